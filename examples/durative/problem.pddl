@@ -1,0 +1,7 @@
+(define (problem sampling-1)
+  (:domain sampling)
+  (:objects r1 r2 - rover base ridge crater - site)
+  (:init (at r1 base) (at r2 base) (free r1) (free r2)
+         (path base ridge) (path ridge base) (path base crater) (path crater base))
+  (:goal (and (sampled ridge) (sampled crater)))
+  (:metric minimize (total-time)))
