@@ -27,6 +27,7 @@ struct RvRSettings {
   int32_t info_search;
   int32_t modality;
   int32_t num_solutions_wanted;
+  int32_t dummy_pred_index;
 };
 
 extern CmdLine gcmd_line;
