@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/expect_fatal.h"
+
 // Block counts of plain bit sets: one word more than needed on multiples of 32.
 TEST(BitSets, WordCounts) {
   struct Case { size_t n, words; };
@@ -134,5 +136,5 @@ TEST(BitTables, RowSizedByCaller) {
 TEST(BitTablesDeathTest, InsertPastColumnsIsAnInternalError) {
   BitTable t;
   init_bit_table(&t, 100, 1);
-  EXPECT_EXIT(insert_bit_in_bit_table(0, 5000, t), testing::ExitedWithCode(1), "");
+  EXPECT_FATAL(insert_bit_in_bit_table(0, 5000, t), 1, "bit 5000 outside a bit table of 100 bits");
 }
