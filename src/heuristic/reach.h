@@ -25,7 +25,7 @@ struct HvarRecord {
   int32_t* supp_preconds_count;
   int32_t* best_act_repeats;
   int32_t* best_act_last_fact;
-  uint32_t** incons_target_facts;
+  uint32_t* incons_target_facts;   // fact set of the inconsistency being costed
   uint32_t* incons_bit_vect_facts;
   int32_t* input_plan_uses;
 };
