@@ -1,15 +1,46 @@
 // Entry point: runs one planning job from the command line to the end of the
 // process, each phase in its fixed order.
 #include <sys/time.h>
+#include <sys/times.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/fatal.h"
 #include "driver/utilities.h"
+#include "forward/search.h"
+
+// Capacity of the fact arrays of the initial, goal and search states.
+static const int kStateFacts = 10000;
+
+// Adds the CPU time since `phase` to `acc` and restarts the phase.
+static void end_phase(float* acc, struct tms* phase) {
+  struct tms now;
+  times(&now);
+  *acc += DeltaTime(*phase, now);
+  *phase = now;
+}
 
 int main(int argc, char** argv) {
+  // Fact arrays of the problem's states and of the search's own states.
+  [[maybe_unused]] State start_state{};
+  [[maybe_unused]] State end_state{};
+  ginitial_state.facts = tav_alloc<int32_t>(kStateFacts, "main", __LINE__);
+  ggoal_state.facts = tav_alloc<int32_t>(kStateFacts, "main", __LINE__);
+  start_state.facts = tav_alloc<int32_t>(kStateFacts, "main", __LINE__);
+  end_state.facts = tav_alloc<int32_t>(kStateFacts, "main", __LINE__);
+
+  build_command_line(argc, argv);
+
   initialize_preset_values();
+  // The numeric-expression hash tables are emptied here once the numeric
+  // model is linked in (reset_cvar_hash_table, reset_cvar_hash_table_effects).
+
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  seed = (int)(tv.tv_sec % 128) * 1000000 + (int)tv.tv_usec;
+
   if (argc == 1 || (argc == 2 && argv[1][0] == '?')) {
     tav_usage();
     tav_exit(1);
@@ -18,5 +49,28 @@ int main(int argc, char** argv) {
     tav_usage();
     tav_exit(1);
   }
-  tav_fatal(stderr, 1, "\nTAV: planning is not available in this build\n");
+
+  char input_plan_path[256];
+  join_input_path(gops_file_name, gcmd_line.path, gcmd_line.ops_file_name, "domain file");
+  join_input_path(gfct_file_name, gcmd_line.path, gcmd_line.fct_file_name, "problem file");
+  join_input_path(input_plan_path, gcmd_line.path, gcmd_line.input_plan_file_name, "input plan");
+
+  printf("\n\n; Command line: %s  \n\n", gcomm_line);
+  times(&glob_start_time);
+  struct tms phase = glob_start_time;
+
+  // domain/problem reading and grounding go here
+
+  end_phase(&gtempl_time, &phase);
+  check_time_and_length(0);
+  srandom(seed);
+
+  switch (RvR.modality) {
+    case 3: printf("\n\nModality: Incremental Planner\n\n"); break;
+    case 1: printf("\n\nModality: Fast Planner\n\n"); break;
+    case 2: printf("\n\nModality: Quality Planner\n\n"); break;
+    default: break;
+  }
+
+  tav_fatal(stderr, 1, "\nTAV: grounding and search are not available in this build\n");
 }
