@@ -7,6 +7,7 @@
 
 #include "driver/fatal.h"
 #include "driver/utilities.h"
+#include "pddl/pddl.h"
 
 int main(int argc, char** argv) {
   initialize_preset_values();
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
     tav_usage();
     tav_exit(1);
   }
-  tav_fatal(stderr, 1, "\nTAV: planning is not available in this build\n");
+  load_domain_twice(gops_file_name);
+  tav_fatal(stderr, 1, "\nTAV: the problem reader is not available in this build\n");
 }
