@@ -181,6 +181,8 @@ TEST_F(DomainGrammar, Effects) {
       {"(assign (f ?x) 3)", "ASSIGN(FN_HEAD[F ?X],ATOM[3])"},
       {"(increase (f) (g))", "INCREASE(FN_HEAD[F],FN_HEAD[G])"},
       {"(decrease f 1)", "DECREASE(FN_HEAD[F],ATOM[1])"},
+      // no comparison can stand in an effect: "=" is always an atom there
+      {"(not (= a b))", "NOT(ATOM[EQ A B])"},
       {"(scale-up (f) 2)", "SCALE_UP(FN_HEAD[F],ATOM[2])"},
       {"(scale-down (f) (* 2 (g)))", "SCALE_DOWN(FN_HEAD[F],F_EXP(MUL(ATOM[2],FN_HEAD[G])))"},
   };

@@ -146,6 +146,20 @@ TEST(DomainReader, DefinedLineOnlyAboveLevelZero) {
   EXPECT_EQ(r.out, "\nParsing domain file: ");
 }
 
+TEST(DomainReader, ShippedExampleDomainsParse) {
+  for (const char* family : {"strips", "numeric", "durative"}) {
+    TempDir dir;
+    std::string path =
+        dir.copy_in(source_dir() + "/examples/" + family + "/domain.pddl", "domain.pddl");
+    ChildRun r = run_in_child([&] {
+      load_domain_twice(path.c_str());
+      if (gloaded_ops == nullptr || gloaded_pl2ops == nullptr) printf("|no operators");
+    });
+    EXPECT_EQ(r.status, 0) << family << r.err;
+    EXPECT_EQ(r.out.find("|no operators"), std::string::npos) << family;
+  }
+}
+
 TEST(DomainReader, EveryBenchmarkDomainParses) {
   std::string bench = benchmarks_dir();
   if (bench.empty()) GTEST_SKIP() << "benchmarks absent";
