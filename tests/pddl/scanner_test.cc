@@ -82,6 +82,10 @@ TEST(DomainScanner, TokenTable) {
   for (const ScanCase& c : kCases) EXPECT_EQ(scan(c.input), c.tokens) << "input: " << c.input;
 }
 
+TEST(DomainScanner, NulBytesAreSkipped) {
+  EXPECT_EQ(scan(std::string("a\0b\0(", 5)), "NAME(A) NAME(B) (");
+}
+
 TEST(DomainScanner, SkippedSectionBalancesBrackets) {
   EXPECT_EQ(scan("(in-package foo (bar\n(baz)))"), "");
   EXPECT_EQ(gbracket_count, 0);
