@@ -10,6 +10,7 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "pddl/pddl.h"
 
 // Capacity of the fact arrays of the initial, goal and search states.
 static const int kStateFacts = 10000;
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
   times(&glob_start_time);
   struct tms phase = glob_start_time;
 
-  // domain/problem reading and grounding go here
+  load_domain_twice(gops_file_name);
+
+  // problem reading and grounding go here
 
   end_phase(&gtempl_time, &phase);
   check_time_and_length(0);

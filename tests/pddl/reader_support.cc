@@ -1,0 +1,156 @@
+#include "pddl/reader_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "support/run_tav.h"
+
+ChildRun run_in_child(const std::function<void()>& body) {
+  TempDir io;
+  std::string out_path = io.path + "/stdout", err_path = io.path + "/stderr";
+  fflush(stdout);
+  fflush(stderr);
+  ChildRun r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) _exit(126);
+    dup2(o, 1);
+    dup2(e, 2);
+    body();
+    fflush(stdout);
+    fflush(stderr);
+    _exit(0);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  else if (WIFSIGNALED(st)) r.status = 128 + WTERMSIG(st);
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
+  return r;
+}
+
+void reset_reader_globals() {
+  clear_parser_globals();
+  gloaded_pl2ops = nullptr;
+  gderived_pl2predicates = nullptr;
+}
+
+void load_domain_text(const std::string& text) {
+  TempDir dir;
+  std::string path = dir.write("domain.pddl", text);
+  load_ops_file(path.c_str());
+  // The file name stays in gact_filename; do not leave it dangling.
+  gact_filename = nullptr;
+}
+
+std::string domain_with(const std::string& sections) {
+  return "(define (domain d)\n" + sections + ")\n";
+}
+
+namespace {
+
+const char* connective_name(int c) {
+  switch (c) {
+    case CONST_TRUE: return "CONST_TRUE";
+    case CONST_FALSE: return "CONST_FALSE";
+    case ATOM: return "ATOM";
+    case NOT: return "NOT";
+    case AND: return "AND";
+    case OR: return "OR";
+    case ALL: return "ALL";
+    case EX: return "EX";
+    case NUM_EXP: return "NUM_EXP";
+    case F_EXP: return "F_EXP";
+    case F_EXP_T: return "F_EXP_T";
+    case TIME_VAR: return "TIME_VAR";
+    case DURATION_CONSTRAINT: return "DURATION_CONSTRAINT";
+    case FN_HEAD: return "FN_HEAD";
+    case DURATION_VAR: return "DURATION_VAR";
+    case BIN_COMP: return "BIN_COMP";
+    case LESS_THAN: return "LESS_THAN";
+    case LESS_THAN_OR_EQUAL: return "LESS_THAN_OR_EQUAL";
+    case EQUAL: return "EQUAL";
+    case GREATER_THAN: return "GREATER_THAN";
+    case GREATER_OR_EQUAL: return "GREATER_OR_EQUAL";
+    case MUL: return "MUL";
+    case DIV: return "DIV";
+    case MINUS: return "MINUS";
+    case UMINUS: return "UMINUS";
+    case PLUS: return "PLUS";
+    case ASSIGN: return "ASSIGN";
+    case INCREASE: return "INCREASE";
+    case DECREASE: return "DECREASE";
+    case SCALE_UP: return "SCALE_UP";
+    case SCALE_DOWN: return "SCALE_DOWN";
+    case AT_START: return "AT_START";
+    case AT_END: return "AT_END";
+    case OVER_ALL: return "OVER_ALL";
+    case MINIMIZE: return "MINIMIZE";
+    case MAXIMIZE: return "MAXIMIZE";
+    case METRIC: return "METRIC";
+    case TOTAL_TIME: return "TOTAL_TIME";
+    case WHEN: return "WHEN";
+    case TIMED_FACT: return "TIMED_FACT";
+    default: return "?";
+  }
+}
+
+std::string words(const TokenList* t) {
+  std::string s;
+  for (; t != nullptr; t = t->next) {
+    if (!s.empty()) s += " ";
+    s += t->item != nullptr ? t->item : "NULL";
+  }
+  return s;
+}
+
+}  // namespace
+
+std::string typed_list_text(const TypedList* list) {
+  std::string s;
+  for (; list != nullptr; list = list->next) {
+    if (!s.empty()) s += " ";
+    s += list->name;
+    s += ":";
+    if (list->type != nullptr && list->type->next != nullptr) {
+      std::string w = words(list->type);
+      for (char& ch : w)
+        if (ch == ' ') ch = '|';
+      s += "(" + w + ")";
+    } else {
+      s += words(list->type);
+    }
+  }
+  return s;
+}
+
+std::string shape(const PlNode* node) {
+  if (node == nullptr) return "NULL";
+  std::string s = connective_name(node->connective);
+  if (node->atom != nullptr) s += "[" + words(node->atom) + "]";
+  if (node->quantified_vars != nullptr) s += "{" + typed_list_text(node->quantified_vars) + "}";
+  if (node->children != nullptr) {
+    s += "(";
+    for (const PlNode* c = node->children; c != nullptr; c = c->next) {
+      if (c != node->children) s += ",";
+      s += shape(c);
+    }
+    s += ")";
+  }
+  return s;
+}
+
+std::string shape_chain(const PlNode* node) {
+  std::string s;
+  for (; node != nullptr; node = node->next) {
+    if (!s.empty()) s += " ; ";
+    s += shape(node);
+  }
+  return s;
+}
