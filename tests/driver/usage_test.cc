@@ -75,11 +75,31 @@ TEST(Usage, TwoModesEndWithStatusZero) {
   EXPECT_EQ(r.out, "\n\nWarning: Option -n, -speed, and -quality are mutually exclusive\n\n");
 }
 
+// The shipped STRIPS example, copied into a fresh folder (plan files are
+// written next to the problem).
+struct Example {
+  TempDir dir;
+  Example() {
+    dir.copy_in(source_dir() + "/examples/strips/domain.pddl", "d.pddl");
+    dir.copy_in(source_dir() + "/examples/strips/problem.pddl", "p.pddl");
+  }
+  TavRun run(std::vector<std::string> args) const {
+    std::vector<std::string> all = {"-o", "d.pddl", "-f", "p.pddl"};
+    all.insert(all.end(), args.begin(), args.end());
+    return run_tav(all, dir.path);
+  }
+};
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 TEST(StartUp, EchoAndModalityLine) {
-  TavRun r = run_tav({"-o", "d.pddl", "-f", "p.pddl", "-speed"});
+  Example ex;
+  TavRun r = ex.run({"-speed"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kThreats + "\n\n; Command line: tav -o d.pddl -f p.pddl -speed   \n\n" +
-                       "\n\nModality: Fast Planner\n\n");
+  EXPECT_EQ(r.out.rfind(kThreats + "\n\n; Command line: tav -o d.pddl -f p.pddl -speed   \n\n", 0), 0u);
+  EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   struct {
@@ -90,10 +110,9 @@ TEST(StartUp, EchoAndModalityLine) {
       {{"stray", "-n", "3"}, "\n\nModality: Incremental Planner\n\n"},
   };
   for (auto& m : modes) {
-    r = run_tav(m.args);
+    r = ex.run(m.args);
     EXPECT_EQ(r.status, 1);
-    ASSERT_GE(r.out.size(), m.line.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - m.line.size()), m.line);
+    EXPECT_TRUE(ends_with(r.out, m.line)) << r.out;
     EXPECT_EQ(r.err, kNotAvailable);
   }
 }
@@ -115,8 +134,9 @@ TEST(StartUp, LongCommandLineIsHeldSafely) {
 TEST(StartUp, JoinedPathsAreLimited) {
   std::string dir(200, 'd'), name(55, 'n');
   TavRun r = run_tav({"-p", dir, "-o", name, "-f", "p", "-speed"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, kNotAvailable);  // 255 characters fit
+  EXPECT_EQ(r.status, 1);  // 255 characters fit: the domain reader tries to open it
+  EXPECT_EQ(r.err.find("longer than 255"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Command line"), std::string::npos);
 
   r = run_tav({"-p", dir, "-o", name + "x", "-f", "p", "-speed"});
   EXPECT_EQ(r.status, 1);
@@ -143,22 +163,22 @@ TEST(StartUp, NumbersRefused) {
 }
 
 TEST(StartUp, PreprocessingLimits) {
-  const std::string echo = kThreats + "\n\n; Command line: tav -speed -L -1   \n\n";
-  TavRun r = run_tav({"-speed", "-L", "-1"});
+  Example ex;
+  TavRun r = ex.run({"-speed", "-L", "-1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, echo + "\nError: max plan length reached\n\n");
+  EXPECT_TRUE(ends_with(r.out, "\nError: max plan length reached\n\n")) << r.out;
+  EXPECT_EQ(r.out.find("Modality"), std::string::npos);
   EXPECT_EQ(r.err, "");
 
-  r = run_tav({"-speed", "-L", "1"});
+  r = ex.run({"-speed", "-L", "1"});
   EXPECT_EQ(r.err, kNotAvailable);
 
-  r = run_tav({"-speed", "-T", "-1"});
+  r = ex.run({"-speed", "-T", "-1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kThreats + "\n\n; Command line: tav -speed -T -1   \n\n" +
-                       "\nError: max cpu-time reached\n\n");
-  r = run_tav({"-speed", "-cputime", "-0.5"});
+  EXPECT_TRUE(ends_with(r.out, "\nError: max cpu-time reached\n\n")) << r.out;
+  r = ex.run({"-speed", "-cputime", "-0.5"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("\nError: max cpu-time reached\n\n"), std::string::npos);
+  EXPECT_TRUE(ends_with(r.out, "\nError: max cpu-time reached\n\n")) << r.out;
 }
 
 }  // namespace
