@@ -3,6 +3,11 @@
 #include <cstdio>
 
 #include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "grounding/connectivity.h"
+#include "grounding/dumps.h"
+#include "grounding/upstream.h"
+#include "model/names.h"
 
 namespace {
 
@@ -201,4 +206,35 @@ void print_plops(const PlOperator* list) {
     printf("\n-----\n");
   }
   printf("\nAnzahl der Operatoren: %d\n", count);
+}
+
+// ---------------------------------------------------------------------------
+// Names of ground facts and actions.
+
+
+void print_ft_name(int fact) {
+  if (fact < 0) {
+    print_cvar_tree(-fact, -1);
+    return;
+  }
+  print_Fact(&grelevant_facts[fact]);
+}
+
+void print_op_name(int action) {
+  if (action == -1) {
+    printf("UNREACHEABLE\n");
+    return;
+  }
+  if (action == -2) {
+    printf("INITIAL_ACTION\n");
+    return;
+  }
+  if (RvR.actions_split && action >= gnum_op_conn) action = gef_conn[action].op;
+  const Action* a = gop_conn[action].action;
+  if (a->norm_operator == nullptr && a->pseudo_action == nullptr) {
+    printf("REACH-GOAL");
+    return;
+  }
+  printf("%s", a->name);
+  for (int i = 0; i < a->num_name_vars && i < MAX_VARS; i++) printf(" %s", gconstants[a->name_inst_table[i]]);
 }

@@ -14,3 +14,12 @@ void print_FactList(const FactList* list, const char* sep, const char* word_sep)
 
 // Parsed operators with their parameters, preconditions and effects.
 void print_plops(const PlOperator* list);
+
+// The name of fact `fact`: PREDICATE(CONST CONST); a negative index names a
+// numeric comparison and prints its expression tree. No line feed.
+void print_ft_name(int fact);
+
+// The name of action `action`: NAME CONST CONST (the artificial goal action
+// prints REACH-GOAL). -1 prints the line UNREACHEABLE and -2 the line
+// INITIAL_ACTION; no line feed otherwise.
+void print_op_name(int action);

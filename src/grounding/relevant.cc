@@ -1,0 +1,494 @@
+#include "grounding/relevant.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "forward/search.h"
+#include "grounding/dumps.h"
+#include "grounding/upstream.h"
+#include "pddl/output.h"
+#include "plans/output.h"
+
+int lnum_effects = 0;
+
+// ---------------------------------------------------------------------------
+// Atoms of the templates. An argument below 0 of an easy template's atom is a
+// parameter, bound by the action's inst_table; hard templates are ground.
+
+static int atom_arity(int predicate) {
+  if (predicate == FACT_EQ || predicate == FACT_NEQ) return 2;
+  if (predicate < 0) return 0;
+  return garity[predicate];
+}
+
+// The ground atom of `f` under `inst` (none for a ground atom).
+static Fact ground_atom(const Fact* f, const int32_t* inst) {
+  Fact g{};
+  g.predicate = f->predicate;
+  const int n = atom_arity(f->predicate);
+  for (int i = 0; i < n; i++) {
+    int a = f->args[i];
+    if (a < 0 && inst != nullptr) {
+      const int v = ~a;
+      if (v >= MAX_VARS) tav_fatal(stdout, 1, "\nTAV: internal error: variable x%d out of range\n", v);
+      a = inst[v];
+    }
+    g.args[i] = a;
+  }
+  return g;
+}
+
+uint64_t fact_address(const Fact* f) {
+  const uint64_t k = (uint64_t)gnum_constants;
+  uint64_t address = 0;
+  const int n = atom_arity(f->predicate);
+  for (int i = 0; i < n; i++) address = address * k + (uint64_t)(uint32_t)f->args[i];
+  return address;
+}
+
+static bool never_false(const Fact* g) {
+  return check_bit_in_bit_table(g->predicate, fact_address(g), nlneg) != 0;
+}
+static bool possibly_true(const Fact* g) {
+  return check_bit_in_bit_table(g->predicate, fact_address(g), lpos) != 0;
+}
+
+static int index_of(const Fact* g) { return retrieve_fact_index(g->predicate, fact_address(g), nullptr); }
+
+// Index of a fact that must have one: a possibly true, changeable atom always
+// got its index during the fixpoint.
+static int required_index(const Fact* g, const char* what) {
+  int i = index_of(g);
+  if (i < 0) {
+    fflush(stdout);
+    tav_fatal(stdout, 1, "\nTAV: internal error: %s %s has no relevant-fact index\n", what,
+              g->predicate >= 0 ? gpredicates[g->predicate] : "?");
+  }
+  return i;
+}
+
+// One template effect seen through either kind of template.
+struct TemplateEffect {
+  const Fact* conditions;
+  int num_conditions;
+  const Fact* adds;
+  int num_adds;
+  const Fact* dels;
+  int num_dels;
+};
+
+// The source template of an action: its atoms, its effects and the binding
+// that grounds them.
+struct TemplateView {
+  const Fact* preconds = nullptr;
+  int num_preconds = 0;
+  const Fact* or_preconds = nullptr;
+  int num_or_preconds = 0;
+  const NormEffect* norm_effects = nullptr;
+  const PseudoActionEffect* pseudo_effects = nullptr;
+  const int32_t* inst = nullptr;
+  bool easy = false;
+};
+
+static bool template_of(const Action* a, TemplateView* v) {
+  if (a->norm_operator != nullptr) {
+    const NormOperator* n = a->norm_operator;
+    v->preconds = n->preconds;
+    v->num_preconds = n->num_preconds;
+    v->or_preconds = n->or_preconds;
+    v->num_or_preconds = n->num_or_preconds;
+    v->norm_effects = n->effects;
+    v->inst = a->inst_table;
+    v->easy = true;
+    return true;
+  }
+  if (a->pseudo_action != nullptr) {
+    const PseudoAction* p = a->pseudo_action;
+    v->preconds = p->preconds;
+    v->num_preconds = p->num_preconds;
+    v->or_preconds = p->or_preconds;
+    v->num_or_preconds = p->num_or_preconds;
+    v->pseudo_effects = p->effects;
+    return true;
+  }
+  return false;  // an artificial goal action
+}
+
+// Calls `f` on every effect of the template, in list order.
+template <typename F>
+static void for_each_effect(const TemplateView& v, F f) {
+  for (const NormEffect* e = v.norm_effects; e != nullptr; e = e->next)
+    f(TemplateEffect{e->conditions, e->num_conditions, e->adds, e->num_adds, e->dels, e->num_dels});
+  for (const PseudoActionEffect* e = v.pseudo_effects; e != nullptr; e = e->next)
+    f(TemplateEffect{e->conditions, e->num_conditions, e->adds, e->num_adds, e->dels, e->num_dels});
+}
+
+static bool has_effects(const TemplateView& v) {
+  return v.norm_effects != nullptr || v.pseudo_effects != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Dumps.
+
+static void print_relevant_facts(bool mark_static) {
+  printf("\n\nfacts selected as relevant:\n");
+  for (int i = 0; i < gnum_relevant_facts; i++) {
+    printf("\n%d: ", i);
+    print_Fact(&grelevant_facts[i]);
+    if (mark_static && grelevant_facts[i].predicate >= 0 && never_false(&grelevant_facts[i]))
+      printf(" ALWAYS TRUE");
+  }
+}
+
+static const Operator* source_operator(const Action* a) {
+  if (a->norm_operator != nullptr) return a->norm_operator->operator_;
+  if (a->pseudo_action != nullptr) return a->pseudo_action->operator_;
+  return nullptr;
+}
+
+// Prints the actions of `list` grouped by their operator, in order of the
+// operators' first appearance.
+static void print_actions_by_operator(Action* list, const char* kind) {
+  for (Action* a = list; a != nullptr; a = a->next) {
+    const Operator* o = source_operator(a);
+    if (o == nullptr) continue;
+    bool seen = false;
+    for (Action* b = list; b != a; b = b->next) seen = seen || source_operator(b) == o;
+    if (seen) continue;
+    printf("\n\n------------------%s %s-----------\n\n", kind, o->name);
+    for (Action* b = a; b != nullptr; b = b->next)
+      if (source_operator(b) == o) print_Action(b);
+  }
+}
+
+static void print_final_domain() {
+  printf("\n\nfinal domain representation is:\n");
+  print_actions_by_operator(gactions, "operator");
+  print_actions_by_operator(gdpactions, "derived predicate");
+  printf("\n\n--------------------GOAL REACHED ops-----------\n");
+  for (Action* a = gactions; a != nullptr; a = a->next)
+    if (source_operator(a) == nullptr) print_Action(a);
+  printf("\n\nfinal initial state is:\n");
+  for (int i = 0; i < ginitial_state.num_facts; i++) {
+    print_ft_name(ginitial_state.facts[i]);
+    printf("\n");
+  }
+  printf("\n\nfinal goal state is:\n");
+  for (int i = 0; i < ggoal_state.num_facts; i++) {
+    print_ft_name(ggoal_state.facts[i]);
+    printf("\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+void collect_relevant_facts() {
+  if (gcmd_line.info_level == 119) print_relevant_facts(false);
+  close_derived_rules_over_static_facts();
+  if (gcmd_line.info_level == 119) print_relevant_facts(true);
+  lnum_effects = 0;
+  if (RvR.derived_predicates) optimize_dp_facts_position();
+  create_final_goal_state();
+  create_final_initial_state();
+  create_final_actions();
+  if (gcmd_line.info_level == 120) print_final_domain();
+}
+
+void close_derived_rules_over_static_facts() {
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (Action* a = gdpactions; a != nullptr; a = a->next) {
+      TemplateView v;
+      if (!template_of(a, &v) || !has_effects(v)) continue;
+      int open = 0;
+      for (int i = 0; i < v.num_preconds; i++) {
+        if (v.preconds[i].predicate < 0) continue;
+        Fact g = ground_atom(&v.preconds[i], v.inst);
+        if (!never_false(&g)) open++;
+      }
+      if (open > 0) continue;
+      for_each_effect(v, [&](const TemplateEffect& e) {
+        for (int i = 0; i < e.num_adds; i++) {
+          if (e.adds[i].predicate < 0) continue;
+          Fact g = ground_atom(&e.adds[i], v.inst);
+          if (never_false(&g)) continue;
+          insert_bit_in_bit_table(g.predicate, fact_address(&g), nlneg);
+          Facts* cell = new_Facts();
+          cell->fact = new_Fact();
+          *cell->fact = g;
+          cell->fact->time_spec = e.adds[i].time_spec;
+          cell->next = ginitial;
+          ginitial = cell;
+          changed = true;
+        }
+      });
+    }
+  }
+}
+
+void optimize_dp_facts_position() {
+  int i = 0;
+  int j = gnum_relevant_facts - 1;
+  if (j < 1) return;
+  auto derived = [](int f) {
+    int p = grelevant_facts[f].predicate;
+    return p >= 0 && gpredicates_type[p] == 1;
+  };
+  while (i < j) {
+    while (i < j && !derived(i)) i++;
+    while (j > i && derived(j)) j--;
+    if (i >= j) break;
+    FactHashEntry* ei = nullptr;
+    FactHashEntry* ej = nullptr;
+    retrieve_fact_index(grelevant_facts[i].predicate, fact_address(&grelevant_facts[i]), &ei);
+    retrieve_fact_index(grelevant_facts[j].predicate, fact_address(&grelevant_facts[j]), &ej);
+    Fact t = grelevant_facts[i];
+    grelevant_facts[i] = grelevant_facts[j];
+    grelevant_facts[j] = t;
+    if (ei != nullptr) ei->index = j;
+    if (ej != nullptr) ej->index = i;
+    i++;
+    j--;
+  }
+}
+
+static void report_unreachable_atom(const Fact* g) {
+  if (RvR.info_search > 2 && RvR.verbose) {
+    printf("\nNOT POSSIBLY POSITIVE FACT : %s", gpredicates[g->predicate]);
+    for (int k = 0; k < garity[g->predicate]; k++) printf(" %s", gconstants[g->args[k]]);
+  }
+}
+
+// Decides an atom node: never false becomes TRUE, never possibly true FALSE.
+static void decide_atom(WffNode* n) {
+  if (n->fact == nullptr || n->fact->predicate < 0) return;
+  if (never_false(n->fact)) {
+    n->connective = CONST_TRUE;
+  } else if (!possibly_true(n->fact)) {
+    report_unreachable_atom(n->fact);
+    n->connective = CONST_FALSE;
+  } else {
+    return;
+  }
+  free(n->fact);
+  n->fact = nullptr;
+}
+
+static const char kNonConnective[] = "\n\nwon't get here: non NOT,OR,AND in goal set relevants\n";
+
+static void decide_children(WffNode* n) {
+  for (WffNode* c = n->children; c != nullptr; c = c->next) {
+    if (c->connective == ATOM) {
+      decide_atom(c);
+    } else if (c->connective == AND || c->connective == OR) {
+      decide_children(c);
+    } else if (!RvR.pddl2_constructs) {
+      puts(kNonConnective);
+    }
+  }
+}
+
+int set_relevants_in_wff(WffNode** w) {
+  WffNode* n = *w;
+  if (n == nullptr) return 0;
+  switch (n->connective) {
+    case ATOM:
+      decide_atom(n);
+      return 0;
+    case AND:
+    case OR:
+      decide_children(n);
+      return 0;
+    default:
+      if (RvR.pddl2_constructs) return 1;
+      puts(kNonConnective);
+      return 0;
+  }
+}
+
+// Appends a goal fact, refusing more than the goal state can hold.
+static void add_goal_fact(int fact) {
+  if (ggoal_state.num_facts >= MAX_STATE)
+    tav_fatal(stdout, 1, "\ntoo many goal facts! increase MAX_STATE(%d)\n\n", MAX_STATE);
+  ggoal_state.facts[ggoal_state.num_facts++] = fact;
+}
+
+// The artificial action of one disjunct: its atoms as preconditions, the
+// pseudo goal fact as its only add.
+static void make_goal_action(WffNode* disjunct, int goal_fact) {
+  Action* a = new_Action();
+  int n = 0;
+  if (disjunct->connective == ATOM) {
+    n = 1;
+  } else {
+    for (WffNode* c = disjunct->children; c != nullptr; c = c->next) n += c->connective == ATOM;
+  }
+  a->preconds = tav_alloc<int32_t>(n, "relevant", __LINE__);
+  if (disjunct->connective == ATOM) {
+    a->preconds[a->num_preconds++] = required_index(disjunct->fact, "goal fact");
+  } else {
+    for (WffNode* c = disjunct->children; c != nullptr; c = c->next)
+      if (c->connective == ATOM) a->preconds[a->num_preconds++] = required_index(c->fact, "goal fact");
+  }
+  a->num_effects = 1;
+  a->effects = tav_alloc<ActionEffect>(1, "relevant", __LINE__);
+  a->effects[0].adds = tav_alloc<int32_t>(1, "relevant", __LINE__);
+  a->effects[0].adds[0] = goal_fact;
+  a->effects[0].num_adds = 1;
+  a->effects[0].condef_conn = -1;
+  a->next = gactions;
+  gactions = a;
+  gnum_actions++;
+  lnum_effects++;
+}
+
+static const char kUnexpectedGoal[] = "\n\nwon't get here: non ATOM,AND,OR in fully simplified goal\n";
+
+void create_final_goal_state() {
+  if (set_relevants_in_wff(&ggoal) == 1) return;
+  cleanup_wff(&ggoal);
+  if (ggoal == nullptr) {
+    puts(kUnexpectedGoal);
+    tav_exit(1);
+  }
+  switch (ggoal->connective) {
+    case CONST_TRUE:
+      tav_fatal(stdout, 1, "\n%s: goal can be simplified to TRUE. The empty plan solves it\n\n", "TAV");
+    case CONST_FALSE:
+      if (RvR.same_objects) {
+        printf("\n%s: create_final_goal_state(): goal can be simplified to FALSE.\n    No plan will solve it\n\n",
+               "TAV");
+      } else {
+        puts("\nGoals of the planning problem can not be reached.\nPlease try to run with "
+             "'-inst_with_contraddicting_objects'\n");
+      }
+      store_plan(-1.0);
+      tav_exit(1);
+    case ATOM:
+      ggoal_state.num_facts = 0;
+      add_goal_fact(required_index(ggoal->fact, "goal fact"));
+      return;
+    case AND:
+      for (WffNode* c = ggoal->children; c != nullptr; c = c->next)
+        if (c->connective == ATOM) add_goal_fact(required_index(c->fact, "goal fact"));
+      return;
+    case OR: {
+      for (WffNode* d = ggoal->children; d != nullptr; d = d->next) {
+        if (d->connective != ATOM && d->connective != AND) {
+          puts(kUnexpectedGoal);
+          tav_exit(1);
+        }
+      }
+      if (gnum_relevant_facts >= MAX_RELEVANT_FACTS)
+        tav_fatal(stdout, 1, "\nincrease MAX_RELEVANT_FACTS! (current value: %d)\n\n", MAX_RELEVANT_FACTS);
+      const int g = gnum_relevant_facts;
+      grelevant_facts[g] = Fact{};
+      grelevant_facts[g].predicate = FACT_GOAL_REACHED;
+      gnum_relevant_facts++;
+      for (WffNode* d = ggoal->children; d != nullptr; d = d->next) make_goal_action(d, g);
+      ggoal_state.num_facts = 0;
+      add_goal_fact(g);
+      return;
+    }
+    default:
+      puts(kUnexpectedGoal);
+      tav_exit(1);
+  }
+}
+
+void create_final_initial_state() {
+  for (Facts* f = ginitial; f != nullptr; f = f->next) {
+    if (f->fact == nullptr || f->fact->predicate < 0) continue;
+    if (never_false(f->fact)) continue;
+    if (ginitial_state.num_facts >= MAX_STATE)
+      tav_fatal(stdout, 1, "\ntoo many initial facts! increase MAX_STATE(%d)\n\n", MAX_STATE);
+    // A fluent initial fact that can never change its value has no index
+    // and nothing can refer to it; it is left out.
+    int i = index_of(f->fact);
+    if (i >= 0) ginitial_state.facts[ginitial_state.num_facts++] = i;
+  }
+}
+
+// Decides an equality or inequality condition on its ground arguments.
+static bool equality_holds(const Fact* g) {
+  const bool equal = g->args[0] == g->args[1];
+  return g->predicate == FACT_EQ ? equal : !equal;
+}
+
+static void finalize_action(Action* a) {
+  TemplateView v;
+  if (!template_of(a, &v)) return;  // artificial goal actions are final already
+
+  a->or_preconds = tav_alloc<int32_t>(v.num_or_preconds, "relevant", __LINE__);
+  a->num_or_preconds = 0;
+  for (int i = 0; i < v.num_or_preconds; i++) {
+    if (v.or_preconds[i].predicate < 0) continue;
+    Fact g = ground_atom(&v.or_preconds[i], v.inst);
+    int k = index_of(&g);
+    if (k >= 0) a->or_preconds[a->num_or_preconds++] = k;
+  }
+
+  a->preconds = tav_alloc<int32_t>(v.num_preconds, "relevant", __LINE__);
+  a->num_preconds = 0;
+  for (int i = 0; i < v.num_preconds; i++) {
+    if (v.preconds[i].predicate < 0) continue;
+    Fact g = ground_atom(&v.preconds[i], v.inst);
+    if (never_false(&g)) continue;
+    a->preconds[a->num_preconds++] = required_index(&g, "precondition");
+  }
+
+  int template_effects = 0;
+  for_each_effect(v, [&](const TemplateEffect&) { template_effects++; });
+  a->effects = tav_alloc<ActionEffect>(template_effects, "relevant", __LINE__);
+  a->num_effects = 0;
+  for_each_effect(v, [&](const TemplateEffect& e) {
+    ActionEffect* out = &a->effects[a->num_effects];
+    *out = ActionEffect{};
+    out->conditions = tav_alloc<int32_t>(e.num_conditions, "relevant", __LINE__);
+    bool dropped = false;
+    for (int i = 0; i < e.num_conditions && !dropped; i++) {
+      Fact g = ground_atom(&e.conditions[i], v.inst);
+      if (g.predicate == FACT_EQ || g.predicate == FACT_NEQ) {
+        if (!v.easy) continue;
+        dropped = !equality_holds(&g);
+      } else if (g.predicate < 0) {
+        continue;
+      } else if (!possibly_true(&g)) {
+        dropped = true;
+      } else if (!never_false(&g)) {
+        out->conditions[out->num_conditions++] = required_index(&g, "effect condition");
+      }
+    }
+    if (dropped) {
+      free(out->conditions);
+      *out = ActionEffect{};
+      return;
+    }
+    out->adds = tav_alloc<int32_t>(e.num_adds, "relevant", __LINE__);
+    for (int i = 0; i < e.num_adds; i++) {
+      if (e.adds[i].predicate < 0) continue;
+      Fact g = ground_atom(&e.adds[i], v.inst);
+      if (never_false(&g)) continue;
+      out->adds[out->num_adds++] = required_index(&g, "add effect");
+    }
+    out->dels = tav_alloc<int32_t>(e.num_dels, "relevant", __LINE__);
+    for (int i = 0; i < e.num_dels; i++) {
+      if (e.dels[i].predicate < 0) continue;
+      Fact g = ground_atom(&e.dels[i], v.inst);
+      if (!possibly_true(&g)) continue;
+      out->dels[out->num_dels++] = required_index(&g, "delete effect");
+    }
+    out->condef_conn = -1;
+    a->num_effects++;
+    lnum_effects++;
+  });
+}
+
+void create_final_actions() {
+  for (Action* a = gactions; a != nullptr; a = a->next) finalize_action(a);
+  for (Action* a = gdpactions; a != nullptr; a = a->next) finalize_action(a);
+}

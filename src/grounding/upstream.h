@@ -1,0 +1,59 @@
+// What the relevant-fact step reads of the earlier grounding stages: the
+// fluent initial facts and the goal formula of the encoding, the ground
+// actions and rules of the reachability fixpoint with its fact tables, the
+// relevant-fact table and its hash, and the formula clean-up. The modules
+// that build them own these names; upstream_weak.cc keeps a build without
+// those modules linkable.
+#pragma once
+
+#include <cstdint>
+
+#include "grounding/records.h"
+#include "model/bits.h"
+
+constexpr int MAX_RELEVANT_FACTS = 15000;
+constexpr int FACTS_HASH_SIZE = 10000;
+
+// One relevant fact in the hash: key = fact address + predicate.
+struct FactHashEntry {
+  int32_t predicate;
+  uint64_t key;
+  int32_t index;
+  FactHashEntry* next;
+};
+
+extern Fact grelevant_facts[MAX_RELEVANT_FACTS];
+extern int gnum_relevant_facts;
+extern FactHashEntry* facts_hash[FACTS_HASH_SIZE];
+
+// Fact tables, one row per predicate, one bit per fact address: possibly
+// true, never false, already a relevant fact.
+extern BitTable lpos;
+extern BitTable nlneg;
+extern BitTable luse;
+
+// Ground actions and ground derived rules.
+extern Action* gactions;
+extern int gnum_actions;
+extern Action* gdpactions;
+extern int gnum_dp_actions;
+
+// Fluent initial facts and the goal formula.
+extern Facts* ginitial;
+extern int gnum_initial;
+extern WffNode* ggoal;
+
+// Index of the relevant fact with this predicate and address, or -1; the
+// entry is stored through `entry` when it is given.
+int retrieve_fact_index(int predicate, uint64_t address, FactHashEntry** entry);
+
+// Simplifies a formula whose atoms may have become TRUE or FALSE.
+void cleanup_wff(WffNode** w);
+
+// Type tables of the inertia and clean-up stages: the static unary predicate
+// an inferred type comes from (-1 for other types), and the components of an
+// intersected type (count -1 when the type is no intersection).
+constexpr int MAX_TYPE_INTERSECTIONS = 10;
+extern int gpredicate_to_type[MAX_TYPES];
+extern int gnum_intersected_types[MAX_TYPES];
+extern int gintersected_types[MAX_TYPES][MAX_TYPE_INTERSECTIONS];
