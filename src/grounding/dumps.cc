@@ -18,7 +18,7 @@ static void print_arg(int code) {
   }
 }
 
-void print_Fact(const Fact* f) {
+void print_Fact(Fact* f) {
   switch (f->predicate) {
     case FACT_GOAL_REACHED:
       printf("GOAL-REACHED");
@@ -77,7 +77,7 @@ static void wff_error(int connective) {
   tav_fatal(stdout, 1, "\nprint_Wff: %d > Wrong Node specifier\n", connective);
 }
 
-void print_Wff(const WffNode* w, int indent) {
+void print_Wff(WffNode* w, int indent) {
   if (w == nullptr) {
     printf("none\n");
     return;
@@ -111,7 +111,7 @@ void print_Wff(const WffNode* w, int indent) {
       printf(is_and ? "A(  " : "O(  ");
       print_Wff(w->children, indent + 4);
       if (w->children != nullptr) {
-        for (const WffNode* c = w->children->next; c != nullptr; c = c->next) {
+        for (WffNode* c = w->children->next; c != nullptr; c = c->next) {
           if (c->prev == nullptr) {
             tav_fatal(stdout, 1, "\nprev in AND not correctly set!\n\n");
           }
@@ -142,14 +142,14 @@ void print_Wff(const WffNode* w, int indent) {
 }
 
 // Effect literals: "NOT " for a delete, a line feed for an add, then the atom.
-static void print_literals(const Literal* l) {
+static void print_literals(Literal* l) {
   for (; l != nullptr; l = l->next) {
     printf(l->negated ? "\nNOT " : "\n");
     print_Fact(&l->fact);
   }
 }
 
-void print_Operator(const Operator* o) {
+void print_Operator(Operator* o) {
   printf("\n\n----------------Operator %s, translated form, step 1--------------\n", o->name);
   for (int i = 0; i < o->num_vars && i < MAX_VARS; i++) {
     printf("\nx%d (%s) of type %s, removed ? %s", i, o->var_names[i] != nullptr ? o->var_names[i] : "",
@@ -160,7 +160,7 @@ void print_Operator(const Operator* o) {
   print_Wff(o->preconds, 0);
   printf("\n\nEffects:");
   int n = 0;
-  for (const Effect* e = o->effects; e != nullptr; e = e->next, n++) {
+  for (Effect* e = o->effects; e != nullptr; e = e->next, n++) {
     printf("\n\neffect %d, parameters %d", n, e->num_vars);
     for (int j = 0; j < e->num_vars && j < MAX_VARS; j++) {
       printf("\nx%d (%s) of type %s", o->num_vars + j, e->var_names[j] != nullptr ? e->var_names[j] : "",
@@ -173,14 +173,14 @@ void print_Operator(const Operator* o) {
   }
 }
 
-static void print_fact_lines(const Fact* facts, int n) {
+static void print_fact_lines(Fact* facts, int n) {
   for (int i = 0; i < n; i++) {
     print_Fact(&facts[i]);
     printf("\n");
   }
 }
 
-void print_NormOperator(const NormOperator* n) {
+void print_NormOperator(NormOperator* n) {
   const Operator* o = n->operator_;
   printf("\n\n----------------Operator %s, normalized form--------------\n", o->name);
   for (int i = 0; i < n->num_vars && i < MAX_VARS; i++) {
@@ -199,7 +199,7 @@ void print_NormOperator(const NormOperator* n) {
   print_fact_lines(n->preconds, n->num_preconds);
   printf("\n\nEffects:");
   int k = 0;
-  for (const NormEffect* e = n->effects; e != nullptr; e = e->next, k++) {
+  for (NormEffect* e = n->effects; e != nullptr; e = e->next, k++) {
     printf("\n\neffect %d, parameters %d", k, e->num_vars);
     for (int j = 0; j < e->num_vars && j < MAX_VARS; j++) {
       printf("\nx%d of type ", n->num_vars + j);
@@ -222,7 +222,7 @@ static void print_bound_params(const Operator* o, const int32_t* inst) {
   }
 }
 
-void print_MixedOperator(const MixedOperator* m) {
+void print_MixedOperator(MixedOperator* m) {
   const Operator* o = m->operator_;
   printf("\n\n----------------Operator %s, mixed form--------------\n", o->name);
   print_bound_params(o, m->inst_table);
@@ -230,7 +230,7 @@ void print_MixedOperator(const MixedOperator* m) {
   print_fact_lines(m->preconds, m->num_preconds);
   printf("\n\nEffects:");
   int n = 0;
-  for (const Effect* e = m->effects; e != nullptr; e = e->next, n++) {
+  for (Effect* e = m->effects; e != nullptr; e = e->next, n++) {
     printf("\n\neffect %d, parameters %d", n, e->num_vars);
     for (int j = 0; j < e->num_vars && j < MAX_VARS; j++)
       printf("\nx%d of type %s", o->num_vars + j, type_name(e->var_types[j]));
@@ -241,7 +241,7 @@ void print_MixedOperator(const MixedOperator* m) {
   }
 }
 
-void print_PseudoAction(const PseudoAction* p) {
+void print_PseudoAction(PseudoAction* p) {
   const Operator* o = p->operator_;
   printf("\n\n----------------Pseudo Action %s--------------\n", o->name);
   print_bound_params(o, p->inst_table);
@@ -249,7 +249,7 @@ void print_PseudoAction(const PseudoAction* p) {
   print_fact_lines(p->preconds, p->num_preconds);
   printf("\n\nEffects:");
   int n = 0;
-  for (const PseudoActionEffect* e = p->effects; e != nullptr; e = e->next, n++) {
+  for (PseudoActionEffect* e = p->effects; e != nullptr; e = e->next, n++) {
     printf("\n\neffect %d", n);
     printf("\n\nConditions\n");
     print_fact_lines(e->conditions, e->num_conditions);
@@ -267,7 +267,7 @@ static void print_ft_lines(const int32_t* facts, int n) {
   }
 }
 
-void print_Action(const Action* a) {
+void print_Action(Action* a) {
   if (a->norm_operator != nullptr || a->pseudo_action != nullptr) {
     printf("\n\nAction %s", a->name);
     for (int i = 0; i < a->num_name_vars && i < MAX_VARS; i++) printf(" %s", gconstants[a->name_inst_table[i]]);
@@ -278,7 +278,7 @@ void print_Action(const Action* a) {
   print_ft_lines(a->preconds, a->num_preconds);
   printf("\n\nEffects:");
   for (int i = 0; i < a->num_effects; i++) {
-    const ActionEffect* e = &a->effects[i];
+    ActionEffect* e = &a->effects[i];
     printf("\n\neffect %d", i);
     printf("\n\nConditions\n");
     print_ft_lines(e->conditions, e->num_conditions);

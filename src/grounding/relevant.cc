@@ -41,7 +41,8 @@ static Fact ground_atom(const Fact* f, const int32_t* inst) {
   return g;
 }
 
-uint64_t fact_address(const Fact* f) {
+// Weak: the fixpoint module owns the fact address.
+__attribute__((weak)) uint64_t fact_address(const Fact* f) {
   const uint64_t k = (uint64_t)gnum_constants;
   uint64_t address = 0;
   const int n = atom_arity(f->predicate);

@@ -40,7 +40,3 @@ void create_final_initial_state();
 
 // Fills or_preconds, preconds and effects of every action, then rule.
 void create_final_actions();
-
-// Fact address of an atom: its arguments read as a number in base
-// gnum_constants, last argument least significant (0 without arguments).
-uint64_t fact_address(const Fact* f);

@@ -43,6 +43,10 @@ extern Facts* ginitial;
 extern int gnum_initial;
 extern WffNode* ggoal;
 
+// Fact address of a ground atom: its arguments read as a number in base
+// gnum_constants, last argument least significant (0 without arguments).
+uint64_t fact_address(const Fact* f);
+
 // Index of the relevant fact with this predicate and address, or -1; the
 // entry is stored through `entry` when it is given.
 int retrieve_fact_index(int predicate, uint64_t address, FactHashEntry** entry);
