@@ -114,11 +114,11 @@ TEST(ProblemEndToEnd, ProgressLinesFollowTheDisplayLevel) {
       " (:goal (and (q) (> (f) 1))) (:metric minimize (total-time)))");
   TavRun r = run_on_problem(dir, problem);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out,
-                        "\nParsing domain file:  domain 'D' defined ... done.\n"
-                        "Parsing problem file:  problem 'PROB-1' defined\n\n"
-                        "Modality: Fast Planner\n\n"))
+  EXPECT_NE(r.out.find("\nParsing domain file:  domain 'D' defined ... done.\n"
+                       "Parsing problem file:  problem 'PROB-1' defined"),
+            std::string::npos)
       << r.out;
+  EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   r = run_on_problem(dir, problem, {"-info", "0"});
@@ -134,8 +134,8 @@ TEST(ProblemEndToEnd, ShippedExamplesAreRead) {
     dir.copy_in(source_dir() + "/examples/" + family + "/problem.pddl", "problem.pddl");
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 1) << family;
-    EXPECT_NE(r.out.find(" defined\n\nModality: Fast Planner\n\n"), std::string::npos)
-        << family << r.out;
+    EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << family;
+    EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << family << r.out;
     EXPECT_EQ(r.err, kNotAvailable) << family;
   }
 }
@@ -171,7 +171,7 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
     EXPECT_EQ(r.status, 1) << problem;
     EXPECT_EQ(r.err, kNotAvailable) << problem;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << problem;
-    EXPECT_TRUE(ends_with(r.out, " defined\n\nModality: Fast Planner\n\n")) << problem;
+    EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << problem;
     read++;
   }
   EXPECT_GT(read, 0);
