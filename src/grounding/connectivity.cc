@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "driver/fatal.h"
+#include "pddl/pddl.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/relevant.h"

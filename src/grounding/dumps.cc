@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/fatal.h"
+#include "pddl/pddl.h"
 #include "grounding/upstream.h"
 #include "pddl/output.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/fatal.h"
+#include "pddl/pddl.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/dumps.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "grounding/upstream.h"
+#include "pddl/pddl.h"
 
 __attribute__((weak)) Fact grelevant_facts[MAX_RELEVANT_FACTS];
 __attribute__((weak)) FactHashEntry* facts_hash[FACTS_HASH_SIZE];

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "driver/fatal.h"
+#include "pddl/pddl.h"
 #include "driver/utilities.h"
 #include "graph/action_subgraph.h"
 #include "grounding/connectivity.h"
