@@ -251,7 +251,9 @@ char* print_numeric_ft_string(int c, char* buf, const CompositeNumVar* array, si
   }
 }
 
-void print_NumVar(const NumVar* numvar, int c, int level) {
+// The numeric model may bring its own definition of this printer; this one
+// keeps the name printers linkable without it.
+__attribute__((weak)) void print_NumVar(const NumVar* numvar, int c, int level) {
   if (numvar == nullptr) {
     printf("NULL");
     return;

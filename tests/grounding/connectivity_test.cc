@@ -7,6 +7,7 @@
 
 #include "driver/fatal.h"
 #include "grounding/ground_world.h"
+#include "model/names.h"
 #include "model/plops.h"
 #include "support/expect_fatal.h"
 
@@ -199,6 +200,31 @@ TEST_F(Graph, DurativeGroupsGetTheirSpecialLists) {
   EXPECT_EQ(gef_conn[1].sf->num_A_start, 0);
   EXPECT_EQ(get_num_of_effects_of(1, WHEN_AT_END, true), 3);
   EXPECT_EQ(get_num_of_preconds_of(1, WHEN_OVER_ALL), 1);
+}
+
+// An action whose effects all vanished gets an OpConn without a group; the
+// groups after it still name their own actions, and a rule without effects
+// is left out of the derived closure.
+TEST_F(Graph, ActionsAndRulesWithoutEffects) {
+  hard_action(&gactions, "MOVE", {"A", "B"}, {{"AT", {"A"}}}, {{{}, {{"AT", {"B"}}}, {{"AT", {"A"}}}}});
+  hard_action(&gactions, "IDLE", {"C"}, {{"AT", {"A"}}}, {{{{"AT", {"C"}}}, {{"CLEAR", {}}}, {}}});
+  hard_action(&gdpactions, "EMPTY", {}, {}, {});
+  static_fact({"AT", {"C"}});
+  ggoal = atom_node({"AT", {"B"}});
+  collect_relevant_facts();
+  build_connectivity_graph();
+  ASSERT_EQ(gnum_op_conn, 2);
+  EXPECT_EQ(gop_conn[0].num_E, 1);  // IDLE keeps its effect: (AT C) is static
+  hard_action(&gactions, "NOTHING", {}, {}, {});
+  collect_relevant_facts();
+  build_connectivity_graph();
+  ASSERT_EQ(gnum_op_conn, 3);
+  EXPECT_EQ(gop_conn[0].num_E, 0);
+  EXPECT_EQ(gnum_ef_conn, 2);
+  EXPECT_EQ(gef_conn[0].op, 1);
+  EXPECT_EQ(gef_conn[1].op, 2);
+  char buf[NAME_BUF_SIZE];
+  EXPECT_STREQ(print_op_name_string(1, buf), "(MOVE A B)");
 }
 
 using GraphDeathTest = Graph;
