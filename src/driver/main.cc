@@ -10,6 +10,8 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "model/numeric.h"
+#include "pddl/parse.h"
 #include "pddl/pddl.h"
 
 // Capacity of the fact arrays of the initial, goal and search states.
@@ -62,7 +64,37 @@ int main(int argc, char** argv) {
 
   load_domain_twice(gops_file_name);
 
-  // problem reading and grounding go here
+  // problem reading goes here
+
+  // Every operator gets a literal effect and an AND at the top of its
+  // effects, in both domain copies; then the timed parts of the full copy
+  // are counted.
+  add_dummy_effects(gloaded_ops);
+  add_dummy_effects(gloaded_pl2ops);
+  if (RvR.derived_predicates) {
+    add_dummy_effects(gderived_predicates);
+    add_dummy_effects(gderived_pl2predicates);
+  }
+  add_and_effect(gloaded_ops);
+  add_and_effect(gloaded_pl2ops);
+  count_num_preconds_and_effects();
+
+  RvR.plan_actions = nullptr;
+  RvR.temporal_plan_actions = nullptr;
+  RvR.fixpoint_plan_length = 0;
+  // The timed initial literals leave the initial state here (clear_Timed_Fact_Nodes).
+  if (gcmd_line.info_level > 0) printf(" ... done.\n");
+
+  allocate_after_parser();
+  reduce_pddl2_to_pddl1();
+  build_orig_constant_list();
+
+  if (!make_adl_domain()) {
+    printf("\n%s: this is an ADL problem!", "TAV");
+    tav_fatal(stdout, 1, "\n     can't be handled by this version.\n\n");
+  }
+
+  // grounding goes here
 
   end_phase(&gtempl_time, &phase);
   check_time_and_length(0);

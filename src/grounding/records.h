@@ -27,7 +27,10 @@ constexpr int FACT_NEQ = -2;
 constexpr int FACT_GOAL_REACHED = -3;
 
 // Operator kinds.
+#ifndef TAV_KIND_ACTION
+#define TAV_KIND_ACTION
 constexpr int KIND_ACTION = 1;
+#endif
 constexpr int KIND_DERIVED_RULE = 2;
 constexpr int KIND_TIMED_LITERAL = 3;
 
