@@ -34,7 +34,6 @@ std::string dump_at(const char* level, const char* heading) {
   dir.write("domain.pddl", kDomain);
   dir.write("problem.pddl", kProblem);
   TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-info", level}, dir.path);
-  if (r.out.find("Parsing problem file:") == std::string::npos) return "";
   size_t from = r.out.find(heading);
   size_t to = r.out.find("\n\nModality", from == std::string::npos ? 0 : from);
   if (from == std::string::npos || to == std::string::npos) return "no dump in:\n" + r.out;
@@ -42,9 +41,7 @@ std::string dump_at(const char* level, const char* heading) {
 }
 
 TEST(FrontEndDumps, BeforeTheReduction) {
-  std::string dump = dump_at("100", "\noriginal problem parsing BEFORE");
-  if (dump.empty()) GTEST_SKIP() << "this build does not read problem files";
-  EXPECT_EQ(dump,
+  EXPECT_EQ(dump_at("100", "\noriginal problem parsing BEFORE"),
       "\n"
       "original problem parsing BEFORE REDUCTION TO PDDL1 is:\n"
       "\n"
@@ -110,9 +107,7 @@ TEST(FrontEndDumps, BeforeTheReduction) {
 }
 
 TEST(FrontEndDumps, BeforeTheAdlCheck) {
-  std::string dump = dump_at("101", "\noriginal problem parsing is:");
-  if (dump.empty()) GTEST_SKIP() << "this build does not read problem files";
-  EXPECT_EQ(dump,
+  EXPECT_EQ(dump_at("101", "\noriginal problem parsing is:"),
       "\n"
       "original problem parsing is:\n"
       "\n"
@@ -180,9 +175,7 @@ TEST(FrontEndDumps, BeforeTheAdlCheck) {
 }
 
 TEST(FrontEndDumps, AfterTheAdlCheck) {
-  std::string dump = dump_at("102", "\nfinal ADL representation");
-  if (dump.empty()) GTEST_SKIP() << "this build does not read problem files";
-  EXPECT_EQ(dump,
+  EXPECT_EQ(dump_at("102", "\nfinal ADL representation"),
       "\n"
       "final ADL representation is:\n"
       "\n"

@@ -84,17 +84,12 @@ TEST(FrontEndEndToEnd, AcceptedDomainsRunOn) {
   EXPECT_EQ(r.err.find("not supported"), std::string::npos) << r.err;
 }
 
-#define SKIP_UNLESS_PROBLEM_READ(r)                                   \
-  if ((r).out.find("Parsing problem file:") == std::string::npos)     \
-  GTEST_SKIP() << "this build does not read problem files"
-
 TEST(FrontEndEndToEnd, NumericGoalsUnderNot) {
   // A negated comparison is required as its opposite: the run goes on.
   TempDir dir;
   TavRun r = run_front(dir, std::string(kPreds) + "(:action a :effect (p))", {"-info", "102"},
                        "(define (problem p) (:domain d) (:init (p))"
                        " (:goal (and (p) (not (> (g) 3)) (not (and (q) (<= (g) 1))))))");
-  SKIP_UNLESS_PROBLEM_READ(r);
   EXPECT_EQ(r.out.find("this is an ADL problem"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n\ngoal formula:\nA(  (P)\nAND NOT(A(  (Q)\n"), std::string::npos)
       << r.out;
@@ -112,7 +107,6 @@ TEST(FrontEndEndToEnd, NumericConditionInADerivedRule) {
   TempDir dir;
   TavRun r = run_front(dir, std::string(kPreds) + "(:derived (q) (and (p) (> (g) 1)))"
                                                   "(:action a :effect (p))");
-  SKIP_UNLESS_PROBLEM_READ(r);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(ends_with(r.out, " ... done.\n\nNumeric conditions in derived predicates not "
                                "handled yet.\n"))
@@ -125,7 +119,6 @@ TEST(FrontEndEndToEnd, ProblemWithoutInitialStateOrGoal) {
   TempDir dir;
   TavRun r = run_front(dir, std::string(kPreds) + "(:action a :effect (p))", {"-info", "101"},
                        "(define (problem p) (:domain d))");
-  SKIP_UNLESS_PROBLEM_READ(r);
   EXPECT_NE(r.out.find("\n\ninitial state:\nnone\n\n\ngoal state:\nnone\n"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("ADL"), std::string::npos) << r.out;
