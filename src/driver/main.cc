@@ -10,6 +10,7 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "model/numeric.h"
 #include "pddl/pddl.h"
 
 // Capacity of the fact arrays of the initial, goal and search states.
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
   build_command_line(argc, argv);
 
   initialize_preset_values();
-  // The numeric-expression hash tables are emptied here once the numeric
-  // model is linked in (reset_cvar_hash_table, reset_cvar_hash_table_effects).
+  reset_cvar_hash_table();
+  reset_cvar_hash_table_effects();
 
   struct timeval tv;
   gettimeofday(&tv, nullptr);

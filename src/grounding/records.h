@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Records of the parse tree, referenced but not owned here.
-struct PlNode;
+#include "pddl/pddl.h"  // PlNode, KIND_ACTION
+
 struct VarList;
 
 // Capacities of the symbol tables and records.
@@ -26,8 +26,7 @@ constexpr int FACT_EQ = -1;
 constexpr int FACT_NEQ = -2;
 constexpr int FACT_GOAL_REACHED = -3;
 
-// Operator kinds.
-constexpr int KIND_ACTION = 1;
+// Operator kinds (KIND_ACTION comes with the parse tree).
 constexpr int KIND_DERIVED_RULE = 2;
 constexpr int KIND_TIMED_LITERAL = 3;
 
