@@ -540,3 +540,59 @@ TEST(Dumps, DisplayLevels103To106) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NumericTerms, ValuesAndVariables) {
+  Fixture fx;
+  fx.init = "(and (= (FUEL A) (+ 1 (* 2 3))) (= (FUEL B) (- 4)) (= (FUEL A) (/ 1 4)))";
+  fx.load();
+  encode_domain_in_integers();
+  ASSERT_EQ(gnum_fullnum_initial, 6);
+  EXPECT_FLOAT_EQ(gfullnum_initial[3]->value, 7.0f);
+  EXPECT_FLOAT_EQ(gfullnum_initial[4]->value, -4.0f);
+  EXPECT_FLOAT_EQ(gfullnum_initial[5]->value, 0.25f);
+  EXPECT_EQ(gnum_comp_var, 6);
+
+  // A term of an operator: variables stored as the complement of their
+  // position, innermost declaration first.
+  lvar_names[0] = const_cast<char*>("?R");
+  lvar_types[0] = position_in_types_table("ROOM");
+  NumVar v{};
+  make_NumVar(&v, pl("(= (FUEL ?R) 0)")->children, 1);
+  EXPECT_EQ(v.function, 3);
+  EXPECT_EQ(v.args[0], ~0);
+}
+
+TEST(NumericTerms, Refusals) {
+  struct Row {
+    std::string init;
+    std::string message;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"(and (= (FUEL ?R) 1))", "\nundeclared variable ?R in literal FUEL. check input files\n\n"},
+       }) {
+    Fixture fx;
+    fx.init = row.init;
+    ChildRun r = fx.run();
+    EXPECT_EQ(r.status, 1) << row.init;
+    EXPECT_EQ(r.out, row.message);
+  }
+  ChildRun bad = run_in_child([] { evaluate_exp(pl("(cmp > (FUEL A) 3)")); });
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "\nConnective 16 not yet supported in expression evaluation\n\n");
+  // A variable of a wider type than the function's argument.
+  ChildRun r = run_in_child([] {
+    Fixture fx;
+    fx.load();
+    encode_domain_in_integers();
+    lvar_names[0] = const_cast<char*>("?O");
+    lvar_types[0] = position_in_types_table("OBJECT");
+    NumVar v{};
+    make_NumVar(&v, pl("(= (FUEL ?O) 0)")->children, 1);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\ntype of var ?O does not match type of arg 0 of function FUEL\n\n");
+}
+
+}  // namespace
