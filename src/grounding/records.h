@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "pddl/pddl.h"  // PlNode, KIND_ACTION
+#include "pddl/pddl.h"  // PlNode
 
 struct VarList;
 
@@ -26,7 +26,11 @@ constexpr int FACT_EQ = -1;
 constexpr int FACT_NEQ = -2;
 constexpr int FACT_GOAL_REACHED = -3;
 
-// Operator kinds (KIND_ACTION comes with the parse tree).
+// Operator kinds.
+#ifndef TAV_KIND_ACTION
+#define TAV_KIND_ACTION
+constexpr int KIND_ACTION = 1;
+#endif
 constexpr int KIND_DERIVED_RULE = 2;
 constexpr int KIND_TIMED_LITERAL = 3;
 
