@@ -10,6 +10,7 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/inst_pre.h"
 #include "model/numeric.h"
 #include "pddl/pddl.h"
 
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
   load_domain_twice(gops_file_name);
 
   // problem reading and grounding go here
+
+  encode_domain_in_integers();
+  do_inertia_preprocessing_step_1();
+  // the rest of grounding goes here
 
   end_phase(&gtempl_time, &phase);
   check_time_and_length(0);
