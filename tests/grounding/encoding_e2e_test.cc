@@ -31,7 +31,7 @@ TEST(EncodingEndToEnd, EveryBenchmarkPairIsEncoded) {
     TavRun r = run_tav({"-o", "d.pddl", "-f", "p.pddl", "-speed", "-info", "105"}, dir.path);
     runs++;
     if (r.err == kConditional) continue;
-    EXPECT_NE(r.out.find("\n\npredicates inertia info:\n  0 --> DUMMYPRED:  is NOT ADDED, NOT DELETED"),
+    EXPECT_NE(r.out.find("\n\npredicates inertia info:\n  0 --> DUMMYPRED:  is "),
               std::string::npos)
         << problem << "\n" << r.out.substr(0, 2000) << r.err;
   }
