@@ -10,6 +10,7 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/inst_pre.h"
 #include "model/numeric.h"
 #include "pddl/parse.h"
 #include "pddl/pddl.h"
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
   build_command_line(argc, argv);
 
   initialize_preset_values();
-  // The numeric-expression hash tables are emptied here once the numeric
-  // model is linked in (reset_cvar_hash_table, reset_cvar_hash_table_effects).
+  reset_cvar_hash_table();
+  reset_cvar_hash_table_effects();
 
   struct timeval tv;
   gettimeofday(&tv, nullptr);
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
   RvR.plan_actions = nullptr;
   RvR.temporal_plan_actions = nullptr;
   RvR.fixpoint_plan_length = 0;
-  // The timed initial literals leave the initial state here (clear_Timed_Fact_Nodes).
+  if (RvR.timed_facts) clear_Timed_Fact_Nodes();
   if (gcmd_line.info_level > 0) printf(" ... done.\n");
 
   allocate_after_parser();
@@ -104,7 +105,9 @@ int main(int argc, char** argv) {
     tav_fatal(stdout, 1, "\n     can't be handled by this version.\n\n");
   }
 
-  // grounding goes here
+  encode_domain_in_integers();
+  do_inertia_preprocessing_step_1();
+  // the rest of grounding goes here
 
   end_phase(&gtempl_time, &phase);
   check_time_and_length(0);
