@@ -10,6 +10,9 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/inst_pre.h"
+#include "model/numeric.h"
+#include "pddl/parse.h"
 #include "pddl/pddl.h"
 
 // Capacity of the fact arrays of the initial, goal and search states.
@@ -35,8 +38,8 @@ int main(int argc, char** argv) {
   build_command_line(argc, argv);
 
   initialize_preset_values();
-  // The numeric-expression hash tables are emptied here once the numeric
-  // model is linked in (reset_cvar_hash_table, reset_cvar_hash_table_effects).
+  reset_cvar_hash_table();
+  reset_cvar_hash_table_effects();
 
   struct timeval tv;
   gettimeofday(&tv, nullptr);
@@ -74,7 +77,37 @@ int main(int argc, char** argv) {
   }
   if (gnum_derived_predicates != 0) RvR.derived_predicates = 1;
 
-  // problem reading and grounding go here
+  // Every operator gets a literal effect and an AND at the top of its
+  // effects, in both domain copies; then the timed parts of the full copy
+  // are counted.
+  add_dummy_effects(gloaded_ops);
+  add_dummy_effects(gloaded_pl2ops);
+  if (RvR.derived_predicates) {
+    add_dummy_effects(gderived_predicates);
+    add_dummy_effects(gderived_pl2predicates);
+  }
+  add_and_effect(gloaded_ops);
+  add_and_effect(gloaded_pl2ops);
+  count_num_preconds_and_effects();
+
+  RvR.plan_actions = nullptr;
+  RvR.temporal_plan_actions = nullptr;
+  RvR.fixpoint_plan_length = 0;
+  if (RvR.timed_facts) clear_Timed_Fact_Nodes();
+  if (gcmd_line.info_level > 0) printf(" ... done.\n");
+
+  allocate_after_parser();
+  reduce_pddl2_to_pddl1();
+  build_orig_constant_list();
+
+  if (!make_adl_domain()) {
+    printf("\n%s: this is an ADL problem!", "TAV");
+    tav_fatal(stdout, 1, "\n     can't be handled by this version.\n\n");
+  }
+
+  encode_domain_in_integers();
+  do_inertia_preprocessing_step_1();
+  // the rest of grounding goes here
 
   end_phase(&gtempl_time, &phase);
   check_time_and_length(0);

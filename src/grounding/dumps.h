@@ -4,21 +4,14 @@
 #pragma once
 
 #include "grounding/records.h"
-
-// An atom: NAME(ARG ARG), =(A B), !=(A B) or GOAL-REACHED; a variable
-// argument prints as x<number>.
-void print_Fact(Fact* f);
+#include "pddl/output.h"  // print_Fact, print_Wff, print_Operator
 
 // The type of index t: its name, the predicate of an inferred type, or the
 // components of an intersected type.
 void print_type_description(int t);
 
-// An encoded formula as an indented tree.
-void print_Wff(WffNode* w, int indent);
-
-void print_Operator(Operator* o);
-void print_NormOperator(NormOperator* n);
-void print_MixedOperator(MixedOperator* m);
-void print_PseudoAction(PseudoAction* p);
+void print_NormOperator(const NormOperator* n);
+void print_MixedOperator(const MixedOperator* m);
+void print_PseudoAction(const PseudoAction* p);
 // A ground action over relevant-fact indices.
-void print_Action(Action* a);
+void print_Action(const Action* a);

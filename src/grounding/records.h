@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Records of the parse tree, referenced but not owned here.
-struct PlNode;
+#include "pddl/pddl.h"  // PlNode
+
 struct VarList;
 
 // Capacities of the symbol tables and records.

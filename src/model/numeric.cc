@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "driver/fatal.h"
+#include "graph/action_subgraph.h"
 #include "model/bits.h"
+#include "pddl/pddl.h"
 
 const char* goperator_table[NUM_OPERATOR_NAMES] = {
     "MUL_OP",         "DIV_OP",        "MINUS_OP",     "UMINUS_OP",
@@ -338,4 +340,140 @@ void resize_num_var_vects() {
   }
   gis_inertial = inertial;
   max_num_value = new_max;
+}
+
+// ---------------------------------------------------------------------------
+// Numeric terms of the parse tree
+
+void make_NumVar(NumVar* numvar, const PlNode* head, int num_vars) {
+  if (head == nullptr || head->atom == nullptr) {
+    tav_fatal(stdout, 1, "\nillegal (empty) atom used in domain. check input files\n");
+  }
+  const char* fname = head->atom->item != nullptr ? head->atom->item : "";
+  int f = position_in_functions_table(fname);
+  if (f == -1) tav_fatal(stdout, 1, "\nundeclared function %s used in domain definition\n\n", fname);
+  numvar->function = f;
+  int arity = gfunarity[f];
+  int i = 0;
+  for (const TokenList* t = head->atom->next; t != nullptr; t = t->next, i++) {
+    const char* w = t->item != nullptr ? t->item : "";
+    int code;
+    if (w[0] == '?') {
+      int h = num_vars - 1;
+      while (h >= 0 && (lvar_names[h] == nullptr || strcmp(lvar_names[h], w) != 0)) h--;
+      if (h < 0) {
+        tav_fatal(stdout, 1, "\nundeclared variable %s in literal %s. check input files\n\n", w,
+                  fname);
+      }
+      if (i < arity) {
+        int declared = gfunctions_args_type[f][i];
+        if (lvar_types[h] != declared && !is_subtype(lvar_types[h], declared)) {
+          tav_fatal(stdout, 1, "\ntype of var %s does not match type of arg %d of function %s\n\n",
+                    w, i, fname);
+        }
+      }
+      code = ~h;
+    } else {
+      int c = position_in_constants_table(w);
+      if (c == -1) {
+        tav_fatal(stdout, 1, "\nunknown constant %s in literal %s. check input files\n\n", w, fname);
+      }
+      if (i < arity && !gis_member[c][gfunctions_args_type[f][i]]) {
+        tav_fatal(stdout, 1, "\ntype mismatch: constant %s as arg %d of %s. check input files\n\n", w,
+                  i, fname);
+      }
+      code = c;
+    }
+    // Arguments beyond the arity are never stored; the count check refuses them.
+    if (i < arity && i < MAX_ARITY) numvar->args[i] = code;
+  }
+  if (i != arity) {
+    tav_fatal(stdout, 1,
+              "\nfunction %s is declared to have %d (not %d) arguments. check input files\n\n",
+              fname, arity, i);
+  }
+}
+
+void make_VarAssign(NumVar* numvar, const PlNode* node, int num_vars) {
+  if (node == nullptr || node->connective != EQUAL) {
+    tav_fatal(stdout, 1, "\nillegal (empty) atom used in domain. check input files\n");
+  }
+  make_NumVar(numvar, node->children, num_vars);
+  numvar->value = evaluate_exp(node->children != nullptr ? node->children->next : nullptr);
+}
+
+float evaluate_exp(const PlNode* node) {
+  if (node == nullptr) {
+    tav_fatal(stdout, 1, "\nConnective %d not yet supported in expression evaluation\n\n", -1);
+  }
+  const PlNode* a = node->children;
+  const PlNode* b = a != nullptr ? a->next : nullptr;
+  switch (node->connective) {
+    case ATOM:
+      if (node->atom == nullptr || node->atom->item == nullptr) break;
+      return static_cast<float>(strtod(node->atom->item, nullptr));
+    case NUM_EXP:
+      return evaluate_exp(a);
+    case MUL: {
+      float x = evaluate_exp(a);
+      return x * evaluate_exp(b);
+    }
+    case DIV: {
+      float x = evaluate_exp(a);
+      return x / evaluate_exp(b);
+    }
+    case MINUS: {
+      float x = evaluate_exp(a);
+      return x - evaluate_exp(b);
+    }
+    case PLUS: {
+      float x = evaluate_exp(a);
+      return x + evaluate_exp(b);
+    }
+    case UMINUS:
+      return -evaluate_exp(a);
+    default:
+      break;
+  }
+  tav_fatal(stdout, 1, "\nConnective %d not yet supported in expression evaluation\n\n",
+            node->connective);
+}
+
+void print_NumVar(const NumVar* numvar, int c, int level) {
+  if (numvar == nullptr) {
+    printf("NULL");
+    return;
+  }
+  int f = numvar->function;
+  if (f == -3) {
+    printf("GOAL-REACHED");
+    return;
+  }
+  auto arg = [](int a) {
+    if (a >= 0 && a < gnum_constants) {
+      printf("%s", gconstants[a]);
+    } else {
+      printf("x%d", ~a);
+    }
+  };
+  if (f == -1 || f == -2) {
+    printf(f == -1 ? "=(" : "!=(");
+    arg(numvar->args[0]);
+    printf(" ");
+    arg(numvar->args[1]);
+    printf(")");
+    return;
+  }
+  printf("%s(", f >= 0 && f < gnum_functions ? gfunctions[f] : "?");
+  int n = function_arity(f);
+  for (int i = 0; i < n && i < MAX_ARITY; i++) {
+    if (i > 0) printf(" ");
+    arg(numvar->args[i]);
+  }
+  float value = numvar->value;
+  if (level >= 0 && level <= MAX_PLAN_LENGTH && vectlevel[level] != nullptr &&
+      vectlevel[level]->numeric.values != nullptr && c >= 0) {
+    value = vectlevel[level]->numeric.values[c];
+  }
+  printf(") = %f", value);
 }

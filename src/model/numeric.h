@@ -150,3 +150,19 @@ float eval_comp_var(const CompositeNumVar* node, int index, const float* values)
 
 // Grows every node array by NUM_VALUE_STEP when one is about to be full.
 void resize_num_var_vects();
+
+// ---- Numeric terms of the parse tree ------------------------------------------
+
+// Fills `function` and `args` of `numvar` from a parsed function term (an
+// FN_HEAD node: function name, then its arguments). A variable argument is
+// looked up among the first num_vars variables in scope and stored as the
+// complement of its position. Any mismatch with the declarations ends the run.
+void make_NumVar(NumVar* numvar, const PlNode* head, int num_vars);
+// Fills a variable from an initial-state assignment (= (f a b) value).
+void make_VarAssign(NumVar* numvar, const PlNode* node, int num_vars);
+// Value of a constant expression (numbers and + - * / over them).
+float evaluate_exp(const PlNode* node);
+
+// Prints a variable with its value: NumVar.value for a negative level, else
+// the value of node c in the numeric state of that level of the action graph.
+void print_NumVar(const NumVar* numvar, int c, int level);
