@@ -1,6 +1,5 @@
 // What the relevant-fact step reads of the earlier grounding stages: the
-// fluent initial facts and the goal formula of the encoding, the ground
-// actions and rules of the reachability fixpoint with its fact tables, the
+// ground actions and rules of the reachability fixpoint with its fact tables, the
 // relevant-fact table and its hash, and the formula clean-up. The modules
 // that build them own these names; upstream_weak.cc keeps a build without
 // those modules linkable.
@@ -8,6 +7,7 @@
 
 #include <cstdint>
 
+#include "grounding/inst_pre.h"  // ginitial, gnum_initial, ggoal, gpredicate_to_type
 #include "grounding/records.h"
 #include "model/bits.h"
 
@@ -38,11 +38,6 @@ extern int gnum_actions;
 extern Action* gdpactions;
 extern int gnum_dp_actions;
 
-// Fluent initial facts and the goal formula.
-extern Facts* ginitial;
-extern int gnum_initial;
-extern WffNode* ggoal;
-
 // Fact address of a ground atom: its arguments read as a number in base
 // gnum_constants, last argument least significant (0 without arguments).
 uint64_t fact_address(const Fact* f);
@@ -54,10 +49,8 @@ int retrieve_fact_index(int predicate, uint64_t address, FactHashEntry** entry);
 // Simplifies a formula whose atoms may have become TRUE or FALSE.
 void cleanup_wff(WffNode** w);
 
-// Type tables of the inertia and clean-up stages: the static unary predicate
-// an inferred type comes from (-1 for other types), and the components of an
-// intersected type (count -1 when the type is no intersection).
+// Type tables of the clean-up stage: the components of an intersected type
+// (count -1 when the type is no intersection).
 constexpr int MAX_TYPE_INTERSECTIONS = 10;
-extern int gpredicate_to_type[MAX_TYPES];
 extern int gnum_intersected_types[MAX_TYPES];
 extern int gintersected_types[MAX_TYPES][MAX_TYPE_INTERSECTIONS];

@@ -13,9 +13,6 @@ __attribute__((weak)) BitTable luse;
 __attribute__((weak)) Action* gactions = nullptr;
 __attribute__((weak)) Action* gdpactions = nullptr;
 __attribute__((weak)) int gnum_dp_actions = 0;
-__attribute__((weak)) Facts* ginitial = nullptr;
-__attribute__((weak)) int gnum_initial = 0;
-__attribute__((weak)) WffNode* ggoal = nullptr;
 
 __attribute__((weak)) int retrieve_fact_index(int predicate, uint64_t address, FactHashEntry** entry) {
   uint64_t key = address + (uint64_t)(int64_t)predicate;
@@ -77,6 +74,5 @@ __attribute__((weak)) void cleanup_wff(WffNode** w) {
   }
 }
 
-__attribute__((weak)) int gpredicate_to_type[MAX_TYPES];
 __attribute__((weak)) int gnum_intersected_types[MAX_TYPES];
 __attribute__((weak)) int gintersected_types[MAX_TYPES][MAX_TYPE_INTERSECTIONS];
