@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// Records of the parse tree, referenced but not owned here.
-struct PlNode;
+#include "pddl/pddl.h"  // PlNode, KIND_ACTION
+
+// Variable bindings of the parse-tree memory module.
 struct VarList;
 
 // Capacities of the symbol tables and records.
@@ -27,7 +28,6 @@ constexpr int FACT_NEQ = -2;
 constexpr int FACT_GOAL_REACHED = -3;
 
 // Operator kinds.
-constexpr int KIND_ACTION = 1;
 constexpr int KIND_DERIVED_RULE = 2;
 constexpr int KIND_TIMED_LITERAL = 3;
 
@@ -128,7 +128,19 @@ struct NormOperator {
   PlNode* numeric_preconds;
   VarList* numeric_precond_vars;
   bool suspected;
+  // Declared parameter k of the operator as this record sees it: the
+  // constant an equality fixed it to (>= 0), or the code ~j of the record's
+  // parameter j; a parameter merged into another by an equality follows
+  // its partner. Kept per record, so every disjunct names its actions right.
+  int32_t param_map[MAX_VARS];
+  // For each parameter removed because an equality fixed it, its number in
+  // the operator.
+  int32_t removed_params[MAX_VARS];
 };
+
+// The constant of declared parameter k of the record's operator under the
+// record's bindings `inst_table` (a template's table); -1 when unbound.
+int norm_param_constant(const NormOperator* op, const int32_t* inst_table, int k);
 
 struct EasyTemplate {
   NormOperator* op;
