@@ -54,7 +54,7 @@ using SplitDeathTest = Split;
 TEST_F(Split, EasyAndHardOperatorsAndTheirRecords) {
   Operator* hard = world_operator("HARD", {"T"}, "(and (P ?0) (or (Q ?0) (R ?0)))", {{"(Q ?0)"}});
   Operator* easy = world_operator("EASY", {"T"}, "(or (and (P ?0) (Q ?0)) (R ?0))", {{"(Q ?0)"}, {"(not (P ?0))"}});
-  world_operator("NEVER", {"T"}, "false", {{"(P ?0)"}});
+  world_operator("NEVER", {"T"}, "(false)", {{"(P ?0)"}});
   world_operator("NEQ", {"T", "T"}, "(not (= ?0 ?1))", {{"(P ?0)"}});
   split_domain();
   EXPECT_TRUE(hard->hard);
@@ -87,7 +87,7 @@ TEST_F(Split, NumericOnlyPreconditionAndClassificationTable) {
   struct Case {
     const char* formula;
     int disjuncts;
-  } cases[] = {{"true", 1}, {"(P A)", 1}, {"(and (P A) (not (= ?0 A)))", 1}, {"(or)", 0},
+  } cases[] = {{"(true)", 1}, {"(P A)", 1}, {"(and (P A) (not (= ?0 A)))", 1}, {"(or)", 0},
                {"(or (P A) (and (Q A) (R A)) (not (= ?0 A)))", 3}, {"(and (P A) (not (P B)))", -1},
                {"(or (P A) (and (Q A) (or (R A) (P B))))", -1}};
   for (const Case& c : cases) EXPECT_EQ(is_dnf(wff(c.formula)), c.disjuncts) << c.formula;
