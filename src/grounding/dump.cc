@@ -59,7 +59,7 @@ __attribute__((weak)) void print_type_description(int t) {
   }
 }
 
-__attribute__((weak)) void print_Fact(Fact* f) {
+__attribute__((weak)) void print_Fact(const Fact* f) {
   if (f->predicate == FACT_GOAL_REACHED) {
     printf("GOAL-REACHED");
     return;
@@ -80,7 +80,7 @@ __attribute__((weak)) void print_Fact(Fact* f) {
   printf(")");
 }
 
-__attribute__((weak)) void print_Wff(WffNode* w, int k) {
+__attribute__((weak)) void print_Wff(const WffNode* w, int k) {
   if (w == nullptr) {
     printf("none\n");
     return;
@@ -116,7 +116,7 @@ __attribute__((weak)) void print_Wff(WffNode* w, int k) {
         printf("none\n");
       } else {
         print_Wff(w->children, k + 4);
-        for (WffNode* c = w->children->next; c != nullptr; c = c->next) {
+        for (const WffNode* c = w->children->next; c != nullptr; c = c->next) {
           if (c->prev == nullptr) tav_fatal(stdout, 1, "\nprev in AND not correctly set!\n\n");
           blanks(k);
           printf(is_and ? "AND " : "OR ");
@@ -148,7 +148,7 @@ __attribute__((weak)) void print_Wff(WffNode* w, int k) {
   }
 }
 
-__attribute__((weak)) void print_Operator(Operator* op) {
+__attribute__((weak)) void print_Operator(const Operator* op) {
   printf("\n\n----------------Operator %s, translated form, step 1--------------\n", op->name);
   for (int i = 0; i < op->num_vars; i++) {
     printf("\nx%d (%s) of type ", i, or_null(op->var_names[i]));
@@ -160,7 +160,7 @@ __attribute__((weak)) void print_Operator(Operator* op) {
   print_Wff(op->preconds, 0);
   printf("\n\nEffects:");
   int i = 0;
-  for (Effect* e = op->effects; e != nullptr; e = e->next, i++) {
+  for (const Effect* e = op->effects; e != nullptr; e = e->next, i++) {
     printf("\n\neffect %d, parameters %d", i, e->num_vars);
     for (int j = 0; j < e->num_vars; j++) {
       printf("\nx%d (%s) of type ", op->num_vars + j, or_null(e->var_names[j]));
@@ -169,15 +169,15 @@ __attribute__((weak)) void print_Operator(Operator* op) {
     printf("\nConditions\n");
     print_Wff(e->conditions, 0);
     printf("\nEffect Literals");
-    for (Literal* l = e->effects; l != nullptr; l = l->next) {
+    for (const Literal* l = e->effects; l != nullptr; l = l->next) {
       printf(l->negated ? "\nNOT " : "\n");
       print_Fact(&l->fact);
     }
   }
 }
 
-__attribute__((weak)) void print_NormOperator(NormOperator* n) {
-  Operator* op = n->operator_;
+__attribute__((weak)) void print_NormOperator(const NormOperator* n) {
+  const Operator* op = n->operator_;
   printf("\n\n----------------Operator %s, normalized form--------------\n", op->name);
   for (int i = 0; i < n->num_vars; i++) {
     printf("\nx%d of type ", i);
@@ -198,7 +198,7 @@ __attribute__((weak)) void print_NormOperator(NormOperator* n) {
   }
   printf("\n\nEffects:");
   int i = 0;
-  for (NormEffect* e = n->effects; e != nullptr; e = e->next, i++) {
+  for (const NormEffect* e = n->effects; e != nullptr; e = e->next, i++) {
     printf("\n\neffect %d, parameters %d", i, e->num_vars);
     for (int j = 0; j < e->num_vars; j++) {
       printf("\nx%d of type ", n->num_vars + j);
