@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
-#include "pddl/pddl.h"  // PlNode, KIND_ACTION
+#include "pddl/pddl.h"  // PlNode
 
-// Variable bindings of the parse-tree memory module.
 struct VarList;
 
 // Capacities of the symbol tables and records.
@@ -28,6 +27,10 @@ constexpr int FACT_NEQ = -2;
 constexpr int FACT_GOAL_REACHED = -3;
 
 // Operator kinds.
+#ifndef TAV_KIND_ACTION
+#define TAV_KIND_ACTION
+constexpr int KIND_ACTION = 1;
+#endif
 constexpr int KIND_DERIVED_RULE = 2;
 constexpr int KIND_TIMED_LITERAL = 3;
 
