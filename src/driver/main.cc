@@ -10,6 +10,9 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/negative.h"
+#include "grounding/normalize.h"
+#include "grounding/split.h"
 #include "pddl/pddl.h"
 
 // Capacity of the fact arrays of the initial, goal and search states.
@@ -75,6 +78,12 @@ int main(int argc, char** argv) {
   if (gnum_derived_predicates != 0) RvR.derived_predicates = 1;
 
   // problem reading and grounding go here
+
+  // Formulas in normal form, negated atoms on complement predicates, easy
+  // and hard operators (after the integer encoding and the inertia stage).
+  normalize_all_wffs();
+  translate_negative_preconds();
+  split_domain();
 
   end_phase(&gtempl_time, &phase);
   check_time_and_length(0);
