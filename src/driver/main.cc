@@ -13,6 +13,8 @@
 #include "grounding/negative.h"
 #include "grounding/normalize.h"
 #include "grounding/split.h"
+#include "model/numeric.h"
+#include "pddl/parse.h"
 #include "pddl/pddl.h"
 
 // Capacity of the fact arrays of the initial, goal and search states.
@@ -77,7 +79,35 @@ int main(int argc, char** argv) {
   }
   if (gnum_derived_predicates != 0) RvR.derived_predicates = 1;
 
-  // problem reading and grounding go here
+  // Every operator gets a literal effect and an AND at the top of its
+  // effects, in both domain copies; then the timed parts of the full copy
+  // are counted.
+  add_dummy_effects(gloaded_ops);
+  add_dummy_effects(gloaded_pl2ops);
+  if (RvR.derived_predicates) {
+    add_dummy_effects(gderived_predicates);
+    add_dummy_effects(gderived_pl2predicates);
+  }
+  add_and_effect(gloaded_ops);
+  add_and_effect(gloaded_pl2ops);
+  count_num_preconds_and_effects();
+
+  RvR.plan_actions = nullptr;
+  RvR.temporal_plan_actions = nullptr;
+  RvR.fixpoint_plan_length = 0;
+  // The timed initial literals leave the initial state here (clear_Timed_Fact_Nodes).
+  if (gcmd_line.info_level > 0) printf(" ... done.\n");
+
+  allocate_after_parser();
+  reduce_pddl2_to_pddl1();
+  build_orig_constant_list();
+
+  if (!make_adl_domain()) {
+    printf("\n%s: this is an ADL problem!", "TAV");
+    tav_fatal(stdout, 1, "\n     can't be handled by this version.\n\n");
+  }
+
+  // grounding goes here
 
   // Formulas in normal form, negated atoms on complement predicates, easy
   // and hard operators (after the integer encoding and the inertia stage).

@@ -3,6 +3,7 @@
 // check, a missing file, and every benchmark problem read with its domain.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -169,9 +170,17 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
     dir.copy_in(bench + "/" + problem, "problem.pddl");
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 1) << problem;
-    EXPECT_EQ(r.err, kNotAvailable) << problem;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << problem;
-    EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << problem;
+    // Domains with conditional effects are refused once both files are read.
+    std::string text = read_file(bench + "/" + domain);
+    for (char& ch : text) ch = (char)tolower((unsigned char)ch);
+    if (text.find("(when") != std::string::npos) {
+      EXPECT_EQ(r.err, "\n\nConditional effects not supported by this exp version.\n\n") << problem;
+      EXPECT_TRUE(ends_with(r.out, " defined ... done.\n")) << problem;
+    } else {
+      EXPECT_EQ(r.err, kNotAvailable) << problem;
+      EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << problem;
+    }
     read++;
   }
   EXPECT_GT(read, 0);
