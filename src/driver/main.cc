@@ -11,6 +11,9 @@
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/inst_pre.h"
+#include "grounding/negative.h"
+#include "grounding/normalize.h"
+#include "grounding/split.h"
 #include "model/numeric.h"
 #include "pddl/parse.h"
 #include "pddl/pddl.h"
@@ -107,6 +110,11 @@ int main(int argc, char** argv) {
 
   encode_domain_in_integers();
   do_inertia_preprocessing_step_1();
+  // Formulas in normal form, negated atoms on complement predicates, easy
+  // and hard operators.
+  normalize_all_wffs();
+  translate_negative_preconds();
+  split_domain();
   // the rest of grounding goes here
 
   end_phase(&gtempl_time, &phase);

@@ -305,8 +305,14 @@ NormOperator* new_NormOperator(Operator* op) {
   for (int i = 0; i < op->num_vars; i++) {
     n->var_types[i] = op->var_types[i];
     n->inst_table[i] = -1;
+    n->param_map[i] = ~i;
   }
   return n;
+}
+
+int norm_param_constant(const NormOperator* op, const int32_t* inst_table, int k) {
+  int code = op->param_map[k];
+  return code >= 0 ? code : inst_table[~code];
 }
 
 EasyTemplate* new_EasyTemplate(NormOperator* op) {

@@ -131,7 +131,19 @@ struct NormOperator {
   PlNode* numeric_preconds;
   VarList* numeric_precond_vars;
   bool suspected;
+  // Declared parameter k of the operator as this record sees it: the
+  // constant an equality fixed it to (>= 0), or the code ~j of the record's
+  // parameter j; a parameter merged into another by an equality follows
+  // its partner. Kept per record, so every disjunct names its actions right.
+  int32_t param_map[MAX_VARS];
+  // For each parameter removed because an equality fixed it, its number in
+  // the operator.
+  int32_t removed_params[MAX_VARS];
 };
+
+// The constant of declared parameter k of the record's operator under the
+// record's bindings `inst_table` (a template's table); -1 when unbound.
+int norm_param_constant(const NormOperator* op, const int32_t* inst_table, int k);
 
 struct EasyTemplate {
   NormOperator* op;

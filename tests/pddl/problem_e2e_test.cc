@@ -95,7 +95,8 @@ TEST(ProblemEndToEnd, ProblemForAnotherDomain) {
   // the comparison is on the upper-cased names
   problem = dir.write("problem.pddl", "(define (problem p) (:domain D) (:goal (q)))");
   r = run_on_problem(dir, problem);
-  EXPECT_EQ(r.err, kNotAvailable);
+  EXPECT_EQ(r.err.find("another domain"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("problem 'P' defined"), std::string::npos) << r.out;
 }
 
 TEST(ProblemEndToEnd, MissingProblemFile) {

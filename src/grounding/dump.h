@@ -1,0 +1,11 @@
+// Printers of the grounding records used by the stage dumps of the -info
+// display levels. All output goes to standard output.
+#pragma once
+
+#include "grounding/records.h"
+#include "pddl/output.h"  // print_Fact, print_Wff, print_Operator
+
+void print_NormOperator(const NormOperator* n);
+// The description of a type: its name, the unary-inertia form or the
+// intersection of its component types.
+void print_type_description(int t);
