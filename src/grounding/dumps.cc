@@ -12,31 +12,6 @@ static const char* type_name(int t) {
   return gtype_names[t];
 }
 
-static void print_simple_type(int t) {
-  if (t >= 0 && t < MAX_TYPES && gtype_names[t] == nullptr && gpredicate_to_type[t] >= 0)
-    printf("UNARY INERTIA TYPE (%s)", gpredicates[gpredicate_to_type[t]]);
-  else
-    printf("%s", type_name(t));
-}
-
-void print_type_description(int t) {
-  // A named type is neither inferred nor an intersection.
-  if (t >= 0 && t < MAX_TYPES && gtype_names[t] == nullptr && gnum_intersected_types[t] > 0) {
-    printf("INTERSECTED TYPE (");
-    const int n = gnum_intersected_types[t] < MAX_TYPE_INTERSECTIONS ? gnum_intersected_types[t]
-                                                                     : MAX_TYPE_INTERSECTIONS;
-    for (int i = 0; i < n; i++) {
-      if (i > 0) printf(" and ");
-      print_simple_type(gintersected_types[t][i]);
-    }
-    printf(")");
-    return;
-  }
-  print_simple_type(t);
-}
-
-// ---------------------------------------------------------------------------
-
 // Effect literals: "NOT " for a delete, a line feed for an add, then the atom.
 static void print_literals(const Literal* l) {
   for (; l != nullptr; l = l->next) {
@@ -49,40 +24,6 @@ static void print_fact_lines(const Fact* facts, int n) {
   for (int i = 0; i < n; i++) {
     print_Fact(&facts[i]);
     printf("\n");
-  }
-}
-
-void print_NormOperator(const NormOperator* n) {
-  const Operator* o = n->operator_;
-  printf("\n\n----------------Operator %s, normalized form--------------\n", o->name);
-  for (int i = 0; i < n->num_vars && i < MAX_VARS; i++) {
-    printf("\nx%d of type ", i);
-    print_type_description(n->var_types[i]);
-  }
-  printf("\n\n%d vars removed from original operator:", n->num_removed_vars);
-  for (int i = 0; i < n->num_removed_vars && i < MAX_VARS; i++) {
-    const int v = n->removed_vars[i];
-    const bool ok = v >= 0 && v < MAX_VARS;
-    printf("\nx%d (%s) of type %s, type constraint ", v,
-           ok && o->var_names[v] != nullptr ? o->var_names[v] : "", ok ? type_name(o->var_types[v]) : "NULL");
-    print_type_description(n->type_removed_vars[i]);
-  }
-  printf("\nPreconds:\n");
-  print_fact_lines(n->preconds, n->num_preconds);
-  printf("\n\nEffects:");
-  int k = 0;
-  for (const NormEffect* e = n->effects; e != nullptr; e = e->next, k++) {
-    printf("\n\neffect %d, parameters %d", k, e->num_vars);
-    for (int j = 0; j < e->num_vars && j < MAX_VARS; j++) {
-      printf("\nx%d of type ", n->num_vars + j);
-      print_type_description(e->var_types[j]);
-    }
-    printf("\nConditions\n");
-    print_fact_lines(e->conditions, e->num_conditions);
-    printf("\nAdds\n");
-    print_fact_lines(e->adds, e->num_adds);
-    printf("\nDels\n");
-    print_fact_lines(e->dels, e->num_dels);
   }
 }
 

@@ -4,13 +4,9 @@
 #pragma once
 
 #include "grounding/records.h"
-#include "pddl/output.h"  // print_Fact, print_Wff, print_Operator
+#include "grounding/dump.h"  // print_NormOperator, print_type_description
+#include "pddl/output.h"      // print_Fact, print_Wff, print_Operator
 
-// The type of index t: its name, the predicate of an inferred type, or the
-// components of an intersected type.
-void print_type_description(int t);
-
-void print_NormOperator(const NormOperator* n);
 void print_MixedOperator(const MixedOperator* m);
 void print_PseudoAction(const PseudoAction* p);
 // A ground action over relevant-fact indices.

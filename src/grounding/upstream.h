@@ -1,13 +1,14 @@
 // What the relevant-fact step reads of the earlier grounding stages: the
 // ground actions and rules of the reachability fixpoint with its fact tables, the
-// relevant-fact table and its hash, and the formula clean-up. The modules
+// relevant-fact table and its hash. The modules
 // that build them own these names; upstream_weak.cc keeps a build without
 // those modules linkable.
 #pragma once
 
 #include <cstdint>
 
-#include "grounding/inst_pre.h"  // ginitial, gnum_initial, ggoal, gpredicate_to_type
+#include "grounding/inst_pre.h"    // ginitial, gnum_initial, ggoal, gpredicate_to_type
+#include "grounding/normalize.h"   // cleanup_wff
 #include "grounding/records.h"
 #include "model/bits.h"
 
@@ -46,11 +47,3 @@ uint64_t fact_address(const Fact* f);
 // entry is stored through `entry` when it is given.
 int retrieve_fact_index(int predicate, uint64_t address, FactHashEntry** entry);
 
-// Simplifies a formula whose atoms may have become TRUE or FALSE.
-void cleanup_wff(WffNode** w);
-
-// Type tables of the clean-up stage: the components of an intersected type
-// (count -1 when the type is no intersection).
-constexpr int MAX_TYPE_INTERSECTIONS = 10;
-extern int gnum_intersected_types[MAX_TYPES];
-extern int gintersected_types[MAX_TYPES][MAX_TYPE_INTERSECTIONS];

@@ -17,6 +17,7 @@
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
 #include "grounding/relevant.h"
+#include "grounding/split.h"
 #include "grounding/upstream.h"
 #include "model/bits.h"
 #include "pddl/pddl.h"
@@ -248,6 +249,7 @@ class World : public testing::Test {
     WffNode* w = new_WffNode(ATOM);
     w->fact = new_Fact();
     *w->fact = make_fact(a);
+    w->checked = 1;  // normalisation has left it undecided
     return w;
   }
 

@@ -139,9 +139,35 @@ TEST_F(RelevantFactsDeathTest, StateCapacities) {
   ginitial_state.num_facts = 0;
   initial({"AT", {"B"}});
   EXPECT_FATAL(create_final_initial_state(), 1, "\ntoo many initial facts! increase MAX_STATE\\(10000\\)\n\n");
+}
 
+// A goal of more atoms than the goal state holds.
+class LargeGoal : public World {};
+using LargeGoalDeathTest = LargeGoal;
+
+TEST_F(LargeGoalDeathTest, GoalStateCapacity) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 101; i++) names.push_back("C" + std::to_string(i));
+  int t = add_type("OBJ");
+  for (const std::string& n : names) add_type_member(t, add_constant(n.c_str()));
+  add_dummy_predicate();
+  int p = add_predicate("LINK");
+  add_predicate_arg_type(p, "OBJ");
+  add_predicate_arg_type(p, "OBJ");
+  init_bit_table(&lpos, 101 * 101 * 2, 2);
+  init_bit_table(&nlneg, 101 * 101 * 2, 2);
+  init_bit_table(&luse, 101 * 101 * 2, 2);
+  for (int r = 0; r < 2; r++) {
+    init_bit_table_row(r, 101 * 101 * 2, lpos);
+    init_bit_table_row(r, 101 * 101 * 2, nlneg);
+    init_bit_table_row(r, 101 * 101 * 2, luse);
+  }
   std::vector<WffNode*> atoms;
-  for (int i = 0; i <= MAX_STATE; i++) atoms.push_back(atom_node({"AT", {"B"}}));
+  for (int i = 0; i <= MAX_STATE; i++) {
+    ground_world::Atom a{"LINK", {names[i / 101], names[i % 101]}};
+    relevant(a);
+    atoms.push_back(atom_node(a));
+  }
   ggoal = junction(AND, atoms);
   EXPECT_FATAL(create_final_goal_state(), 1, "\ntoo many goal facts! increase MAX_STATE\\(10000\\)\n\n");
 }
