@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pddl/pddl.h"
+
 // Records of the parse tree, referenced but not owned here.
 struct PlNode;
 struct VarList;
@@ -27,7 +29,7 @@ constexpr int FACT_NEQ = -2;
 constexpr int FACT_GOAL_REACHED = -3;
 
 // Operator kinds.
-constexpr int KIND_ACTION = 1;
+// KIND_ACTION (1) comes with the parse-tree records.
 constexpr int KIND_DERIVED_RULE = 2;
 constexpr int KIND_TIMED_LITERAL = 3;
 
