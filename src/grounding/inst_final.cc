@@ -92,9 +92,9 @@ void warn_if_not_among_preconds(const NormOperator* r, const EasyTemplate* t, in
   fflush(stdout);
 }
 
-bool operator_atom_holds(const NormOperator* r, const EasyTemplate* t, const int32_t* map, int total,
-                         const Fact* f) {
+bool operator_atom_holds(const NormOperator* r, const EasyTemplate* t, const Fact* f) {
   const int p = f->predicate;
+  const int num_params = r->operator_->num_vars;
   int32_t args[MAX_ARITY];
   for (int k = 0; k < garity[p]; k++) {
     int a = f->args[k];
@@ -102,9 +102,8 @@ bool operator_atom_holds(const NormOperator* r, const EasyTemplate* t, const int
       args[k] = a;
       continue;
     }
-    int v = ~a;
-    if (v >= total) return true;  // not a parameter of the operator
-    args[k] = map[v] >= 0 ? t->inst_table[map[v]] : removed_constant(r, ~map[v]);
+    if (~a >= num_params) return true;  // not a parameter of the operator
+    args[k] = norm_param_constant(r, t->inst_table, ~a);
     if (args[k] < 0) return true;
   }
   const uint64_t addr = fact_address_of(p, args, gnum_constants);
@@ -137,14 +136,10 @@ bool easy_template_passes(const EasyTemplate* t) {
   const Operator* o = r->operator_;
   WffNode* root = o->preconds;
   if (root == nullptr) return true;
-  int32_t map[MAX_VARS];
-  for (int k = 0; k < MAX_VARS; k++) map[k] = -1;
-  operator_parameter_map(r, map);
-  const int total = r->num_vars + r->num_removed_vars;
   WffNode* node = root->connective == AND ? root->children : root;
   for (; node != nullptr; node = root->connective == AND ? node->next : nullptr) {
     if (node->connective == BIN_COMP || node->fact == nullptr || node->fact->predicate < 0) continue;
-    if (!operator_atom_holds(r, t, map, total, node->fact)) return false;
+    if (!operator_atom_holds(r, t, node->fact)) return false;
   }
   return true;
 }
@@ -380,16 +375,8 @@ void collect_facts() {
 }
 
 void make_name_inst_table_from_NormOperator(Action* a, NormOperator* op, EasyTemplate* t) {
-  int32_t map[MAX_VARS];
-  for (int k = 0; k < MAX_VARS; k++) map[k] = 0;
-  operator_parameter_map(op, map);
-  const int total = op->num_vars + op->num_removed_vars;
-  int next = 0;
   const int n = op->operator_->num_real_params < MAX_VARS ? op->operator_->num_real_params : MAX_VARS;
-  for (int k = 0; k < n; k++) {
-    if (k < total && map[k] < 0) a->name_inst_table[k] = removed_constant(op, ~map[k]);
-    else a->name_inst_table[k] = next < MAX_VARS ? t->inst_table[next++] : -1;
-  }
+  for (int k = 0; k < n; k++) a->name_inst_table[k] = norm_param_constant(op, t->inst_table, k);
 }
 
 void make_name_inst_table_from_PseudoAction(Action* a, PseudoAction* p) {

@@ -45,6 +45,11 @@ int count_all_facts(WffNode* formula);
 void cleanup_easy_domain(NormOperator** ops, int* count);
 void encode_easy_unaries_as_types(NormOperator** ops, int* count);
 
+// Constant of declared parameter k of a record's operator under a template
+// binding `inst_table`: the constant an equality fixed it to, or the binding
+// of the record parameter it became; -1 when unbound.
+int norm_param_constant(const NormOperator* op, const int32_t* inst_table, int k);
+
 // Record printers.
 void print_Fact(Fact* f);
 void print_Wff(WffNode* w, int indent);

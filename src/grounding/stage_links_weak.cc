@@ -4,6 +4,7 @@
 // module is part of the build.
 #include <cstdio>
 
+#include "grounding/inst_easy.h"
 #include "grounding/stage_links.h"
 #include "pddl/pddl.h"
 
@@ -129,6 +130,16 @@ TAV_WEAK int count_all_facts(WffNode* w) {
 
 TAV_WEAK void cleanup_easy_domain(NormOperator**, int*) {}
 TAV_WEAK void encode_easy_unaries_as_types(NormOperator**, int*) {}
+
+TAV_WEAK int norm_param_constant(const NormOperator* op, const int32_t* inst_table, int k) {
+  int32_t map[MAX_VARS];
+  for (int i = 0; i < MAX_VARS; i++) map[i] = -1;
+  operator_parameter_map(op, map);
+  if (k < 0 || k >= MAX_VARS) return -1;
+  if (map[k] >= 0) return inst_table[map[k]];
+  if (k >= op->num_vars + op->num_removed_vars) return -1;
+  return removed_constant(op, ~map[k]);
+}
 
 TAV_WEAK void print_Fact(Fact* f) {
   if (f->predicate == FACT_GOAL_REACHED) {
