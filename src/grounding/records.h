@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-#include "pddl/pddl.h"
-
 // Records of the parse tree, referenced but not owned here.
 struct PlNode;
 struct VarList;
@@ -29,7 +27,10 @@ constexpr int FACT_NEQ = -2;
 constexpr int FACT_GOAL_REACHED = -3;
 
 // Operator kinds.
-// KIND_ACTION (1) comes with the parse-tree records.
+#ifndef TAV_KIND_ACTION
+#define TAV_KIND_ACTION
+constexpr int KIND_ACTION = 1;
+#endif
 constexpr int KIND_DERIVED_RULE = 2;
 constexpr int KIND_TIMED_LITERAL = 3;
 

@@ -87,8 +87,11 @@ constexpr int16_t TIME_AT_START = -1;
 constexpr int16_t TIME_AT_END = -2;
 constexpr int16_t TIME_OVER_ALL = -3;
 
-// Operator kinds.
-constexpr int32_t KIND_ACTION = 1;
+// Operator kinds: KIND_ACTION (1) is shared with the grounding records.
+#ifndef TAV_KIND_ACTION
+#define TAV_KIND_ACTION
+constexpr int KIND_ACTION = 1;
+#endif
 
 // One node of a formula, expression or effect tree. Children hang from
 // `children` and follow each other through `next`.
