@@ -65,6 +65,18 @@ int main(int argc, char** argv) {
 
   load_domain_twice(gops_file_name);
 
+  if (gcmd_line.info_level > 0) printf(" ... done.\nParsing problem file: ");
+  load_fct_file(gfct_file_name);
+
+  // What the problem and the domain hold switches on the timed-literal and
+  // derived-predicate handling.
+  RvR.bit_vect_timed_prec_actions = nullptr;
+  if (gnum_tmd_init_fcts != 0) {
+    RvR.timed_facts = 1;
+    RvR.temporal_problem = 1;
+  }
+  if (gnum_derived_predicates != 0) RvR.derived_predicates = 1;
+
   // problem reading and grounding go here
 
   build_easy_action_templates();

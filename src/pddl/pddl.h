@@ -187,3 +187,15 @@ extern char* ops_pddltext;
 const char* ops_pddl_token_value();
 // Printable name of a domain token code ("(", "NAME", "at start", ...).
 const char* ops_pddl_token_name(int token);
+
+// ---- Problem scanner access (tools and tests) ----------------------------
+
+// Makes `fp` the problem scanner's input and puts it into normal mode.
+void fct_pddl_set_input(FILE* fp);
+// Next token of the problem scanner, 0 at the end of the input.
+int fct_pddllex();
+// Text of the current token, and the value of a name, variable or number.
+extern char* fct_pddltext;
+const char* fct_pddl_token_value();
+// Printable name of a problem token code ("(", "NAME", "at", ...).
+const char* fct_pddl_token_name(int token);

@@ -11,6 +11,7 @@
 #include "driver/utilities.h"
 #include "pddl/memory.h"
 #include "pddl/pddl.h"
+#include "pddl/reader.h"
 
 // Long right-recursive lists (derived-predicate domains) need a deep stack;
 // the value type is plain data, so the stack may be relocated.
@@ -77,61 +78,7 @@ void opserr(int code) {
   sact_err_par = nullptr;
 }
 
-TokenList* word(const char* text) {
-  TokenList* t = new_TokenList();
-  t->item = copy_Token(text);
-  return t;
-}
-
-PlNode* node1(int connective, PlNode* child) {
-  PlNode* n = new_PlNode(connective);
-  n->children = child;
-  return n;
-}
-
-// An operator node with two operands.
-PlNode* node2(int connective, PlNode* a, PlNode* b) {
-  a->next = b;
-  return node1(connective, a);
-}
-
-PlNode* atom_node(TokenList* atom) {
-  PlNode* n = new_PlNode(ATOM);
-  n->atom = atom;
-  return n;
-}
-
-PlNode* fn_head_node(TokenList* atom) {
-  PlNode* n = new_PlNode(FN_HEAD);
-  n->atom = atom;
-  return n;
-}
-
-PlNode* duration_var() { return node1(F_EXP, new_PlNode(DURATION_VAR)); }
-
-int list_length(const TypedList* l) {
-  int n = 0;
-  for (; l != nullptr; l = l->next) n++;
-  return n;
-}
-
-template <typename T>
-void append_list(T** head, T* list) {
-  while (*head != nullptr) head = &(*head)->next;
-  *head = list;
-}
-
-// A typed-list entry. `type` is its own type list; an entry without one
-// takes a copy of the type of the entry that follows, the last one OBJECT.
-TypedList* typed_entry(const char* name, TokenList* type, TypedList* rest) {
-  TypedList* t = new_TypedList();
-  t->name = copy_Token(name);
-  if (type != nullptr) t->type = type;
-  else if (rest != nullptr) t->type = copy_TokenList(rest->type);
-  else t->type = word("OBJECT");
-  t->next = rest;
-  return t;
-}
+PlNode* duration_var() { return new_node1(F_EXP, new_PlNode(DURATION_VAR)); }
 
 }  // namespace
 }
@@ -215,8 +162,8 @@ name_star:
 ;
 
 name_plus:
-  NAME            { $$ = word($1); }
-| NAME name_plus  { $$ = word($1); $$->next = $2; }
+  NAME            { $$ = new_word($1); }
+| NAME name_plus  { $$ = new_word($1); $$->next = $2; }
 ;
 
 types_def:
@@ -267,20 +214,20 @@ function_type:
 ;
 
 either_type:
-  MINUS NAME                                      { $$ = word($2); }
+  MINUS NAME                                      { $$ = new_word($2); }
 | MINUS OPEN_PAREN EITHER name_plus CLOSE_PAREN   { $$ = $4; }
 ;
 
 typed_list_name:
   %empty                              { $$ = nullptr; }
-| NAME typed_list_name                { $$ = typed_entry($1, nullptr, $2); }
-| NAME either_type typed_list_name    { $$ = typed_entry($1, $2, $3); }
+| NAME typed_list_name                { $$ = new_typed_entry($1, nullptr, $2); }
+| NAME either_type typed_list_name    { $$ = new_typed_entry($1, $2, $3); }
 ;
 
 typed_list_variable:
   %empty                                  { $$ = nullptr; }
-| VARIABLE typed_list_variable            { $$ = typed_entry($1, nullptr, $2); }
-| VARIABLE either_type typed_list_variable { $$ = typed_entry($1, $2, $3); }
+| VARIABLE typed_list_variable            { $$ = new_typed_entry($1, nullptr, $2); }
+| VARIABLE either_type typed_list_variable { $$ = new_typed_entry($1, $2, $3); }
 ;
 
 /* ---- actions and durative actions ------------------------------------ */
@@ -300,7 +247,7 @@ parameters_def:
 | PARAMETERS OPEN_PAREN typed_list_variable CLOSE_PAREN
   {
     scur_op->typed_params = $3;
-    scur_op->num_real_params = list_length($3);
+    scur_op->num_real_params = typed_list_length($3);
   }
 ;
 
@@ -342,13 +289,13 @@ derived_def:
   {
     PlOperator* op = new_PlOperator($5);
     op->typed_params = $6;
-    TokenList* head = word($5);
+    TokenList* head = new_word($5);
     TokenList** tail = &head->next;
     for (TypedList* v = $6; v != nullptr; v = v->next) {
-      *tail = word(v->name);
+      *tail = new_word(v->name);
       tail = &(*tail)->next;
     }
-    op->effects = atom_node(head);
+    op->effects = new_atom_node(head);
     op->preconds = $8;
     op->next = gderived_predicates;
     gderived_predicates = op;
@@ -361,29 +308,29 @@ derived_def:
 
 goal_description:
   atomic_formula
-| OPEN_PAREN NOT goal_description CLOSE_PAREN         { $$ = node1(NOT, $3); }
-| OPEN_PAREN AND goal_description_star CLOSE_PAREN    { $$ = node1(AND, $3); }
-| OPEN_PAREN OR goal_description_star CLOSE_PAREN     { $$ = node1(OR, $3); }
+| OPEN_PAREN NOT goal_description CLOSE_PAREN         { $$ = new_node1(NOT, $3); }
+| OPEN_PAREN AND goal_description_star CLOSE_PAREN    { $$ = new_node1(AND, $3); }
+| OPEN_PAREN OR goal_description_star CLOSE_PAREN     { $$ = new_node1(OR, $3); }
 | OPEN_PAREN IMPLY goal_description goal_description CLOSE_PAREN
-  { $$ = node2(OR, node1(NOT, $3), $4); }
+  { $$ = new_node2(OR, new_node1(NOT, $3), $4); }
 | OPEN_PAREN EXISTS OPEN_PAREN typed_list_variable CLOSE_PAREN goal_description CLOSE_PAREN
-  { $$ = node1(EX, $6); $$->quantified_vars = $4; }
+  { $$ = new_node1(EX, $6); $$->quantified_vars = $4; }
 | OPEN_PAREN FORALL OPEN_PAREN typed_list_variable CLOSE_PAREN goal_description CLOSE_PAREN
-  { $$ = node1(ALL, $6); $$->quantified_vars = $4; }
+  { $$ = new_node1(ALL, $6); $$->quantified_vars = $4; }
   /* "=" is an atom of EQ when its first term is a variable or when it has
      no term, and a numeric comparison otherwise. */
 | OPEN_PAREN EQ VARIABLE term_star CLOSE_PAREN
   {
-    TokenList* head = word("EQ");
-    head->next = word($3);
+    TokenList* head = new_word("EQ");
+    head->next = new_word($3);
     head->next->next = $4;
-    $$ = atom_node(head);
+    $$ = new_atom_node(head);
   }
-| OPEN_PAREN EQ CLOSE_PAREN                           { $$ = atom_node(word("EQ")); }
+| OPEN_PAREN EQ CLOSE_PAREN                           { $$ = new_atom_node(new_word("EQ")); }
 | OPEN_PAREN EQ f_exp f_exp CLOSE_PAREN
-  { $$ = node1(BIN_COMP, node2(EQUAL, $3, $4)); }
+  { $$ = new_node1(BIN_COMP, new_node2(EQUAL, $3, $4)); }
 | OPEN_PAREN comparison f_exp f_exp CLOSE_PAREN
-  { $$ = node1(BIN_COMP, node2($2, $3, $4)); }
+  { $$ = new_node1(BIN_COMP, new_node2($2, $3, $4)); }
 ;
 
 goal_description_star:
@@ -401,9 +348,9 @@ comparison:
 atomic_formula:
   OPEN_PAREN NAME term_star CLOSE_PAREN
   {
-    TokenList* head = word($2);
+    TokenList* head = new_word($2);
     head->next = $3;
-    $$ = atom_node(head);
+    $$ = new_atom_node(head);
   }
 ;
 
@@ -414,23 +361,23 @@ predicate:
 
 term_star:
   %empty               { $$ = nullptr; }
-| NAME term_star       { $$ = word($1); $$->next = $2; }
-| VARIABLE term_star   { $$ = word($1); $$->next = $2; }
+| NAME term_star       { $$ = new_word($1); $$->next = $2; }
+| VARIABLE term_star   { $$ = new_word($1); $$->next = $2; }
 ;
 
 /* ---- numeric expressions --------------------------------------------- */
 
 number:
-  INTVAL    { $$ = atom_node(word($1)); }
-| FLOATVAL  { $$ = atom_node(word($1)); }
+  INTVAL    { $$ = new_atom_node(new_word($1)); }
+| FLOATVAL  { $$ = new_atom_node(new_word($1)); }
 ;
 
 f_exp:
   number
-| f_head                                       { $$ = fn_head_node($1); }
-| OPEN_PAREN MINUS f_exp CLOSE_PAREN           { $$ = node1(F_EXP, node1(UMINUS, $3)); }
-| OPEN_PAREN MINUS f_exp f_exp CLOSE_PAREN     { $$ = node1(F_EXP, node2(MINUS, $3, $4)); }
-| OPEN_PAREN arith_op f_exp f_exp CLOSE_PAREN  { $$ = node1(F_EXP, node2($2, $3, $4)); }
+| f_head                                       { $$ = new_fn_head_node($1); }
+| OPEN_PAREN MINUS f_exp CLOSE_PAREN           { $$ = new_node1(F_EXP, new_node1(UMINUS, $3)); }
+| OPEN_PAREN MINUS f_exp f_exp CLOSE_PAREN     { $$ = new_node1(F_EXP, new_node2(MINUS, $3, $4)); }
+| OPEN_PAREN arith_op f_exp f_exp CLOSE_PAREN  { $$ = new_node1(F_EXP, new_node2($2, $3, $4)); }
 ;
 
 /* the binary operators other than "-", which also negates */
@@ -441,8 +388,8 @@ arith_op:
 ;
 
 f_head:
-  OPEN_PAREN NAME term_star CLOSE_PAREN  { $$ = word($2); $$->next = $3; }
-| NAME                                   { $$ = word($1); }
+  OPEN_PAREN NAME term_star CLOSE_PAREN  { $$ = new_word($2); $$->next = $3; }
+| NAME                                   { $$ = new_word($1); }
 ;
 
 /* ---- effects ----------------------------------------------------------- */
@@ -451,28 +398,28 @@ literal:
   atomic_formula
 | OPEN_PAREN EQ term_star CLOSE_PAREN
   {
-    TokenList* head = word("EQ");
+    TokenList* head = new_word("EQ");
     head->next = $3;
-    $$ = atom_node(head);
+    $$ = new_atom_node(head);
   }
-| OPEN_PAREN NOT atomic_formula CLOSE_PAREN  { $$ = node1(NOT, $3); }
+| OPEN_PAREN NOT atomic_formula CLOSE_PAREN  { $$ = new_node1(NOT, $3); }
 | OPEN_PAREN NOT OPEN_PAREN EQ term_star CLOSE_PAREN CLOSE_PAREN
   {
-    TokenList* head = word("EQ");
+    TokenList* head = new_word("EQ");
     head->next = $5;
-    $$ = node1(NOT, atom_node(head));
+    $$ = new_node1(NOT, new_atom_node(head));
   }
 ;
 
 effect:
   literal
-| OPEN_PAREN AND effect_star CLOSE_PAREN  { $$ = node1(AND, $3); }
+| OPEN_PAREN AND effect_star CLOSE_PAREN  { $$ = new_node1(AND, $3); }
 | OPEN_PAREN FORALL OPEN_PAREN typed_list_variable CLOSE_PAREN effect CLOSE_PAREN
-  { $$ = node1(ALL, $6); $$->quantified_vars = $4; }
+  { $$ = new_node1(ALL, $6); $$->quantified_vars = $4; }
 | OPEN_PAREN WHEN goal_description effect CLOSE_PAREN
-  { $$ = node2(WHEN, $3, $4); }
+  { $$ = new_node2(WHEN, $3, $4); }
 | OPEN_PAREN assign_op f_head f_exp CLOSE_PAREN
-  { $$ = node2($2, fn_head_node($3), $4); }
+  { $$ = new_node2($2, new_fn_head_node($3), $4); }
 ;
 
 effect_star:
@@ -496,7 +443,7 @@ timed_assign_op:
 
 timed_gd:
   timed_condition
-| OPEN_PAREN AND timed_condition_plus CLOSE_PAREN  { $$ = node1(AND, $3); }
+| OPEN_PAREN AND timed_condition_plus CLOSE_PAREN  { $$ = new_node1(AND, $3); }
 ;
 
 timed_condition_plus:
@@ -505,25 +452,25 @@ timed_condition_plus:
 ;
 
 timed_condition:
-  OPEN_PAREN AT_START goal_description CLOSE_PAREN  { $$ = node1(AT_START, $3); }
-| OPEN_PAREN AT_END goal_description CLOSE_PAREN    { $$ = node1(AT_END, $3); }
-| OPEN_PAREN OVER_ALL goal_description CLOSE_PAREN  { $$ = node1(OVER_ALL, $3); }
+  OPEN_PAREN AT_START goal_description CLOSE_PAREN  { $$ = new_node1(AT_START, $3); }
+| OPEN_PAREN AT_END goal_description CLOSE_PAREN    { $$ = new_node1(AT_END, $3); }
+| OPEN_PAREN OVER_ALL goal_description CLOSE_PAREN  { $$ = new_node1(OVER_ALL, $3); }
 ;
 
 timed_effect:
-  OPEN_PAREN AND timed_effect_star CLOSE_PAREN    { $$ = node1(AND, $3); }
-| OPEN_PAREN AT_START timed_inner CLOSE_PAREN     { $$ = node1(AT_START, $3); }
-| OPEN_PAREN AT_END timed_inner CLOSE_PAREN       { $$ = node1(AT_END, $3); }
+  OPEN_PAREN AND timed_effect_star CLOSE_PAREN    { $$ = new_node1(AND, $3); }
+| OPEN_PAREN AT_START timed_inner CLOSE_PAREN     { $$ = new_node1(AT_START, $3); }
+| OPEN_PAREN AT_END timed_inner CLOSE_PAREN       { $$ = new_node1(AT_END, $3); }
   /* an assignment standing directly in the effect; increase and decrease
      there are continuous effects and take a rate */
 | OPEN_PAREN timed_assign_op f_head duration_exp CLOSE_PAREN
-  { $$ = node2($2, fn_head_node($3), $4); }
-| OPEN_PAREN INCREASE f_head rate CLOSE_PAREN     { $$ = node2(INCREASE, fn_head_node($3), $4); }
-| OPEN_PAREN DECREASE f_head rate CLOSE_PAREN     { $$ = node2(DECREASE, fn_head_node($3), $4); }
+  { $$ = new_node2($2, new_fn_head_node($3), $4); }
+| OPEN_PAREN INCREASE f_head rate CLOSE_PAREN     { $$ = new_node2(INCREASE, new_fn_head_node($3), $4); }
+| OPEN_PAREN DECREASE f_head rate CLOSE_PAREN     { $$ = new_node2(DECREASE, new_fn_head_node($3), $4); }
 | OPEN_PAREN FORALL OPEN_PAREN typed_list_variable CLOSE_PAREN timed_effect CLOSE_PAREN
-  { $$ = node1(ALL, $6); $$->quantified_vars = $4; }
+  { $$ = new_node1(ALL, $6); $$->quantified_vars = $4; }
 | OPEN_PAREN WHEN timed_gd timed_effect CLOSE_PAREN
-  { $$ = node2(WHEN, $3, $4); }
+  { $$ = new_node2(WHEN, $3, $4); }
 ;
 
 timed_effect_star:
@@ -535,17 +482,17 @@ timed_effect_star:
    top may use ?duration in its value. */
 timed_inner:
   literal
-| OPEN_PAREN AND effect_star CLOSE_PAREN  { $$ = node1(AND, $3); }
+| OPEN_PAREN AND effect_star CLOSE_PAREN  { $$ = new_node1(AND, $3); }
 | OPEN_PAREN FORALL OPEN_PAREN typed_list_variable CLOSE_PAREN effect CLOSE_PAREN
-  { $$ = node1(ALL, $6); $$->quantified_vars = $4; }
+  { $$ = new_node1(ALL, $6); $$->quantified_vars = $4; }
 | OPEN_PAREN WHEN goal_description effect CLOSE_PAREN
-  { $$ = node2(WHEN, $3, $4); }
+  { $$ = new_node2(WHEN, $3, $4); }
 | duration_assign
 ;
 
 duration_assign:
   OPEN_PAREN assign_op f_head duration_exp CLOSE_PAREN
-  { $$ = node2($2, fn_head_node($3), $4); }
+  { $$ = new_node2($2, new_fn_head_node($3), $4); }
 ;
 
 /* A value that may use ?duration: ?duration itself, its negation, or an
@@ -558,24 +505,24 @@ duration_exp:
 
 duration_only_exp:
   Q_DURATION                                        { $$ = duration_var(); }
-| OPEN_PAREN MINUS duration_only_exp CLOSE_PAREN    { $$ = node1(F_EXP, node1(UMINUS, $3)); }
+| OPEN_PAREN MINUS duration_only_exp CLOSE_PAREN    { $$ = new_node1(F_EXP, new_node1(UMINUS, $3)); }
 | OPEN_PAREN MINUS Q_DURATION duration_exp CLOSE_PAREN
-  { $$ = node1(F_EXP, node2(MINUS, duration_var(), $4)); }
+  { $$ = new_node1(F_EXP, new_node2(MINUS, duration_var(), $4)); }
 | OPEN_PAREN arith_op Q_DURATION duration_exp CLOSE_PAREN
-  { $$ = node1(F_EXP, node2($2, duration_var(), $4)); }
+  { $$ = new_node1(F_EXP, new_node2($2, duration_var(), $4)); }
 ;
 
 rate:
   HASHT                                      { $$ = new_PlNode(TIME_VAR); }
 | OPEN_PAREN MUL f_exp HASHT CLOSE_PAREN
-  { $$ = node1(F_EXP_T, node2(MUL, $3, new_PlNode(TIME_VAR))); }
+  { $$ = new_node1(F_EXP_T, new_node2(MUL, $3, new_PlNode(TIME_VAR))); }
 | OPEN_PAREN MUL HASHT f_exp CLOSE_PAREN
-  { $$ = node1(F_EXP_T, node2(MUL, new_PlNode(TIME_VAR), $4)); }
+  { $$ = new_node1(F_EXP_T, new_node2(MUL, new_PlNode(TIME_VAR), $4)); }
 ;
 
 duration_def:
-  duration_constraint                                   { $$ = node1(AND, $1); }
-| OPEN_PAREN AND duration_constraint_plus CLOSE_PAREN   { $$ = node1(AND, $3); }
+  duration_constraint                                   { $$ = new_node1(AND, $1); }
+| OPEN_PAREN AND duration_constraint_plus CLOSE_PAREN   { $$ = new_node1(AND, $3); }
 ;
 
 duration_constraint_plus:
@@ -585,7 +532,7 @@ duration_constraint_plus:
 
 duration_constraint:
   OPEN_PAREN duration_comparison Q_DURATION f_exp CLOSE_PAREN
-  { $$ = node1(DURATION_CONSTRAINT, node2($2, new_PlNode(DURATION_VAR), $4)); }
+  { $$ = new_node1(DURATION_CONSTRAINT, new_node2($2, new_PlNode(DURATION_VAR), $4)); }
   /* a constraint under a time specifier is dropped */
 | OPEN_PAREN AT_START duration_constraint CLOSE_PAREN  { free_PlNode($3); $$ = new_PlNode(AND); }
 | OPEN_PAREN AT_END duration_constraint CLOSE_PAREN    { free_PlNode($3); $$ = new_PlNode(AND); }
@@ -600,26 +547,12 @@ duration_comparison:
 %%
 
 void ops_pddlerror(const char* msg) {
-  printf("\n%s", msg);
-  fflush(stdout);
-  fprintf(stderr, "\n%s: syntax error in line %d, '%s':\n",
-          gact_filename != nullptr ? gact_filename : "", lineno,
-          ops_pddltext != nullptr ? ops_pddltext : "");
-  if (sact_err_par != nullptr) fprintf(stderr, "%s %s\n", kMessages[sact_err], sact_err_par);
-  else fprintf(stderr, "%s\n", kMessages[sact_err]);
-  tav_exit(1);
+  report_syntax_error(msg, ops_pddltext, kMessages[sact_err], sact_err_par);
 }
 
 void load_ops_file(const char* filename) {
   gbracket_count = 0;
-  FILE* fp = fopen(filename, "r");
-  if (fp == nullptr) {
-    // Bounded: a long path is cut, never written past the buffer.
-    char msg[256];
-    snprintf(msg, sizeof msg, "\n Can't find operator file: %s\n\n", filename);
-    perror(msg);
-    tav_exit(1);
-  }
+  FILE* fp = open_input_or_die(filename, "operator");
   lineno = 1;
   ops_pddl_set_input(fp);
   gact_filename = filename;

@@ -11,8 +11,9 @@ const char* const kProblem = "(define (problem p) (:domain d) (:init) (:goal (an
 
 // Runs tav on `domain`; skips when this build stops before the domain read.
 TavRun run_on_domain(const TempDir& dir, const std::string& domain_path,
-                     std::vector<std::string> extra = {}) {
-  std::string problem = dir.write("problem.pddl", kProblem);
+                     std::vector<std::string> extra = {},
+                     const std::string& problem_text = kProblem) {
+  std::string problem = dir.write("problem.pddl", problem_text);
   std::vector<std::string> args = {"-o", domain_path, "-f", problem, "-speed"};
   args.insert(args.end(), extra.begin(), extra.end());
   return run_tav(args, dir.path);
@@ -68,14 +69,15 @@ TEST(DomainEndToEnd, MissingDomainFile) {
 TEST(DomainEndToEnd, DefinedLineFollowsTheDisplayLevel) {
   TempDir dir;
   std::string domain = dir.write("domain.pddl", "(define (domain Dom-1) (:predicates (p)))");
-  TavRun r = run_on_domain(dir, domain);
+  const std::string problem = "(define (problem p) (:domain dom-1))";
+  TavRun r = run_on_domain(dir, domain, {}, problem);
   SKIP_UNLESS_DOMAIN_READ(r);
   EXPECT_NE(r.out.find("\nParsing domain file:  domain 'DOM-1' defined"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find(" domain 'DOM-1' defined", r.out.find("defined") + 1), std::string::npos);
   EXPECT_EQ(r.err.find("syntax error"), std::string::npos);
 
-  TavRun quiet = run_on_domain(dir, domain, {"-info", "0"});
+  TavRun quiet = run_on_domain(dir, domain, {"-info", "0"}, problem);
   EXPECT_EQ(quiet.out.find(" domain '"), std::string::npos) << quiet.out;
 }
 

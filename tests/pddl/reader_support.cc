@@ -39,6 +39,8 @@ void reset_reader_globals() {
   clear_parser_globals();
   gloaded_pl2ops = nullptr;
   gderived_pl2predicates = nullptr;
+  gproblem_name = nullptr;
+  gnum_tmd_init_fcts = 0;
 }
 
 void load_domain_text(const std::string& text) {
@@ -51,6 +53,19 @@ void load_domain_text(const std::string& text) {
 
 std::string domain_with(const std::string& sections) {
   return "(define (domain d)\n" + sections + ")\n";
+}
+
+void load_problem_text(const std::string& text) {
+  TempDir dir;
+  std::string path = dir.write("problem.pddl", text);
+  static char domain_name[] = "D";
+  gdomain_name = domain_name;
+  load_fct_file(path.c_str());
+  gact_filename = nullptr;
+}
+
+std::string problem_with(const std::string& sections) {
+  return "(define (problem p) (:domain d)\n" + sections + ")\n";
 }
 
 namespace {

@@ -18,7 +18,8 @@ struct ChildRun {
 // captured; the child ends with status 0 when `body` returns.
 ChildRun run_in_child(const std::function<void()>& body);
 
-// Clears every reader global, the kept first read included.
+// Clears every reader global, the kept first read and the problem name
+// and timed-literal count included.
 void reset_reader_globals();
 
 // Writes `text` to a temporary file, reads it with load_ops_file in this
@@ -27,6 +28,13 @@ void load_domain_text(const std::string& text);
 
 // The domain `(define (domain d) <sections>)`.
 std::string domain_with(const std::string& sections);
+
+// Writes `text` to a temporary file and reads it with load_fct_file in this
+// process, as if the domain D had been loaded (a syntax error ends the test).
+void load_problem_text(const std::string& text);
+
+// The problem `(define (problem p) (:domain d) <sections>)`.
+std::string problem_with(const std::string& sections);
 
 // A node and its children (not its siblings) as text, e.g.
 // "BIN_COMP(EQUAL(FN_HEAD[F],ATOM[3]))"; quantified variables as {?X:T}.
