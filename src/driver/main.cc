@@ -10,6 +10,9 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/inst_easy.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_hard.h"
 #include "grounding/inst_pre.h"
 #include "grounding/negative.h"
 #include "grounding/normalize.h"
@@ -115,7 +118,10 @@ int main(int argc, char** argv) {
   normalize_all_wffs();
   translate_negative_preconds();
   split_domain();
-  // the rest of grounding goes here
+  build_easy_action_templates();
+  if (RvR.derived_predicates) build_easy_derived_predicates_templates();
+  build_hard_action_templates();
+  if (RvR.derived_predicates) build_hard_derived_predicates_templates();
 
   end_phase(&gtempl_time, &phase);
   check_time_and_length(0);
@@ -127,6 +133,10 @@ int main(int argc, char** argv) {
     case 2: printf("\n\nModality: Quality Planner\n\n"); break;
     default: break;
   }
+
+  perform_reachability_analysis();
+  end_phase(&greach_time, &phase);
+  check_time_and_length(0);
 
   tav_fatal(stderr, 1, "\nTAV: grounding and search are not available in this build\n");
 }
