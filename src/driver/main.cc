@@ -10,14 +10,20 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/connectivity.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_hard.h"
 #include "grounding/inst_pre.h"
 #include "grounding/negative.h"
 #include "grounding/normalize.h"
+#include "grounding/relevant.h"
 #include "grounding/split.h"
+#include "heuristic/reach.h"
+#include "model/mutex.h"
+#include "model/mutex_links.h"
 #include "model/numeric.h"
+#include "plans/output.h"
 #include "pddl/parse.h"
 #include "pddl/pddl.h"
 
@@ -137,6 +143,91 @@ int main(int argc, char** argv) {
   perform_reachability_analysis();
   end_phase(&greach_time, &phase);
   check_time_and_length(0);
+  collect_relevant_facts();
+  end_phase(&grelev_time, &phase);
+  check_time_and_length(0);
+  build_connectivity_graph();
+  // The final derived-rule records join the graph here once they exist.
+  end_phase(&gconn_time, &phase);
+  check_time_and_length(0);
 
-  tav_fatal(stderr, 1, "\nTAV: grounding and search are not available in this build\n");
+  // Durative domains: the suspected actions stay out of the splitting and
+  // are appended again behind the split parts.
+  if (RvR.durative_actions) {
+    set_aside_suspected_ef_conns();
+    if (RvR.split_enabled) split_actions();
+    if (RvR.actions_split) {
+      gnum_ef_conn = gextended_ef_conn;
+      gnum_ef_block = gnum_ef_conn / 32 + 1;
+      gnum_ft_conn = gextended_ft_conn;
+      gnum_ft_block = gnum_ft_conn / 32 + 1;
+    }
+    restore_suspected_ef_conns();
+  }
+
+  end_phase(&gnum_time, &phase);
+  print_parser_info_for_debug();
+
+  // Mutex relations.
+  if (RvR.verbose) {
+    if (RvR.info_search == 0) {
+      printf("\nComputing mutex... ");
+      fflush(stdout);
+    } else {
+      printf("\n\n--- COMPUTE MUTEX BETWEEN FACTS ---\n");
+    }
+  }
+  if (RvR.heuristic >= 0) {
+    allocate_reachability_information_data();
+    allocate_reachability_compvar_information_data();
+  }
+  calc_mutex(&ginitial_state);
+  end_phase(&gmutex_ft_time, &phase);
+  if (RvR.verbose) {
+    if (RvR.info_search >= 2) printf("\n");
+    if (RvR.info_search >= 1) printf("\n   --> Compute mutex between facts TOTAL TIME: %12.2f", gmutex_ft_time);
+  }
+
+  if (RvR.verbose && RvR.info_search > 0) printf("\n\n--- COMPUTE MUTEX BETWEEN ACTIONS ---\n");
+  calc_mutex_ops();
+  end_phase(&gmutex_ops_time, &phase);
+  if (RvR.verbose && RvR.info_search > 0)
+    printf("\n   --> Compute mutex between actions TOTAL TIME: %12.2f\n", gmutex_ops_time);
+
+  clean_numeric_preconditions();
+  set_continuous_effects();
+  if (RvR.verbose && RvR.info_search > 0) printf("\n\n--- COMPUTE MUTEX BETWEEN NUMERIC FACTS ---\n");
+  calc_mutex_num_efs();
+  compute_reachability(&ginitial_state);
+
+  if (!are_goal_reachable_and_non_mutex()) {
+    if (RvR.same_objects)
+      printf("\nThe problem is unsolvable since at the fixpoint level the goals are mutex or not reachable\n\n");
+    else
+      printf("\nGoals of the planning problem can not be reached.\nPlease try to run with "
+             "'-inst_with_contraddicting_objects'\n\n");
+    RvR.num_solutions++;
+    store_plan(-1.0);
+    tav_exit(0);
+  }
+  {
+    struct tms now;
+    times(&now);
+    gmutex_num_time += DeltaTime(phase, now);
+    if (RvR.verbose) {
+      if (RvR.info_search > 0)
+        printf("\n   --> Compute mutex between numeric facts TOTAL TIME: %12.2f\n", gmutex_num_time);
+      if (RvR.info_search > 1) print_mutex_result();
+      if (RvR.info_search == 0) {
+        printf("done");
+        fflush(stdout);
+      }
+    }
+    phase = now;
+  }
+  if (RvR.info_search > 5 && RvR.verbose && RvR.mutex_mode == 0) print_matrs();
+  gmutex_total_time = gmutex_ft_time + gmutex_ops_time + gmutex_num_time;
+  printf("\n");
+
+  tav_fatal(stderr, 1, "\nTAV: search is not available in this build\n");
 }

@@ -12,6 +12,8 @@
 
 #include "driver/fatal.h"
 #include "driver/utilities.h"
+#include "grounding/connectivity.h"
+#include "model/mutex.h"
 
 extern char** environ;
 
@@ -185,7 +187,14 @@ int get_index_of_constant(char*) { plans_not_available("looking up constants"); 
 
 // Dumps of records that this build does not produce print nothing.
 void print_parser_info_for_debug() {}
-void print_mutex_result() {}
+void print_mutex_result() {
+  printf("\n\n Total mutex pairs between facts: %d", total_ft_ft_mutex);
+  printf("\n Total mutex pairs between facts and actions: %d", total_ft_ef_mutex);
+  printf("\n Total mutex pairs between actions: %d", total_ef_ef_mutex);
+  printf("\n Total mutex pairs between actions and facts: %d", total_ef_ft_mutex);
+  printf("\n Number of facts  : %d", gnum_ft_conn);
+  printf("\n Number of actions: %d", gnum_ef_conn);
+}
 void print_matrs() {}
 void print_efconn() {}
 void print_cond_efconn() {}
