@@ -37,7 +37,7 @@ const std::string kUsage =
     "-timesteps               sets the plan quality metric as #time-steps\n ";
 
 const std::string kThreats = "\n\nNUMERIC_THREATS_MODE: 0";
-const std::string kNotAvailable = "\nTAV: grounding and search are not available in this build\n";
+const std::string kNotAvailable = "\nTAV: search is not available in this build\n";
 
 TEST(Usage, PrintedExactlyWithStatusOne) {
   for (const std::vector<std::string>& args :
@@ -99,7 +99,7 @@ TEST(StartUp, EchoAndModalityLine) {
   TavRun r = ex.run({"-speed"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind(kThreats + "\n\n; Command line: tav -o d.pddl -f p.pddl -speed   \n\n", 0), 0u);
-  EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << r.out;
+  EXPECT_NE(r.out.find("\n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   struct {
@@ -112,7 +112,7 @@ TEST(StartUp, EchoAndModalityLine) {
   for (auto& m : modes) {
     r = ex.run(m.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.out, m.line)) << r.out;
+    EXPECT_NE(r.out.find(m.line), std::string::npos) << r.out;
     EXPECT_EQ(r.err, kNotAvailable);
   }
 }

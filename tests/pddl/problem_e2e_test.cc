@@ -14,7 +14,7 @@ namespace {
 const char* const kDomain =
     "(define (domain d) (:predicates (p ?x) (q)) (:functions (f) (g))\n"
     " (:action a :parameters (?x) :precondition (p ?x) :effect (q)))\n";
-const std::string kNotAvailable = "\nTAV: grounding and search are not available in this build\n";
+const std::string kNotAvailable = "\nTAV: search is not available in this build\n";
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -120,12 +120,12 @@ TEST(ProblemEndToEnd, ProgressLinesFollowTheDisplayLevel) {
                        "Parsing problem file:  problem 'PROB-1' defined"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << r.out;
+  EXPECT_NE(r.out.find("\n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   r = run_on_problem(dir, problem, {"-info", "0"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out, "\nParsing domain file: \n\nModality: Fast Planner\n\n")) << r.out;
+  EXPECT_NE(r.out.find("\nParsing domain file: \n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 }
 
@@ -137,7 +137,7 @@ TEST(ProblemEndToEnd, ShippedExamplesAreRead) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 1) << family;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << family;
-    EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << family << r.out;
+    EXPECT_NE(r.out.find("\n\nModality: Fast Planner\n\n"), std::string::npos) << family << r.out;
     EXPECT_EQ(r.err, kNotAvailable) << family;
   }
 }
@@ -170,17 +170,27 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
     dir.copy_in(bench + "/" + domain, "domain.pddl");
     dir.copy_in(bench + "/" + problem, "problem.pddl");
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
-    EXPECT_EQ(r.status, 1) << problem;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << problem;
     // Domains with conditional effects are refused once both files are read.
     std::string text = read_file(bench + "/" + domain);
     for (char& ch : text) ch = (char)tolower((unsigned char)ch);
     if (text.find("(when") != std::string::npos) {
+      EXPECT_EQ(r.status, 1) << problem;
       EXPECT_EQ(r.err, "\n\nConditional effects not supported by this exp version.\n\n") << problem;
       EXPECT_TRUE(ends_with(r.out, " defined ... done.\n")) << problem;
     } else {
-      EXPECT_EQ(r.err, kNotAvailable) << problem;
-      EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << problem;
+      // Preprocessing runs to its end: up to the search, or to the
+      // no-solution plan file of goals found unreachable or mutex.
+      if (r.status == 0) {
+        EXPECT_NE(r.out.find("goals are mutex or not reachable"), std::string::npos) << problem;
+        EXPECT_TRUE(file_exists(dir.path + "/plan_problem.pddl.SOL") ||
+                    file_exists(dir.path + "/plan_problem.pddl_1.SOL"))
+            << problem;
+      } else {
+        EXPECT_EQ(r.status, 1) << problem;
+        EXPECT_EQ(r.err, kNotAvailable) << problem;
+        EXPECT_TRUE(ends_with(r.out, "\nComputing mutex... done\n")) << problem << r.out;
+      }
     }
     read++;
   }

@@ -1,0 +1,84 @@
+// Goals found mutex or unreachable by the fact mutex end the run with a
+// no-solution plan file and status 0; reachable goals run the mutex steps
+// through to their totals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+const char* kDomain =
+    "(define (domain hand) (:predicates (handempty) (holding ?x) (ontable ?x) (done))"
+    " (:action pick :parameters (?x) :precondition (and (handempty) (ontable ?x))"
+    "  :effect (and (holding ?x) (not (handempty)) (not (ontable ?x))))"
+    " (:action put :parameters (?x) :precondition (holding ?x)"
+    "  :effect (and (handempty) (ontable ?x) (not (holding ?x))))"
+    " (:action both :parameters () :precondition (and (holding a) (holding b)) :effect (done)))";
+
+std::string problem(const std::string& goal) {
+  return "(define (problem p1) (:domain hand) (:objects a b)"
+         " (:init (handempty) (ontable a) (ontable b)) (:goal " + goal + "))";
+}
+
+std::string plan_file(const TempDir& dir) {
+  for (const char* name : {"/plan_problem.pddl.SOL", "/plan_problem.pddl_1.SOL"})
+    if (file_exists(dir.path + name)) return read_file(dir.path + name);
+  return "";
+}
+
+const char* kUnsolvable =
+    "\nThe problem is unsolvable since at the fixpoint level the goals are mutex or not reachable\n\n";
+
+TEST(MutexEndToEnd, MutexAndUnreachableGoalsWriteTheNoSolutionFile) {
+  struct Case {
+    std::string goal;
+    std::vector<std::string> extra;
+    std::string message;
+  } cases[] = {
+      {"(and (holding a) (holding b))", {}, "\n Mutex goals: HOLDING(B) and HOLDING(A)"},
+      {"(and (holding a) (holding b))", {"-donot_try_suspected_actions"},
+       "Mutex Goals: HOLDING(B)--HOLDING(A)\n Mutex goals: HOLDING(B) and HOLDING(A)"},
+      {"(done)", {}, "\n Unreacheble Goal "},
+      {"(done)", {"-donot_try_suspected_actions"}, "\nGoal unreachable "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("domain.pddl", kDomain);
+    dir.write("problem.pddl", problem(c.goal));
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    TavRun r = run_tav(args, dir.path);
+    EXPECT_EQ(r.status, 0) << c.goal << r.out << r.err;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.goal << r.out;
+    EXPECT_NE(r.out.find(kUnsolvable), std::string::npos) << c.goal << r.out;
+    EXPECT_EQ(r.out.find("Computing mutex... done"), std::string::npos) << r.out;
+    std::string plan = plan_file(dir);
+    EXPECT_NE(plan.find("no solution"), std::string::npos) << c.goal << plan;
+  }
+}
+
+TEST(MutexEndToEnd, MutexHeadersTimesAndTotals) {
+  TempDir dir;
+  dir.write("domain.pddl", kDomain);
+  dir.write("problem.pddl", problem("(and (holding a) (ontable b))"));
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nComputing mutex... done\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("--- COMPUTE MUTEX"), std::string::npos);
+
+  r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-info_search", "2"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  for (const char* text :
+       {"\n\n--- COMPUTE MUTEX BETWEEN FACTS ---\n", "\n Level   1:", "\n total_ft_ft_mutex ",
+        "\n   --> Compute mutex between facts TOTAL TIME: ", "\n\n--- COMPUTE MUTEX BETWEEN ACTIONS ---\n",
+        "\n   --> Compute mutex between actions TOTAL TIME: ", "\n\n--- COMPUTE MUTEX BETWEEN NUMERIC FACTS ---\n",
+        "\n   --> Compute mutex between numeric facts TOTAL TIME: ", "\n\n Total mutex pairs between facts: ",
+        "\n Total mutex pairs between actions: ", "\n Number of actions: "})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << r.out;
+  EXPECT_EQ(r.out.find("Computing mutex..."), std::string::npos);
+}
+
+}  // namespace
