@@ -10,13 +10,17 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_hard.h"
 #include "grounding/inst_pre.h"
 #include "grounding/negative.h"
 #include "grounding/normalize.h"
+#include "grounding/relevant.h"
 #include "grounding/split.h"
+#include "grounding/timed.h"
 #include "model/numeric.h"
 #include "pddl/parse.h"
 #include "pddl/pddl.h"
@@ -137,6 +141,22 @@ int main(int argc, char** argv) {
   perform_reachability_analysis();
   end_phase(&greach_time, &phase);
   check_time_and_length(0);
+  collect_relevant_facts();
+  end_phase(&grelev_time, &phase);
+  check_time_and_length(0);
+  build_connectivity_graph();
+  if (RvR.derived_predicates) create_final_derived_predicates();
+  end_phase(&gconn_time, &phase);
+  check_time_and_length(0);
+
+  // The ground model (numeric model, durations, split actions) goes here.
+
+  // Timed literals become windows and leave the condition lists.
+  if (RvR.timed_facts) {
+    make_timed_fct_vector();
+    extract_timed_preconditions();
+    if (!RvR.timed_initial_literals) RvR.timed_facts = 0;
+  }
 
   tav_fatal(stderr, 1, "\nTAV: grounding and search are not available in this build\n");
 }
