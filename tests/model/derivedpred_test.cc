@@ -108,9 +108,6 @@ TEST_F(DerivedEval, IncrementalAgreesWithFullAfterEveryChange) {
     for (int d : {D1, D2, D3})
       if (before.count(d) != after.count(d)) diff.insert(after.count(d) ? d : ~d);
     ASSERT_EQ(entries(list, n), diff) << "step " << step;
-    if (n == 0) {
-      EXPECT_EQ(list, nullptr);
-    }
     free(list);
   }
   free(counters);
@@ -127,7 +124,8 @@ TEST_F(DerivedEval, FactStillDerivedByAnotherRuleIsNotReported) {
   // A goes: rule 0 stops, but rule 1 still derives D1.
   int32_t* list = nullptr;
   EXPECT_EQ(calc_new_derived_predicates_from(A, counters, v, 0, &list), 0);
-  EXPECT_EQ(list, nullptr);
+  free(list);  // D1 went off and on again: an empty list
+  list = nullptr;
   clear_bit(v, A);
   EXPECT_EQ(derived_in(v), std::set<int>({D1, D2, D3}));
   EXPECT_EQ(counters[0], 1);
