@@ -10,12 +10,14 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/connectivity.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_hard.h"
 #include "grounding/inst_pre.h"
 #include "grounding/negative.h"
 #include "grounding/normalize.h"
+#include "grounding/relevant.h"
 #include "grounding/split.h"
 #include "model/numeric.h"
 #include "pddl/parse.h"
@@ -136,6 +138,13 @@ int main(int argc, char** argv) {
 
   perform_reachability_analysis();
   end_phase(&greach_time, &phase);
+  check_time_and_length(0);
+  collect_relevant_facts();
+  end_phase(&grelev_time, &phase);
+  check_time_and_length(0);
+  build_connectivity_graph();
+  // The final derived-rule records join the graph here once they exist.
+  end_phase(&gconn_time, &phase);
   check_time_and_length(0);
 
   tav_fatal(stderr, 1, "\nTAV: grounding and search are not available in this build\n");

@@ -4,7 +4,8 @@
 
 #include "driver/fatal.h"
 #include "pddl/pddl.h"
-#include "grounding/upstream.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_pre.h"
 #include "pddl/output.h"
 
 static const char* type_name(int t) {

@@ -9,7 +9,8 @@
 #include "driver/utilities.h"
 #include "graph/action_subgraph.h"
 #include "grounding/connectivity.h"
-#include "grounding/upstream.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_pre.h"
 
 char temp_name[NAME_BUF_SIZE];
 
