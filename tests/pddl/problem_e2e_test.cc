@@ -21,7 +21,8 @@ const std::string kNotAvailable = "\nTAV: grounding and search are not available
 bool ends_with_statistics(const std::string& out) {
   static const std::regex tail(
       "\n\nModality: Fast Planner\n\nNumber of actions             : +[0-9]+\n"
-      "Number of conditional actions :       0\nNumber of facts               : +[0-9]+$");
+      "Number of conditional actions :       0\nNumber of facts               : +[0-9]+"
+      "(\nNumber of rules               : +[0-9]+)?$");
   return std::regex_search(out, tail);
 }
 
