@@ -11,6 +11,7 @@
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_hard.h"
@@ -19,6 +20,7 @@
 #include "grounding/normalize.h"
 #include "grounding/relevant.h"
 #include "grounding/split.h"
+#include "grounding/timed.h"
 #include "heuristic/reach.h"
 #include "model/mutex.h"
 #include "model/mutex_links.h"
@@ -147,9 +149,11 @@ int main(int argc, char** argv) {
   end_phase(&grelev_time, &phase);
   check_time_and_length(0);
   build_connectivity_graph();
-  // The final derived-rule records join the graph here once they exist.
+  if (RvR.derived_predicates) create_final_derived_predicates();
   end_phase(&gconn_time, &phase);
   check_time_and_length(0);
+
+  // The ground model (numeric model, durations, initial values) goes here.
 
   // Durative domains: the suspected actions stay out of the splitting and
   // are appended again behind the split parts.
@@ -163,6 +167,13 @@ int main(int argc, char** argv) {
       gnum_ft_block = gnum_ft_conn / 32 + 1;
     }
     restore_suspected_ef_conns();
+  }
+
+  // Timed literals become windows and leave the condition lists.
+  if (RvR.timed_facts) {
+    make_timed_fct_vector();
+    extract_timed_preconditions();
+    if (!RvR.timed_initial_literals) RvR.timed_facts = 0;
   }
 
   end_phase(&gnum_time, &phase);

@@ -14,10 +14,13 @@
 #include "forward/search.h"
 #include "graph/action_subgraph.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "heuristic/reach.h"
+#include "model/derivedpred.h"
 #include "model/mutex_links.h"
 #include "model/names.h"
 #include "model/numeric.h"
+#include "model/queries.h"
 #include "pddl/output.h"
 #include "plans/output.h"
 
@@ -752,8 +755,8 @@ void build_DPre(int ef, std::vector<uint32_t>& base, std::vector<uint32_t>& rule
         int rule = ft.dp_A[r];
         if (test_bit(rule_seen.data(), (size_t)rule)) continue;
         set_bit(rule_seen.data(), (size_t)rule);
-        const int32_t* pc = dp_conn_preconds(rule);
-        int n = dp_conn_num_preconds(rule);
+        const int32_t* pc = gdp_conn[rule].PC;
+        int n = gdp_conn[rule].num_PC;
         for (int i = 0; i < n; i++) {
           int p = pc[i];
           if (p < 0) continue;

@@ -1,52 +1,14 @@
-// Weak stand-ins for the numeric model, the fact queries and the derived
-// rules (see mutex_links.h). The owning modules' definitions replace them.
+// Weak stand-ins for the numeric model, the splitting and the reachability
+// records (see mutex_links.h). The owning modules' definitions replace them.
 #include "grounding/connectivity.h"
 #include "model/mutex_links.h"
+#include "model/queries.h"
 #include "heuristic/reach.h"
 #include "model/bits.h"
 #include "model/numeric.h"
 #include "pddl/memory.h"
 #include "driver/fatal.h"
 #include "driver/utilities.h"
-
-namespace {
-
-int in_list(const int32_t* list, int n, int fact) {
-  for (int i = 0; i < n; i++)
-    if (list[i] == fact) return 1;
-  return 0;
-}
-
-}  // namespace
-
-__attribute__((weak)) int is_fact_in_preconditions(int ef, int fact) {
-  if (ef < 0) return 0;
-  return in_list(gef_conn[ef].PC, gef_conn[ef].num_PC, fact);
-}
-__attribute__((weak)) int is_fact_in_preconditions_overall(int ef, int fact) {
-  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return in_list(gef_conn[ef].sf->PC_overall, gef_conn[ef].sf->num_PC_overall, fact);
-}
-__attribute__((weak)) int is_fact_in_preconditions_end(int ef, int fact) {
-  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return in_list(gef_conn[ef].sf->PC_end, gef_conn[ef].sf->num_PC_end, fact);
-}
-__attribute__((weak)) int is_fact_in_additive_effects(int ef, int fact) {
-  if (ef < 0) return 0;
-  return in_list(gef_conn[ef].A, gef_conn[ef].num_A, fact);
-}
-__attribute__((weak)) int is_fact_in_additive_effects_start(int ef, int fact) {
-  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return in_list(gef_conn[ef].sf->A_start, gef_conn[ef].sf->num_A_start, fact);
-}
-__attribute__((weak)) int is_fact_in_delete_effects(int ef, int fact) {
-  if (ef < 0) return 0;
-  return in_list(gef_conn[ef].D, gef_conn[ef].num_D, fact);
-}
-__attribute__((weak)) int is_fact_in_delete_effects_start(int ef, int fact) {
-  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return in_list(gef_conn[ef].sf->D_start, gef_conn[ef].sf->num_D_start, fact);
-}
 
 __attribute__((weak)) void add_affects_list(int cvar, uint32_t* set) {
   set_bit(set, (size_t)cvar);
@@ -96,18 +58,6 @@ __attribute__((weak)) void add_suspected_ef_conns_effects() {
 
 __attribute__((weak)) void create_descnumeff_of_efconn(int) {}
 __attribute__((weak)) void clean_numeric_preconditions() {}
-
-__attribute__((weak)) int gnum_dp_conn = 0;
-__attribute__((weak)) int dp_conn_num_preconds(int) { return 0; }
-__attribute__((weak)) const int32_t* dp_conn_preconds(int) { return nullptr; }
-
-__attribute__((weak)) void initialize_dp_num_prec_vector(int32_t** counters) {
-  if (*counters == nullptr) *counters = tav_alloc<int32_t>(1, "mutex_links", __LINE__);
-}
-__attribute__((weak)) int calc_all_derived_predicates_from(int32_t*, uint32_t*, int, int32_t**) { return 0; }
-__attribute__((weak)) int calc_new_derived_predicates_from(int, int32_t*, uint32_t*, int, int32_t**) {
-  return 0;
-}
 
 // Without the splitting code no action is split.
 __attribute__((weak)) void split_actions() {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ const char* const kDomain =
     "(define (domain d) (:predicates (p ?x) (q)) (:functions (f) (g))\n"
     " (:action a :parameters (?x) :precondition (p ?x) :effect (q)))\n";
 const std::string kNotAvailable = "\nTAV: search is not available in this build\n";
+
+// The mode line followed by the grounding statistics.
+bool has_statistics(const std::string& out) {
+  static const std::regex tail(
+      "\n\nModality: Fast Planner\n\nNumber of actions             : +[0-9]+\n"
+      "Number of conditional actions :       0\nNumber of facts               : +[0-9]+"
+      "(\nNumber of rules               : +[0-9]+)?");
+  return std::regex_search(out, tail);
+}
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -120,12 +130,13 @@ TEST(ProblemEndToEnd, ProgressLinesFollowTheDisplayLevel) {
                        "Parsing problem file:  problem 'PROB-1' defined"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(has_statistics(r.out)) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   r = run_on_problem(dir, problem, {"-info", "0"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\nParsing domain file: \n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(has_statistics(r.out)) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 }
 
@@ -137,7 +148,7 @@ TEST(ProblemEndToEnd, ShippedExamplesAreRead) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 1) << family;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << family;
-    EXPECT_NE(r.out.find("\n\nModality: Fast Planner\n\n"), std::string::npos) << family << r.out;
+    EXPECT_TRUE(has_statistics(r.out)) << family << r.out;
     EXPECT_EQ(r.err, kNotAvailable) << family;
   }
 }
@@ -152,20 +163,10 @@ class BenchmarkProblems : public ::testing::TestWithParam<int> {};
 TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
   std::string bench = benchmarks_dir();
   if (bench.empty()) GTEST_SKIP() << "benchmarks absent";
-  std::string tsv = read_file(bench + "/instances.tsv");
-  int read = 0, line_number = 0;
-  size_t pos = 0;
-  while (pos < tsv.size()) {
-    size_t end = tsv.find('\n', pos);
-    if (end == std::string::npos) end = tsv.size();
-    std::string line = tsv.substr(pos, end - pos);
-    pos = end + 1;
-    size_t t1 = line.find('\t');
-    size_t t2 = line.find('\t', t1 + 1);
-    if (t1 == std::string::npos || t2 == std::string::npos) continue;
-    if (line_number++ % kShards != GetParam()) continue;
-    std::string domain = line.substr(t1 + 1, t2 - t1 - 1);
-    std::string problem = line.substr(t2 + 1);
+  int read = 0;
+  for (const BenchPair& pair : benchmark_pairs(GetParam(), kShards)) {
+    const std::string& domain = pair.domain;
+    const std::string& problem = pair.problem;
     TempDir dir;
     dir.copy_in(bench + "/" + domain, "domain.pddl");
     dir.copy_in(bench + "/" + problem, "problem.pddl");
@@ -190,6 +191,7 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
         EXPECT_EQ(r.status, 1) << problem;
         EXPECT_EQ(r.err, kNotAvailable) << problem;
         EXPECT_TRUE(ends_with(r.out, "\nComputing mutex... done\n")) << problem << r.out;
+        EXPECT_TRUE(has_statistics(r.out)) << problem;
       }
     }
     read++;
