@@ -10,14 +10,22 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "grounding/connectivity.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_hard.h"
 #include "grounding/inst_pre.h"
 #include "grounding/negative.h"
 #include "grounding/normalize.h"
+#include "grounding/relevant.h"
 #include "grounding/split.h"
+#include "model/bits.h"
+#include "model/durations.h"
 #include "model/numeric.h"
+#include "model/numeric_model.h"
+#include "model/plops.h"
+#include "model/prune.h"
+#include "plans/output.h"
 #include "pddl/parse.h"
 #include "pddl/pddl.h"
 
@@ -30,6 +38,62 @@ static void end_phase(float* acc, struct tms* phase) {
   times(&now);
   *acc += DeltaTime(*phase, now);
   *phase = now;
+}
+
+// Splits the durative actions whose ends interfere. The suspected groups at
+// the tail are set aside while splitting and appended behind the parts, so
+// that they stay the last groups. Stores the number of split actions.
+static void split_durative_actions(int* num_split) {
+  const int first = gfirst_suspected_ef_conn;
+  const int d = gnum_ef_conn - first;
+  EfConn* aside = nullptr;
+  if (d > 0) {
+    aside = tav_alloc<EfConn>(d, "main", __LINE__);
+    memcpy(static_cast<void*>(aside), &gef_conn[first], sizeof(EfConn) * d);
+    gnum_ef_conn = first;
+  }
+  if (RvR.split_enabled) split_actions();
+  *num_split = 0;
+  if (RvR.actions_split) {
+    *num_split = (gextended_ef_conn - gnum_ef_conn) / 2;
+    gfirst_suspected_ef_conn = gnum_ef_conn = gextended_ef_conn;
+    gnum_ef_block = gextended_ef_block;
+    gnum_ft_conn = gextended_ft_conn;
+    gnum_ft_block = gnum_ft_conn / 32 + 1;
+  }
+  if (d > 0) {
+    while (gnum_ef_conn + d >= max_num_efconn) {
+      gef_conn = static_cast<EfConn*>(tav_realloc(gef_conn, max_num_efconn + 10, sizeof(EfConn), "main", __LINE__));
+      memset(static_cast<void*>(&gef_conn[max_num_efconn]), 0, sizeof(EfConn) * 10);
+      max_num_efconn += 10;
+    }
+    memcpy(static_cast<void*>(&gef_conn[gnum_ef_conn]), aside, sizeof(EfConn) * d);
+    free(aside);
+  }
+  gnum_ef_conn += d;
+  gnum_ef_block = gnum_ef_conn / 32 + 1;
+}
+
+static const char* yes_no(int flag) { return flag ? "YES" : "NO"; }
+
+static void print_problem_analysis(int num_split) {
+  if (!RvR.verbose) return;
+  if (RvR.info_search == 0) {
+    printf("\n\n\nAnalyzing Planning Problem:");
+    printf("\n\tTemporal Planning Problem: %s", yes_no(RvR.temporal_problem));
+    printf("\n\tNumeric Planning Problem: %s", yes_no(RvR.numeric_problem));
+    printf("\n\tProblem with Timed Initial Literals: %s", yes_no(RvR.timed_initial_literals));
+    printf("\n\tProblem with Derived Predicates: %s", yes_no(RvR.derived_predicates));
+    if (RvR.derived_predicates)
+      printf("\n\tDerived predicates in actions' preconditions: %s\n", yes_no(RvR.derived_preds_in_preconds));
+    printf("\n\nEvaluation function weights:\n     Action duration %.2f; Action cost %.2f\n\n",
+           static_cast<double>(RvR.wtime), static_cast<double>(RvR.wcost));
+  } else {
+    printf("\n\tSplitted actions: %s\n", yes_no(RvR.actions_split));
+    if (RvR.actions_split)
+      printf("\nNum extended actions (normal + splitted): %d (%d actions have been splitted)\n", gextended_ef_conn,
+             num_split);
+  }
 }
 
 int main(int argc, char** argv) {
@@ -137,6 +201,37 @@ int main(int argc, char** argv) {
   perform_reachability_analysis();
   end_phase(&greach_time, &phase);
   check_time_and_length(0);
+  collect_relevant_facts();
+  end_phase(&grelev_time, &phase);
+  check_time_and_length(0);
+  build_connectivity_graph();
+  // The final derived-rule records join the graph here once they exist.
+  end_phase(&gconn_time, &phase);
+  check_time_and_length(0);
+
+  // Ground model: numeric conditions and effects, useless actions, numeric
+  // goals, inertia, metric weights, numeric-effect descriptors.
+  associate_PlOperator_with_EfConn();
+  add_composite_vars(0, gfirst_suspected_ef_conn);
+  check_actions_utility();
+  make_numgoal_state(RvR.numeric_goal_list);
+  make_false_all_checks_on_not_init();
+  propagate_inertias();
+  if (goptimization_exp != -1) set_cost_and_time_coeffs();
+  create_descnumeff_of_efconns();
+
+  // The search starts from the initial numeric values.
+  ginitial_state.values = tav_alloc<float>(max_num_value, "main", __LINE__);
+  memcpy(ginitial_state.values, gcomp_var_value, sizeof(float) * gnum_comp_var);
+
+  int num_split = 0;
+  if (RvR.durative_actions) split_durative_actions(&num_split);
+
+  // Timed initial literals: make_timed_fct_vector and extract_timed_preconditions go here.
+
+  print_problem_analysis(num_split);
+  end_phase(&gnum_time, &phase);
+  print_parser_info_for_debug();
 
   tav_fatal(stderr, 1, "\nTAV: grounding and search are not available in this build\n");
 }
