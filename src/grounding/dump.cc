@@ -41,6 +41,22 @@ void print_plain_or_unary(int t) {
   }
 }
 
+void print_facts(const Fact* a, int n) {
+  for (int i = 0; i < n; i++) {
+    print_Fact(&a[i]);
+    printf("\n");
+  }
+}
+
+// One line per parameter of the operator with the constant bound to it.
+void print_bound_parameters(const Operator* op, const int32_t* inst_table) {
+  for (int i = 0; i < op->num_vars; i++) {
+    int c = inst_table[i];
+    printf("\nx%d = %s of type ", i, c >= 0 && c < gnum_constants ? or_null(gconstants[c]) : "(null)");
+    print_type_description(op->var_types[i]);
+  }
+}
+
 }  // namespace
 
 void print_type_description(int t) {
@@ -104,5 +120,48 @@ void print_NormOperator(const NormOperator* n) {
       print_Fact(&e->dels[j]);
       printf("\n");
     }
+  }
+}
+
+void print_MixedOperator(const MixedOperator* m) {
+  const Operator* op = m->operator_;
+  printf("\n\n----------------Operator %s, mixed form--------------\n", op->name);
+  print_bound_parameters(op, m->inst_table);
+  printf("\nPreconds:\n");
+  print_facts(m->preconds, m->num_preconds);
+  printf("\n\nEffects:");
+  int n = 0;
+  for (const Effect* e = m->effects; e != nullptr; e = e->next, n++) {
+    printf("\n\neffect %d, parameters %d", n, e->num_vars);
+    for (int j = 0; j < e->num_vars && j < MAX_VARS; j++) {
+      printf("\nx%d of type ", op->num_vars + j);
+      print_type_name(e->var_types[j]);
+    }
+    printf("\nConditions\n");
+    print_Wff(e->conditions, 0);
+    printf("\nEffect Literals");
+    for (const Literal* l = e->effects; l != nullptr; l = l->next) {
+      printf(l->negated ? "\nNOT " : "\n");
+      print_Fact(&l->fact);
+    }
+  }
+}
+
+void print_PseudoAction(const PseudoAction* p) {
+  const Operator* op = p->operator_;
+  printf("\n\n----------------Pseudo Action %s--------------\n", op->name);
+  print_bound_parameters(op, p->inst_table);
+  printf("\nPreconds:\n");
+  print_facts(p->preconds, p->num_preconds);
+  printf("\n\nEffects:");
+  int n = 0;
+  for (const PseudoActionEffect* e = p->effects; e != nullptr; e = e->next, n++) {
+    printf("\n\neffect %d", n);
+    printf("\n\nConditions\n");
+    print_facts(e->conditions, e->num_conditions);
+    printf("\nAdds\n");
+    print_facts(e->adds, e->num_adds);
+    printf("\nDels\n");
+    print_facts(e->dels, e->num_dels);
   }
 }

@@ -10,6 +10,3 @@
 #include "grounding/records.h"
 #include "grounding/split.h"
 #include "pddl/pddl.h"
-
-void print_MixedOperator(const MixedOperator* m);
-void print_PseudoAction(const PseudoAction* p);

@@ -43,6 +43,15 @@ inline void reset_grounding() {
   reset_symbol_tables();
   memset(gis_added, 0, sizeof(gis_added));
   memset(gis_deleted, 0, sizeof(gis_deleted));
+  // What the inertia split and the domain split leave before instantiation:
+  // no predicate stands for a type (the fixtures declare no static unary
+  // predicate) and no type is an intersection. Zero would read as "type 0"
+  // and make the narrowing fold every condition into the first type.
+  for (int i = 0; i < MAX_PREDICATES; i++) gtype_to_predicate[i] = -1;
+  for (int i = 0; i < MAX_TYPES; i++) {
+    gpredicate_to_type[i] = -1;
+    gnum_intersected_types[i] = -1;
+  }
   geasy_templates = gsuspected_easy_templates = geasy_dp_templates = nullptr;
   gnum_easy_templates = gnum_suspected_easy_templates = gnum_easy_dp_templates = 0;
   ghard_mixed_operators = nullptr;
