@@ -1,13 +1,12 @@
-// Printers of the grounding records, used by the display levels of the
-// grounding stages. All output goes to standard output, without a final line
-// feed unless stated.
+// Printer of the ground actions, used by the display levels of the relevant
+// facts. The printers of the earlier grounding records are in dump.h and in
+// the front end's output module.
 #pragma once
 
+#include "grounding/dump.h"
 #include "grounding/records.h"
-#include "grounding/dump.h"  // print_NormOperator, print_type_description
-#include "pddl/output.h"      // print_Fact, print_Wff, print_Operator
+#include "pddl/output.h"
 
-void print_MixedOperator(const MixedOperator* m);
-void print_PseudoAction(const PseudoAction* p);
-// A ground action over relevant-fact indices.
+// A ground action over relevant-fact indices: name and constants (or
+// REACH-GOAL), preconditions and effects, one fact name per line.
 void print_Action(const Action* a);

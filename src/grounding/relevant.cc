@@ -9,7 +9,9 @@
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/dumps.h"
-#include "grounding/upstream.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_pre.h"
+#include "grounding/normalize.h"
 #include "pddl/output.h"
 #include "plans/output.h"
 
@@ -40,15 +42,6 @@ static Fact ground_atom(const Fact* f, const int32_t* inst) {
     g.args[i] = a;
   }
   return g;
-}
-
-// Weak: the fixpoint module owns the fact address.
-__attribute__((weak)) uint64_t fact_address(const Fact* f) {
-  const uint64_t k = (uint64_t)gnum_constants;
-  uint64_t address = 0;
-  const int n = atom_arity(f->predicate);
-  for (int i = 0; i < n; i++) address = address * k + (uint64_t)(uint32_t)f->args[i];
-  return address;
 }
 
 static bool never_false(const Fact* g) {

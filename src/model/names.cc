@@ -7,9 +7,9 @@
 #include "driver/fatal.h"
 #include "pddl/pddl.h"
 #include "driver/utilities.h"
-#include "graph/action_subgraph.h"
 #include "grounding/connectivity.h"
-#include "grounding/upstream.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_pre.h"
 
 char temp_name[NAME_BUF_SIZE];
 
@@ -249,40 +249,6 @@ char* print_numeric_ft_string(int c, char* buf, const CompositeNumVar* array, si
       t.add(")");
       return buf;
   }
-}
-
-// The numeric model may bring its own definition of this printer; this one
-// keeps the name printers linkable without it.
-__attribute__((weak)) void print_NumVar(const NumVar* numvar, int c, int level) {
-  if (numvar == nullptr) {
-    printf("NULL");
-    return;
-  }
-  if (numvar->function == -3) {
-    printf("GOAL-REACHED");
-    return;
-  }
-  if (numvar->function == -1 || numvar->function == -2) {
-    printf(numvar->function == -1 ? "=(" : "!=(");
-    for (int i = 0; i < 2; i++) {
-      if (i > 0) printf(" ");
-      if (numvar->args[i] >= 0) printf("%s", constant_name(numvar->args[i]));
-      else printf("x%d", ~numvar->args[i]);
-    }
-    printf(")");
-    return;
-  }
-  printf("%s(", numvar->function >= 0 && numvar->function < gnum_functions ? gfunctions[numvar->function] : "?");
-  const int arity = numvar->function >= 0 && numvar->function < gnum_functions ? gfunarity[numvar->function] : 0;
-  for (int i = 0; i < arity && i < MAX_ARITY; i++) {
-    if (i > 0) printf(" ");
-    if (numvar->args[i] >= 0) printf("%s", constant_name(numvar->args[i]));
-    else printf("x%d", ~numvar->args[i]);
-  }
-  float value = numvar->value;
-  if (level >= 0 && level <= MAX_PLAN_LENGTH && vectlevel[level] != nullptr && vectlevel[level]->numeric.values)
-    value = vectlevel[level]->numeric.values[c];
-  printf(") = %f", value);
 }
 
 static void print_cvar_tree_at(int c, int level, int depth) {

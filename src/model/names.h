@@ -31,10 +31,8 @@ char* print_cvar_string(int c, char* buf, size_t size = NAME_BUF_SIZE);
 // Node `c` of `array` (gcomp_var or gcomp_var_effects) in prefix form.
 char* print_numeric_ft_string(int c, char* buf, const CompositeNumVar* array, size_t size = NAME_BUF_SIZE);
 
-// Standard-output printers: a numeric variable with its value (at a level of
-// the action graph, or its initial value for a negative level), an
-// expression tree with the truth values of its comparisons, and a numeric
-// effect of gcomp_var_effects.
-void print_NumVar(const NumVar* numvar, int c, int level);
+// Standard-output printers: an expression tree with the truth values of its
+// comparisons (variables through print_NumVar of the numeric model), and a
+// numeric effect of gcomp_var_effects.
 void print_cvar_tree(int c, int level);
 void print_numeric_ft(int e);

@@ -6,7 +6,8 @@
 #include "driver/utilities.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
-#include "grounding/upstream.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_pre.h"
 #include "model/names.h"
 
 namespace {

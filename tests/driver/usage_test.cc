@@ -99,7 +99,8 @@ TEST(StartUp, EchoAndModalityLine) {
   TavRun r = ex.run({"-speed"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind(kThreats + "\n\n; Command line: tav -o d.pddl -f p.pddl -speed   \n\n", 0), 0u);
-  EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << r.out;
+  // The grounding statistics follow the mode line.
+  EXPECT_NE(r.out.find("\n\nModality: Fast Planner\n\nNumber of actions"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   struct {
@@ -107,12 +108,12 @@ TEST(StartUp, EchoAndModalityLine) {
     std::string line;
   } modes[] = {
       {{"-quality", "-v", "off"}, "\n\nModality: Quality Planner\n\n"},
-      {{"stray", "-n", "3"}, "\n\nModality: Incremental Planner\n\n"},
+      {{"stray", "-n", "3"}, "\n\nModality: Incremental Planner\n\nNumber of actions"},
   };
   for (auto& m : modes) {
     r = ex.run(m.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(ends_with(r.out, m.line)) << r.out;
+    EXPECT_NE(r.out.find(m.line), std::string::npos) << r.out;
     EXPECT_EQ(r.err, kNotAvailable);
   }
 }

@@ -18,7 +18,8 @@
 #include "grounding/records.h"
 #include "grounding/relevant.h"
 #include "grounding/split.h"
-#include "grounding/upstream.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_pre.h"
 #include "model/bits.h"
 #include "pddl/pddl.h"
 

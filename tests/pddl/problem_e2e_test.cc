@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@ const char* const kDomain =
     "(define (domain d) (:predicates (p ?x) (q)) (:functions (f) (g))\n"
     " (:action a :parameters (?x) :precondition (p ?x) :effect (q)))\n";
 const std::string kNotAvailable = "\nTAV: grounding and search are not available in this build\n";
+
+// The mode line followed by the grounding statistics, at the end of the output.
+bool ends_with_statistics(const std::string& out) {
+  static const std::regex tail(
+      "\n\nModality: Fast Planner\n\nNumber of actions             : +[0-9]+\n"
+      "Number of conditional actions :       0\nNumber of facts               : +[0-9]+$");
+  return std::regex_search(out, tail);
+}
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -120,12 +129,13 @@ TEST(ProblemEndToEnd, ProgressLinesFollowTheDisplayLevel) {
                        "Parsing problem file:  problem 'PROB-1' defined"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << r.out;
+  EXPECT_TRUE(ends_with_statistics(r.out)) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   r = run_on_problem(dir, problem, {"-info", "0"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out, "\nParsing domain file: \n\nModality: Fast Planner\n\n")) << r.out;
+  EXPECT_NE(r.out.find("\nParsing domain file: \n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(ends_with_statistics(r.out)) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 }
 
@@ -137,7 +147,7 @@ TEST(ProblemEndToEnd, ShippedExamplesAreRead) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 1) << family;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << family;
-    EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << family << r.out;
+    EXPECT_TRUE(ends_with_statistics(r.out)) << family << r.out;
     EXPECT_EQ(r.err, kNotAvailable) << family;
   }
 }
@@ -180,7 +190,7 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
       EXPECT_TRUE(ends_with(r.out, " defined ... done.\n")) << problem;
     } else {
       EXPECT_EQ(r.err, kNotAvailable) << problem;
-      EXPECT_TRUE(ends_with(r.out, "\n\nModality: Fast Planner\n\n")) << problem;
+      EXPECT_TRUE(ends_with_statistics(r.out)) << problem << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     }
     read++;
   }

@@ -1,0 +1,127 @@
+// End-to-end runs of small problems through grounding: fact and action
+// counts, action names, the goal exits, disjunctive goals and the place of
+// derived facts.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+const char kRooms[] = R"(
+(define (domain rooms)
+  (:requirements :strips :typing :disjunctive-preconditions)
+  (:types room)
+  (:predicates (at-robby ?r - room) (visited ?r - room) (connected ?x ?y - room))
+  (:action move
+    :parameters (?from ?to - room)
+    :precondition (and (at-robby ?from) (connected ?from ?to))
+    :effect (and (at-robby ?to) (visited ?to) (not (at-robby ?from)))))
+)";
+
+std::string rooms_problem(const std::string& goal) {
+  return "(define (problem p) (:domain rooms) (:objects a b c d - room)\n"
+         "  (:init (at-robby a) (visited a) (connected a b) (connected b c))\n"
+         "  (:goal " + goal + "))\n";
+}
+
+struct Grounded {
+  TempDir dir;
+  TavRun result;
+  Grounded(const std::string& domain, const std::string& problem, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"-o", dir.write("domain.pddl", domain), "-f",
+                                     dir.write("problem.pddl", problem), "-speed"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    result = run_tav(args, dir.path);
+  }
+};
+
+std::string counts(int actions, int facts) {
+  char buf[200];
+  snprintf(buf, sizeof buf,
+           "Number of actions             : %7d\nNumber of conditional actions :       0\n"
+           "Number of facts               : %7d",
+           actions, facts);
+  return buf;
+}
+
+TEST(GroundingEndToEnd, TypedStrips) {
+  Grounded run(kRooms, rooms_problem("(at-robby c)"), {"-info", "120"});
+  // (at-robby a) is deleted, so it is relevant; (visited a) is static.
+  EXPECT_NE(run.result.out.find(counts(2, 5)), std::string::npos) << run.result.out;
+  EXPECT_NE(run.result.out.find("\n\nAction MOVE A B\n"), std::string::npos);
+  EXPECT_NE(run.result.out.find("\n\nAction MOVE B C\n"), std::string::npos);
+  EXPECT_NE(run.result.out.find("final initial state is:\nAT-ROBBY(A)\n"), std::string::npos);
+  EXPECT_NE(run.result.out.find("final goal state is:\nAT-ROBBY(C)\n"), std::string::npos);
+}
+
+// A goal atom true initially and never deleted: the empty plan solves it.
+TEST(GroundingEndToEnd, TrueGoal) {
+  Grounded run(kRooms, rooms_problem("(visited a)"));
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_NE(run.result.out.find("\nTAV: goal can be simplified to TRUE. The empty plan solves it\n\n"),
+            std::string::npos)
+      << run.result.out;
+  EXPECT_FALSE(file_exists(run.dir.path + "/plan_problem.pddl_1.SOL"));
+}
+
+// A goal atom that nothing can make true: no plan, a no-solution file.
+TEST(GroundingEndToEnd, FalseGoal) {
+  Grounded run(kRooms, rooms_problem("(and (at-robby b) (at-robby d))"));
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_NE(run.result.out.find("\nGoals of the planning problem can not be reached.\nPlease try to run with "
+                                "'-inst_with_contraddicting_objects'\n\n"),
+            std::string::npos)
+      << run.result.out;
+  const std::string plan = read_file(run.dir.path + "/plan_problem.pddl_1.SOL");
+  EXPECT_EQ(plan.substr(plan.size() - 12), "\nno solution");
+}
+
+// One pseudo fact after the others and one REACH-GOAL action per disjunct.
+TEST(GroundingEndToEnd, DisjunctiveGoal) {
+  Grounded run(kRooms, rooms_problem("(or (at-robby c) (and (visited b) (at-robby b)))"), {"-info", "120"});
+  EXPECT_NE(run.result.out.find(counts(4, 6)), std::string::npos) << run.result.out;
+  const std::string& out = run.result.out;
+  const size_t ops = out.find("GOAL REACHED ops");
+  ASSERT_NE(ops, std::string::npos);
+  // The encoding lists the children of a conjunction newest first.
+  EXPECT_NE(out.find("\n\nAction REACH-GOAL\n\nPreconds:\nAT-ROBBY(B)\nVISITED(B)\n", ops), std::string::npos);
+  EXPECT_NE(out.find("\n\nAction REACH-GOAL\n\nPreconds:\nAT-ROBBY(C)\n", ops), std::string::npos);
+  EXPECT_NE(out.find("final goal state is:\nGOAL-REACHED\n"), std::string::npos);
+}
+
+const char kDerived[] = R"(
+(define (domain lights)
+  (:requirements :strips :derived-predicates)
+  (:predicates (on ?x) (lit ?x) (near ?x ?y))
+  (:derived (lit ?x) (on ?x))
+  (:action switch :parameters (?x) :precondition (lit ?x) :effect (not (on ?x)))
+  (:action turn :parameters (?x) :effect (on ?x)))
+)";
+
+// Derived facts get the highest indices.
+TEST(GroundingEndToEnd, DerivedFactsLast) {
+  Grounded run(kDerived,
+          "(define (problem p) (:domain lights) (:objects l1 l2)\n"
+          "  (:init (on l1)) (:goal (and (lit l2) (on l2))))\n",
+          {"-info", "121"});
+  const std::string& out = run.result.out;
+  std::regex fact(R"( (\d+) FT: ([A-Z-]+)\()");
+  int last_plain = -1, first_derived = 1 << 30, derived = 0;
+  for (std::sregex_iterator it(out.begin(), out.end(), fact), end; it != end; ++it) {
+    const int index = std::stoi((*it)[1]);
+    if ((*it)[2] == "LIT") {
+      first_derived = std::min(first_derived, index);
+      derived++;
+    } else {
+      last_plain = std::max(last_plain, index);
+    }
+  }
+  EXPECT_EQ(derived, 2) << out;
+  EXPECT_LT(last_plain, first_derived);
+}
+
+}  // namespace
