@@ -18,10 +18,12 @@ const char* const kDomain =
 const std::string kNotAvailable = "\nTAV: grounding and search are not available in this build\n";
 
 // The mode line followed by the grounding statistics, at the end of the output.
-bool ends_with_statistics(const std::string& out) {
+// The grounding statistics, followed by the analysis of the ground model.
+bool statistics_then_analysis(const std::string& out) {
   static const std::regex tail(
       "\n\nModality: Fast Planner\n\nNumber of actions             : +[0-9]+\n"
-      "Number of conditional actions :       0\nNumber of facts               : +[0-9]+$");
+      "Number of conditional actions :       0\nNumber of facts               : +[0-9]+"
+      "\n\n\nAnalyzing Planning Problem:\n(.|\n)*Action duration [0-9.]+; Action cost [0-9.]+\n\n$");
   return std::regex_search(out, tail);
 }
 
@@ -129,13 +131,13 @@ TEST(ProblemEndToEnd, ProgressLinesFollowTheDisplayLevel) {
                        "Parsing problem file:  problem 'PROB-1' defined"),
             std::string::npos)
       << r.out;
-  EXPECT_TRUE(ends_with_statistics(r.out)) << r.out;
+  EXPECT_TRUE(statistics_then_analysis(r.out)) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 
   r = run_on_problem(dir, problem, {"-info", "0"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\nParsing domain file: \n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(ends_with_statistics(r.out)) << r.out;
+  EXPECT_TRUE(statistics_then_analysis(r.out)) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
 }
 
@@ -147,7 +149,7 @@ TEST(ProblemEndToEnd, ShippedExamplesAreRead) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 1) << family;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << family;
-    EXPECT_TRUE(ends_with_statistics(r.out)) << family << r.out;
+    EXPECT_TRUE(statistics_then_analysis(r.out)) << family << r.out;
     EXPECT_EQ(r.err, kNotAvailable) << family;
   }
 }
@@ -190,7 +192,7 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
       EXPECT_TRUE(ends_with(r.out, " defined ... done.\n")) << problem;
     } else {
       EXPECT_EQ(r.err, kNotAvailable) << problem;
-      EXPECT_TRUE(ends_with_statistics(r.out)) << problem << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+      EXPECT_TRUE(statistics_then_analysis(r.out)) << problem << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
     }
     read++;
   }
