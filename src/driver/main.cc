@@ -11,6 +11,7 @@
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_hard.h"
@@ -19,6 +20,7 @@
 #include "grounding/normalize.h"
 #include "grounding/relevant.h"
 #include "grounding/split.h"
+#include "grounding/timed.h"
 #include "model/bits.h"
 #include "model/durations.h"
 #include "model/numeric.h"
@@ -205,7 +207,7 @@ int main(int argc, char** argv) {
   end_phase(&grelev_time, &phase);
   check_time_and_length(0);
   build_connectivity_graph();
-  // The final derived-rule records join the graph here once they exist.
+  if (RvR.derived_predicates) create_final_derived_predicates();
   end_phase(&gconn_time, &phase);
   check_time_and_length(0);
 
@@ -227,7 +229,12 @@ int main(int argc, char** argv) {
   int num_split = 0;
   if (RvR.durative_actions) split_durative_actions(&num_split);
 
-  // Timed initial literals: make_timed_fct_vector and extract_timed_preconditions go here.
+  // Timed literals become windows and leave the condition lists.
+  if (RvR.timed_facts) {
+    make_timed_fct_vector();
+    extract_timed_preconditions();
+    if (!RvR.timed_initial_literals) RvR.timed_facts = 0;
+  }
 
   print_problem_analysis(num_split);
   end_phase(&gnum_time, &phase);

@@ -13,18 +13,6 @@ namespace {
 
 const char* or_null(const char* s) { return s != nullptr ? s : "(null)"; }
 
-void print_arg(int a) {
-  if (a >= 0) {
-    printf("%s", gconstants[a]);
-  } else {
-    printf("x%d", ~a);
-  }
-}
-
-void blanks(int k) {
-  for (int i = 0; i < k; i++) printf(" ");
-}
-
 void print_type_name(int t) {
   if (t < 0 || t >= gnum_types) {
     printf("(null)");

@@ -155,7 +155,8 @@ void write_plan_file(Writer w, const char* problem, double t) {
   FILE* fp = fopen(name.c_str(), "w");
   if (fp == nullptr) {
     printf("\n\n\nError opening output file: %s", name.c_str());
-    tav_fatal(stdout, 0, "\n\aERROR in file %s:%d ; %s \n\n", "TavOutput", open_error_site(w),
+    // A plan file that cannot be written is a failure: status 1, never 0.
+    tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "TavOutput", open_error_site(w),
               "\nCannot open file! \n Please check the write permission\n");
   }
   write_header(fp, w, problem, t);

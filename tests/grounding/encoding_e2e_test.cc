@@ -18,13 +18,9 @@ const std::string kConditional = "\n\nConditional effects not supported by this 
 TEST(EncodingEndToEnd, EveryBenchmarkPairIsEncoded) {
   std::string root = benchmarks_dir();
   if (root.empty()) GTEST_SKIP() << "no benchmarks";
-  std::ifstream list(root + "/instances.tsv");
-  std::string line;
   int runs = 0;
-  while (std::getline(list, line)) {
-    std::istringstream cols(line);
-    std::string family, domain, problem;
-    if (!(cols >> family >> domain >> problem)) continue;
+  for (const BenchPair& pair : benchmark_pairs()) {
+    const std::string &domain = pair.domain, &problem = pair.problem;
     TempDir dir;
     dir.copy_in(root + "/" + domain, "d.pddl");
     dir.copy_in(root + "/" + problem, "p.pddl");

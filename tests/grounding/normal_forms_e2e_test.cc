@@ -105,21 +105,11 @@ TEST_P(BenchmarkSplit, EveryPairIsSplit) {
   std::string bench = benchmarks_dir();
   if (bench.empty()) GTEST_SKIP() << "benchmarks absent";
   if (!encoding_wired()) GTEST_SKIP() << "integer encoding not in this build";
-  std::string tsv = read_file(bench + "/instances.tsv");
-  int done = 0, line_number = 0;
-  size_t pos = 0;
-  while (pos < tsv.size()) {
-    size_t end = tsv.find('\n', pos);
-    if (end == std::string::npos) end = tsv.size();
-    std::string line = tsv.substr(pos, end - pos);
-    pos = end + 1;
-    size_t t1 = line.find('\t');
-    size_t t2 = line.find('\t', t1 + 1);
-    if (t1 == std::string::npos || t2 == std::string::npos) continue;
-    if (line_number++ % kShards != GetParam()) continue;
-    std::string problem = line.substr(t2 + 1);
+  int done = 0;
+  for (const BenchPair& pair : benchmark_pairs(GetParam(), kShards)) {
+    const std::string& problem = pair.problem;
     TempDir dir;
-    dir.copy_in(bench + "/" + line.substr(t1 + 1, t2 - t1 - 1), "domain.pddl");
+    dir.copy_in(bench + "/" + pair.domain, "domain.pddl");
     dir.copy_in(bench + "/" + problem, "problem.pddl");
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-info", "109"}, dir.path);
     EXPECT_LT(r.status, 128) << problem << r.err;

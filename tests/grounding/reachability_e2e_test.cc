@@ -145,22 +145,12 @@ class BenchmarkReachability : public ::testing::TestWithParam<int> {};
 TEST_P(BenchmarkReachability, EveryPairReachesTheFixpoint) {
   std::string bench = benchmarks_dir();
   if (bench.empty()) GTEST_SKIP() << "benchmarks absent";
-  std::string tsv = read_file(bench + "/instances.tsv");
-  int done = 0, line_number = 0;
-  size_t pos = 0;
-  while (pos < tsv.size()) {
-    size_t end = tsv.find('\n', pos);
-    if (end == std::string::npos) end = tsv.size();
-    std::string line = tsv.substr(pos, end - pos);
-    pos = end + 1;
-    size_t t1 = line.find('\t');
-    size_t t2 = line.find('\t', t1 + 1);
-    if (t1 == std::string::npos || t2 == std::string::npos) continue;
-    if (line_number++ % kShards != GetParam()) continue;
-    std::string family = line.substr(0, t1);
-    std::string problem = line.substr(t2 + 1);
+  int done = 0;
+  for (const BenchPair& pair : benchmark_pairs(GetParam(), kShards)) {
+    const std::string& family = pair.family;
+    const std::string& problem = pair.problem;
     TempDir dir;
-    dir.copy_in(bench + "/" + line.substr(t1 + 1, t2 - t1 - 1), "domain.pddl");
+    dir.copy_in(bench + "/" + pair.domain, "domain.pddl");
     dir.copy_in(bench + "/" + problem, "problem.pddl");
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-info", "118"}, dir.path);
     EXPECT_LT(r.status, 128) << problem << r.err;

@@ -17,12 +17,12 @@ const char* const kDomain =
     " (:action a :parameters (?x) :precondition (p ?x) :effect (q)))\n";
 const std::string kNotAvailable = "\nTAV: grounding and search are not available in this build\n";
 
-// The mode line followed by the grounding statistics, at the end of the output.
 // The grounding statistics, followed by the analysis of the ground model.
 bool statistics_then_analysis(const std::string& out) {
   static const std::regex tail(
       "\n\nModality: Fast Planner\n\nNumber of actions             : +[0-9]+\n"
       "Number of conditional actions :       0\nNumber of facts               : +[0-9]+"
+      "(\nNumber of rules               : +[0-9]+)?"
       "\n\n\nAnalyzing Planning Problem:\n(.|\n)*Action duration [0-9.]+; Action cost [0-9.]+\n\n$");
   return std::regex_search(out, tail);
 }
@@ -164,20 +164,10 @@ class BenchmarkProblems : public ::testing::TestWithParam<int> {};
 TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
   std::string bench = benchmarks_dir();
   if (bench.empty()) GTEST_SKIP() << "benchmarks absent";
-  std::string tsv = read_file(bench + "/instances.tsv");
-  int read = 0, line_number = 0;
-  size_t pos = 0;
-  while (pos < tsv.size()) {
-    size_t end = tsv.find('\n', pos);
-    if (end == std::string::npos) end = tsv.size();
-    std::string line = tsv.substr(pos, end - pos);
-    pos = end + 1;
-    size_t t1 = line.find('\t');
-    size_t t2 = line.find('\t', t1 + 1);
-    if (t1 == std::string::npos || t2 == std::string::npos) continue;
-    if (line_number++ % kShards != GetParam()) continue;
-    std::string domain = line.substr(t1 + 1, t2 - t1 - 1);
-    std::string problem = line.substr(t2 + 1);
+  int read = 0;
+  for (const BenchPair& pair : benchmark_pairs(GetParam(), kShards)) {
+    const std::string& domain = pair.domain;
+    const std::string& problem = pair.problem;
     TempDir dir;
     dir.copy_in(bench + "/" + domain, "domain.pddl");
     dir.copy_in(bench + "/" + problem, "problem.pddl");

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -81,4 +82,28 @@ std::string source_dir() { return TAV_SOURCE_DIR; }
 std::string benchmarks_dir() {
   std::string d = source_dir() + "/../shared/benchmarks";
   return fs::exists(d + "/instances.tsv") ? d : "";
+}
+
+std::vector<BenchPair> benchmark_pairs(int shard, int shards) {
+  std::vector<BenchPair> all;
+  std::string root = benchmarks_dir();
+  if (root.empty()) return all;
+  const char* env = getenv("TAV_BENCH_ALL");
+  bool every = env != nullptr && std::string(env) == "1";
+  std::ifstream list(root + "/instances.tsv");
+  std::string line;
+  std::map<std::string, int> per_family;
+  while (std::getline(list, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t t1 = line.find('\t');
+    size_t t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string::npos) continue;
+    BenchPair p{line.substr(0, t1), line.substr(t1 + 1, t2 - t1 - 1), line.substr(t2 + 1)};
+    if (!every && per_family[p.family]++ >= 2) continue;
+    all.push_back(p);
+  }
+  std::vector<BenchPair> mine;
+  for (size_t i = 0; i < all.size(); i++)
+    if (shards <= 1 || (int)(i % shards) == shard) mine.push_back(all[i]);
+  return mine;
 }

@@ -31,6 +31,18 @@ struct TempDir {
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// One line of the benchmark list: family and the domain and problem paths
+// relative to benchmarks_dir().
+struct BenchPair {
+  std::string family, domain, problem;
+};
+
+// The benchmark pairs the end-to-end sweeps run: the first two problems of
+// each family (the smallest ones), or every pair when TAV_BENCH_ALL=1 is set
+// in the environment. Empty when the benchmarks are absent. With shards > 1
+// only the pairs whose position modulo `shards` is `shard` are returned.
+std::vector<BenchPair> benchmark_pairs(int shard = 0, int shards = 1);
+
 // Root of the source tree, and of ../shared/benchmarks (empty when absent).
 std::string source_dir();
 std::string benchmarks_dir();

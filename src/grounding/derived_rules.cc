@@ -1,0 +1,112 @@
+#include "grounding/derived_rules.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "grounding/connectivity.h"
+#include "grounding/inst_final.h"
+#include "grounding/records.h"
+#include "model/bits.h"
+
+static const char* const kModule = "derived_rules";
+
+DpConn* gdp_conn = nullptr;
+int gnum_dp_conn = 0;
+int gnum_base_ft_conn = 0;
+int gnum_base_ft_block = 0;
+
+// Rule lists of one fact hold rule indices in descending order, so they are
+// filled by walking the rules from the last one down.
+static void fill_descending(int32_t** list, int count, int value, int* fill) {
+  if (*list == nullptr) *list = tav_alloc<int32_t>(count, kModule, __LINE__);
+  (*list)[(*fill)++] = value;
+}
+
+void create_final_derived_predicates() {
+  if (RvR.info_search > 1 && RvR.verbose) {
+    printf("\n\nCreate final derived predicates rules...");
+    fflush(stdout);
+  }
+
+  gdp_conn = tav_alloc<DpConn>(gnum_dp_actions, kModule, __LINE__);
+  gnum_dp_conn = 0;
+  int base = gnum_ft_conn;
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    gft_conn[f].num_dp_PC = 0;
+    gft_conn[f].num_dp_A = 0;
+    gft_conn[f].num_dp_D = 0;
+  }
+
+  for (Action* a = gdpactions; a != nullptr && gnum_dp_conn < gnum_dp_actions; a = a->next) {
+    // A rule whose head is always true has no add left.
+    if (a->num_effects <= 0 || a->effects[0].num_adds <= 0) continue;
+    const int i = gnum_dp_conn++;
+    DpConn* dp = &gdp_conn[i];
+    dp->id = i;
+    dp->rule = a;
+    if (RvR.info_search > 0 && RvR.verbose) printf("\nFatto derivato: %s", a->name);
+
+    const ActionEffect* e = &a->effects[0];
+    dp->add = e->adds[0];
+    if (dp->add < base) base = dp->add;
+    FtConn* add = &gft_conn[dp->add];
+    add->fact_type = FT_DERIVED;
+    if (add->num_PC != 0) {
+      RvR.derived_preds_in_preconds = 1;
+      RvR.fast_best_action_evaluation = 1;
+    }
+    add->num_dp_A++;
+
+    if (e->num_dels > 0) {
+      dp->del = e->dels[0];
+      FtConn* del = &gft_conn[dp->del];
+      del->fact_type = FT_DERIVED;
+      if (del->num_PC != 0) RvR.derived_preds_in_preconds = 1;
+      del->num_dp_D++;
+    } else {
+      dp->del = -1;
+    }
+
+    dp->num_PC = a->num_preconds;
+    dp->PC = tav_alloc<int32_t>(a->num_preconds, kModule, __LINE__);
+    for (int k = 0; k < a->num_preconds; k++) {
+      dp->PC[k] = a->preconds[k];
+      gft_conn[a->preconds[k]].num_dp_PC++;
+    }
+  }
+
+  // Per-fact lists, highest rule first.
+  int* fill_pc = tav_alloc<int>(gnum_ft_conn, kModule, __LINE__);
+  int* fill_a = tav_alloc<int>(gnum_ft_conn, kModule, __LINE__);
+  int* fill_d = tav_alloc<int>(gnum_ft_conn, kModule, __LINE__);
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    gft_conn[f].dp_PC = nullptr;
+    gft_conn[f].dp_A = nullptr;
+    gft_conn[f].dp_D = nullptr;
+  }
+  for (int i = gnum_dp_conn - 1; i >= 0; i--) {
+    const DpConn* dp = &gdp_conn[i];
+    FtConn* add = &gft_conn[dp->add];
+    fill_descending(&add->dp_A, add->num_dp_A, i, &fill_a[dp->add]);
+    if (dp->del >= 0) {
+      FtConn* del = &gft_conn[dp->del];
+      fill_descending(&del->dp_D, del->num_dp_D, i, &fill_d[dp->del]);
+    }
+    for (int k = 0; k < dp->num_PC; k++) {
+      FtConn* p = &gft_conn[dp->PC[k]];
+      fill_descending(&p->dp_PC, p->num_dp_PC, i, &fill_pc[dp->PC[k]]);
+    }
+  }
+  free(fill_pc);
+  free(fill_a);
+  free(fill_d);
+
+  gnum_dp_block = gnum_dp_conn / 32 + 1;
+  gnum_base_ft_conn = base;
+  gnum_base_ft_block = base / 32 + 1;
+  if (RvR.derived_preds_in_preconds) RvR.fast_best_action_evaluation = 1;
+  if (gnum_dp_conn == 0) RvR.derived_predicates = 0;
+  printf("\nNumber of rules               : %7d", gnum_dp_conn);
+}

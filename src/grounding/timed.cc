@@ -1,0 +1,310 @@
+#include "grounding/timed.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "grounding/connectivity.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_pre.h"
+#include "grounding/records.h"
+#include "model/bits.h"
+#include "model/names.h"
+#include "pddl/output.h"
+#include "pddl/pddl.h"
+
+static const char* const kModule = "timed";
+
+TimedLiteralGroup* ginitial_timed = nullptr;
+TimedInterval* gtimed_windows = nullptr;
+int gnum_timed_windows = 0;
+int gnum_timed_facts = 0;
+TimedInterval** gtimed_fct_vect = nullptr;
+int32_t* gnum_tmd_interval = nullptr;
+int32_t* gnum_tmd_interval_block = nullptr;
+uint32_t** gtimed_fct_bitarray = nullptr;
+int32_t* ginterval_idx = nullptr;
+int32_t* temp_PC_int = nullptr;
+
+// Relevant-fact index of `predicate` over the arguments of `f`; -1 when the
+// atom never became a relevant fact.
+static int fact_index_of(int predicate, const Fact* f) {
+  if (predicate < 0) return -1;
+  Fact g = *f;
+  g.predicate = predicate;
+  return retrieve_fact_index(predicate, fact_address(&g), nullptr);
+}
+
+// The atom of a literal child of a TIMED_FACT node: the node itself for
+// ATOM, its inner atom for NOT; null for anything else.
+static const WffNode* literal_atom(const WffNode* c) {
+  if (c->connective == ATOM) return c;
+  if (c->connective == NOT && c->son != nullptr && c->son->connective == ATOM) return c->son;
+  return nullptr;
+}
+
+void build_timed_initial_literals() {
+  int n = 0;
+  for (const WffNode* w = timed_wff; w != nullptr; w = w->next) n++;
+  gnum_timed_initial = n;
+  ginitial_timed = tav_alloc<TimedLiteralGroup>(n, kModule, __LINE__);
+
+  int k = 0;
+  for (const WffNode* w = timed_wff; w != nullptr; w = w->next, k++) {
+    TimedLiteralGroup* g = &ginitial_timed[k];
+    g->time = w->time;
+    int pos = 0, neg = 0;
+    for (const WffNode* c = w->children; c != nullptr; c = c->next) {
+      const WffNode* a = literal_atom(c);
+      if (a == nullptr || a->fact == nullptr) continue;
+      if (c->connective == ATOM) {
+        pos++;
+        if (c->complemented_predicate >= 0) neg++;
+      } else {
+        neg++;
+      }
+    }
+    if (pos > 0) g->pos_facts = tav_alloc<int32_t>(pos, kModule, __LINE__);
+    if (neg > 0) g->neg_facts = tav_alloc<int32_t>(neg, kModule, __LINE__);
+    for (const WffNode* c = w->children; c != nullptr; c = c->next) {
+      const WffNode* a = literal_atom(c);
+      if (a == nullptr || a->fact == nullptr) continue;
+      if (c->connective == ATOM) {
+        g->pos_facts[g->num_pos_facts++] = fact_index_of(a->fact->predicate, a->fact);
+        // NOT-p becoming true makes p false.
+        if (c->complemented_predicate >= 0)
+          g->neg_facts[g->num_neg_facts++] = fact_index_of(c->complemented_predicate, a->fact);
+      } else {
+        g->neg_facts[g->num_neg_facts++] = fact_index_of(a->fact->predicate, a->fact);
+      }
+    }
+  }
+}
+
+int compare_time(const void* a, const void* b) {
+  const float ta = static_cast<const TimedLiteralGroup*>(a)->time;
+  const float tb = static_cast<const TimedLiteralGroup*>(b)->time;
+  if (ta < tb) return -1;
+  if (ta > tb) return 1;
+  return 0;
+}
+
+int compare_time_and_position(const void* a, const void* b) {
+  const TimedInterval* x = static_cast<const TimedInterval*>(a);
+  const TimedInterval* y = static_cast<const TimedInterval*>(b);
+  if (x->fact != y->fact) return x->fact < y->fact ? -1 : 1;
+  if (x->start < y->start) return -1;
+  if (x->start > y->start) return 1;
+  return 0;
+}
+
+// A fact entry of a group that names a real fact; entries of atoms without
+// a fact index (-1) are skipped by the window passes.
+static bool is_fact_entry(int f) { return f >= 0 && f < gnum_ft_conn; }
+
+static TimedInterval new_window(int f, float start, float end) {
+  TimedInterval w{};
+  w.fact = f;
+  w.duration = -1.0f;
+  w.start = start;
+  w.end = end;
+  w.slack = FLT_MAX;
+  return w;
+}
+
+void build_timed_windows() {
+  // Counting pass: one window per positive entry, one more for a fact whose
+  // first entry makes it false. The window array is sized by every entry,
+  // since a fact made false twice without becoming true in between gets
+  // more windows than expected.
+  uint32_t* seen = alloc_vect(gnum_ft_block);
+  int expected = 0, entries = 0;
+  gnum_timed_facts = 0;
+  for (int k = 0; k < gnum_timed_initial; k++) {
+    const TimedLiteralGroup* g = &ginitial_timed[k];
+    for (int i = 0; i < g->num_pos_facts + g->num_neg_facts; i++) {
+      const bool positive = i < g->num_pos_facts;
+      const int f = positive ? g->pos_facts[i] : g->neg_facts[i - g->num_pos_facts];
+      if (!is_fact_entry(f)) continue;
+      entries++;
+      if (positive) expected++;
+      if (!test_bit(seen, f)) {
+        set_bit(seen, f);
+        gnum_timed_facts++;
+        if (!positive) expected++;
+      }
+    }
+  }
+  free(seen);
+
+  // Window pass.
+  gtimed_windows = tav_alloc<TimedInterval>(entries, kModule, __LINE__);
+  gnum_timed_windows = 0;
+  for (int k = 0; k < gnum_timed_initial; k++) {
+    const TimedLiteralGroup* g = &ginitial_timed[k];
+    const float t = g->time;
+    for (int i = 0; i < g->num_pos_facts; i++) {
+      const int f = g->pos_facts[i];
+      if (!is_fact_entry(f)) continue;
+      gft_conn[f].fact_type = FT_TIMED;
+      gtimed_windows[gnum_timed_windows++] = new_window(f, t, -1.0f);
+    }
+    for (int i = 0; i < g->num_neg_facts; i++) {
+      const int f = g->neg_facts[i];
+      if (!is_fact_entry(f)) continue;
+      gft_conn[f].fact_type = FT_TIMED;
+      TimedInterval* open = nullptr;
+      for (int w = 0; w < gnum_timed_windows; w++) {
+        TimedInterval* x = &gtimed_windows[w];
+        if (x->fact == f && x->end == -1.0f && x->start < t) {
+          open = x;
+          break;
+        }
+      }
+      if (open != nullptr) {
+        open->end = t;
+        open->duration = t - open->start;
+      } else {
+        gtimed_windows[gnum_timed_windows++] = new_window(f, -1.0f, t);
+      }
+    }
+  }
+  if (gnum_timed_windows != expected)
+    printf("Error : count %d timed facts but %d expected.", gnum_timed_windows, expected);
+
+  // Rows: one per timed fact, in ascending fact order. A stable sort keeps
+  // windows of equal fact and start in the order they were made.
+  std::stable_sort(gtimed_windows, gtimed_windows + gnum_timed_windows,
+                   [](const TimedInterval& a, const TimedInterval& b) {
+                     return compare_time_and_position(&a, &b) < 0;
+                   });
+  const int rows = gnum_timed_facts;
+  gtimed_fct_vect = tav_alloc<TimedInterval*>(rows, kModule, __LINE__);
+  gnum_tmd_interval = tav_alloc<int32_t>(rows, kModule, __LINE__);
+  gnum_tmd_interval_block = tav_alloc<int32_t>(rows, kModule, __LINE__);
+  gtimed_fct_bitarray = tav_alloc<uint32_t*>(rows, kModule, __LINE__);
+  ginterval_idx = tav_alloc<int32_t>(gnum_ft_conn, kModule, __LINE__);
+  for (int f = 0; f < gnum_ft_conn; f++) ginterval_idx[f] = -1;
+  int r = -1;
+  for (int w = 0; w < gnum_timed_windows; w++) {
+    TimedInterval* x = &gtimed_windows[w];
+    if (w == 0 || x->fact != gtimed_windows[w - 1].fact) {
+      r++;
+      gtimed_fct_vect[r] = x;
+      ginterval_idx[x->fact] = r;
+    }
+    gnum_tmd_interval[r]++;
+  }
+  for (r = 0; r < rows; r++) {
+    gnum_tmd_interval_block[r] = gnum_tmd_interval[r] / 32 + 1;
+    gtimed_fct_bitarray[r] = alloc_vect(gnum_tmd_interval_block[r]);
+  }
+
+  if (RvR.info_search >= 3 && RvR.verbose) {
+    for (r = 0; r < rows; r++) {
+      printf("\n\nTimed fact : %s\nTemporal intervals : ", print_ft_name_string(gtimed_fct_vect[r]->fact, temp_name));
+      for (int k = 0; k < gnum_tmd_interval[r]; k++)
+        printf("[%d] : %.2f - %.2f", k, gtimed_fct_vect[r][k].start, gtimed_fct_vect[r][k].end);
+    }
+  }
+
+  temp_PC_int = tav_alloc<int32_t>(rows, kModule, __LINE__);
+  RvR.bit_vect_timed_prec_actions = alloc_vect(gnum_ef_block);
+  for (r = 0; r < rows; r++) {
+    const FtConn& ft = gft_conn[gtimed_fct_vect[r]->fact];
+    for (int i = 0; i < ft.num_PC; i++) set_bit(RvR.bit_vect_timed_prec_actions, ft.PC[i]);
+    if (RvR.info_search >= 5 && RvR.verbose) {
+      printf("\n\nTimed fact %s is precondition of actions", print_ft_name_string(gtimed_fct_vect[r]->fact, temp_name));
+      for (int i = 0; i < ft.num_PC; i++) {
+        printf("\n        ");
+        print_op_name(gef_conn[ft.PC[i]].op);
+      }
+    }
+  }
+}
+
+void make_timed_fct_vector() {
+  build_timed_initial_literals();
+  // Stable: groups of equal time keep the order of the problem file's list.
+  std::stable_sort(ginitial_timed, ginitial_timed + gnum_timed_initial,
+                   [](const TimedLiteralGroup& a, const TimedLiteralGroup& b) { return a.time < b.time; });
+  build_timed_windows();
+}
+
+// Takes the timed facts out of one condition list; returns them, most
+// recently taken first.
+static std::vector<int32_t> take_timed_facts(int32_t* list, int32_t* count) {
+  std::vector<int32_t> taken;
+  int i = 0;
+  while (i < *count) {
+    const int f = list[i];
+    if (f >= 0 && gft_conn[f].fact_type == FT_TIMED) {
+      taken.push_back(f);
+      list[i] = list[*count - 1];
+      (*count)--;
+    } else {
+      i++;
+    }
+  }
+  std::reverse(taken.begin(), taken.end());
+  return taken;
+}
+
+static TimedPreconds* timed_preconds_of(EfConn* e) {
+  if (e->timed_preconds == nullptr) e->timed_preconds = tav_alloc<TimedPreconds>(1, kModule, __LINE__);
+  return e->timed_preconds;
+}
+
+void extract_timed_preconditions() {
+  bool any = false;
+  for (int e = 0; e < gnum_ef_conn; e++) {
+    for (int which = 0; which < 3; which++) {
+      EfConn* ef = &gef_conn[e];
+      int32_t* list = nullptr;
+      int32_t* count = nullptr;
+      if (which == 0) {
+        list = ef->PC;
+        count = &ef->num_PC;
+      } else if (ef->sf == nullptr) {
+        break;
+      } else if (which == 1) {
+        list = ef->sf->PC_overall;
+        count = &ef->sf->num_PC_overall;
+      } else {
+        list = ef->sf->PC_end;
+        count = &ef->sf->num_PC_end;
+      }
+      if (list == nullptr || *count <= 0) continue;
+      std::vector<int32_t> taken = take_timed_facts(list, count);
+      if (taken.empty()) continue;
+      any = true;
+
+      const int k = static_cast<int>(taken.size());
+      int32_t* arr = tav_alloc<int32_t>(k, kModule, __LINE__);
+      std::copy(taken.begin(), taken.end(), arr);
+      TimedPreconds* tp = timed_preconds_of(ef);
+      int32_t** slot = which == 0 ? &tp->PC_start : which == 1 ? &tp->PC_overall : &tp->PC_end;
+      int32_t* num = which == 0 ? &tp->num_PC_start : which == 1 ? &tp->num_PC_overall : &tp->num_PC_end;
+      *slot = arr;
+      *num = k;
+
+      // The parts of a split action share the original's arrays: the START
+      // part its at-start list, the END part the other two.
+      if (ef->split_mark == SPLIT_MARK_ORIGINAL) {
+        const int part = which == 0 ? ef->start_part : ef->end_part;
+        if (part < 0 || part >= gnum_ef_conn) continue;
+        if (RvR.bit_vect_timed_prec_actions != nullptr) set_bit(RvR.bit_vect_timed_prec_actions, part);
+        TimedPreconds* pt = timed_preconds_of(&gef_conn[part]);
+        int32_t** pslot = which == 0 ? &pt->PC_start : which == 1 ? &pt->PC_overall : &pt->PC_end;
+        int32_t* pnum = which == 0 ? &pt->num_PC_start : which == 1 ? &pt->num_PC_overall : &pt->num_PC_end;
+        *pslot = arr;
+        *pnum = k;
+      }
+    }
+  }
+  RvR.timed_initial_literals = any ? 1 : 0;
+}

@@ -1,0 +1,80 @@
+// Timed initial literals: the literals grouped by time, the validity windows
+// of every timed fact, and the timed facts taken out of the actions'
+// condition lists.
+//
+// A timed fact is a fact that some timed literal makes true or false. Its
+// windows say when it holds: from `start` (-1: from the beginning) to `end`
+// (-1: never closed). The action graph treats a timed condition as a window
+// to fit in, not as a fact to support, so extract_timed_preconditions moves
+// timed facts from PC, PC_overall and PC_end into the group's TimedPreconds.
+#pragma once
+
+#include <cstdint>
+
+struct ActionNode;
+
+// The literals of one timed initial literal.
+struct TimedLiteralGroup {
+  float time;
+  int32_t* pos_facts;  // made true at `time`; -1 for an atom without a fact index
+  int32_t num_pos_facts;
+  int32_t* neg_facts;  // made false at `time`
+  int32_t num_neg_facts;
+};
+
+// One validity window of a timed fact.
+struct TimedInterval {
+  int32_t fact;
+  float duration;  // end - start; -1 while a bound is open
+  float start;     // -1: true from the beginning
+  float end;       // -1: nothing closes the window
+  ActionNode** act_PC;  // plan actions using the window (the action graph fills it)
+  int32_t num_act_PC;
+  float slack;     // least slack of those actions; FLT_MAX when none
+};
+
+// Timed facts taken out of the condition lists of an effect group.
+struct TimedPreconds {
+  int32_t* PC_start;
+  int32_t num_PC_start;
+  int32_t* PC_overall;
+  int32_t num_PC_overall;
+  int32_t* PC_end;
+  int32_t num_PC_end;
+};
+
+// Literal groups sorted by time.
+extern TimedLiteralGroup* ginitial_timed;
+
+// All windows, sorted by fact and start; the windows of one fact are
+// consecutive.
+extern TimedInterval* gtimed_windows;
+extern int gnum_timed_windows;
+
+// Per timed fact (row r = the r-th timed fact in ascending fact order).
+extern int gnum_timed_facts;
+extern TimedInterval** gtimed_fct_vect;   // first window of the row's fact
+extern int32_t* gnum_tmd_interval;        // windows of the row
+extern int32_t* gnum_tmd_interval_block;  // gnum_tmd_interval[r] / 32 + 1
+extern uint32_t** gtimed_fct_bitarray;    // zero bit set over the row's windows
+extern int32_t* ginterval_idx;            // per fact: its row, -1 if not timed
+extern int32_t* temp_PC_int;              // per row: scratch of the action graph
+
+// Groups from timed_wff (one per timed literal, in list order).
+void build_timed_initial_literals();
+
+// Builds the groups, sorts them and makes the windows, the per-fact tables
+// and RvR.bit_vect_timed_prec_actions.
+void make_timed_fct_vector();
+
+// The window passes of make_timed_fct_vector on the groups already in
+// ginitial_timed (gnum_timed_initial of them, sorted by time).
+void build_timed_windows();
+
+// qsort orders: groups by time; windows by fact, then start.
+int compare_time(const void* a, const void* b);
+int compare_time_and_position(const void* a, const void* b);
+
+// Moves the timed facts out of every group's condition lists into its
+// TimedPreconds; RvR.timed_initial_literals tells whether any was moved.
+void extract_timed_preconditions();

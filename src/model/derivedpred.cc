@@ -1,0 +1,320 @@
+#include "model/derivedpred.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_subgraph.h"
+#include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
+#include "model/bits.h"
+#include "model/names.h"
+
+static const char* const kModule = "derivedpred";
+
+uint32_t* facts = nullptr;
+int32_t* gnum_dp_precs = nullptr;
+int32_t* table = nullptr;
+uint32_t* changed_dp = nullptr;
+IntList* review_list = nullptr;
+int32_t* used_rules = nullptr;
+uint32_t* prop_dp_index = nullptr;
+
+static int table_size = 0;
+static int used_rules_size = 0;
+
+// ---------------------------------------------------------------------------
+// Change list under construction: room for 10 entries, grown by 10.
+
+static int32_t* clist = nullptr;
+static int clist_len = 0;
+static int clist_cap = 0;
+
+static void change_list_start() {
+  clist_cap = 10;
+  clist_len = 0;
+  clist = tav_alloc<int32_t>(clist_cap, kModule, __LINE__);
+}
+
+static void change_list_append(int32_t entry) {
+  if (clist_len == clist_cap) {
+    clist_cap += 10;
+    clist = static_cast<int32_t*>(tav_realloc(clist, clist_cap, sizeof(int32_t), kModule, __LINE__));
+  }
+  clist[clist_len++] = entry;
+}
+
+// Hands the list over to the caller (or frees it without a list argument)
+// and returns its length.
+static int change_list_finish(int32_t** list) {
+  const int n = clist_len;
+  if (list != nullptr)
+    *list = clist;
+  else
+    free(clist);
+  clist = nullptr;
+  clist_len = clist_cap = 0;
+  return n;
+}
+
+// Records in the full evaluation that fact f changed; a fact that changes
+// back loses its entry.
+static void record_change(int f, bool now_true) {
+  const int pos = table[f];
+  if (pos != -1) {
+    const int32_t last = clist[--clist_len];
+    clist[pos] = last;
+    table[last >= 0 ? last : ~last] = pos;
+    table[f] = -1;
+    return;
+  }
+  change_list_append(now_true ? f : ~f);
+  table[f] = clist_len - 1;
+}
+
+// ---------------------------------------------------------------------------
+
+static void prepare_work_vectors() {
+  if (prop_dp_index == nullptr) prop_dp_index = alloc_vect(gnum_dp_block);
+  reset_bitarray(prop_dp_index, gnum_dp_block);
+  if (changed_dp == nullptr) changed_dp = alloc_vect(gnum_dp_block);
+  if (table == nullptr || table_size < gnum_ft_conn) {
+    free(table);
+    table = tav_alloc<int32_t>(gnum_ft_conn, kModule, __LINE__);
+    table_size = gnum_ft_conn;
+  }
+}
+
+// Only the goal level is evaluated when no action needs a derived fact.
+static bool level_skipped(int level) {
+  return level >= 0 && !RvR.derived_preds_in_preconds && level < RvR.curr_plan_length;
+}
+
+void initialize_dp_num_prec_vector(int32_t** counters) {
+  if (*counters == nullptr) *counters = tav_alloc<int32_t>(gnum_dp_conn, kModule, __LINE__);
+  for (int r = 0; r < gnum_dp_conn; r++) (*counters)[r] = gdp_conn[r].num_PC;
+}
+
+static bool some_rule_fires(int f) {
+  const FtConn& ft = gft_conn[f];
+  for (int i = 0; i < ft.num_dp_A; i++)
+    if (gnum_dp_precs[ft.dp_A[i]] == 0) return true;
+  return false;
+}
+
+int calc_all_derived_predicates(int level, int mode, int32_t** list) {
+  if (!RvR.derived_predicates || level_skipped(level)) return 0;
+  prepare_work_vectors();
+  change_list_start();
+  int32_t** counters = &gnum_dp_precs;
+  if (level >= 0) {
+    facts = vectlevel[level]->fact_vect;
+    counters = &vectlevel[level]->dp_num_prec;
+  }
+  // Every counter is recounted by the sweep, so a missing vector is made
+  // whatever the mode.
+  if (mode == 1 || *counters == nullptr) initialize_dp_num_prec_vector(counters);
+  gnum_dp_precs = *counters;
+  for (int f = 0; f < gnum_ft_conn; f++) table[f] = -1;
+  // Starting from scratch clears the derived facts as changes of their own:
+  // a fact the sweep derives again loses its entry, one it does not derive
+  // is reported as ~f. The list is thus the net difference from the set the
+  // caller passed, as with the incremental update.
+  if (mode == 1)
+    for (int f = 0; f < gnum_ft_conn; f++)
+      if (gft_conn[f].fact_type == FT_DERIVED && test_bit(facts, f)) {
+        clear_bit(facts, f);
+        record_change(f, false);
+      }
+
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (int r = 0; r < gnum_dp_conn; r++) {
+      const DpConn& dp = gdp_conn[r];
+      int missing = 0;
+      for (int k = 0; k < dp.num_PC; k++)
+        if (!test_bit(facts, dp.PC[k])) missing++;
+      gnum_dp_precs[r] = missing;
+      if (missing == 0 && !test_bit(facts, dp.add)) {
+        set_bit(facts, dp.add);
+        record_change(dp.add, true);
+        changed = true;
+        if (dp.del >= 0 && test_bit(facts, dp.del)) {
+          clear_bit(facts, dp.del);
+          record_change(dp.del, false);
+        }
+      } else if (missing != 0 && test_bit(facts, dp.add) && !some_rule_fires(dp.add)) {
+        clear_bit(facts, dp.add);
+        record_change(dp.add, false);
+        changed = true;
+        if (dp.del >= 0 && !test_bit(facts, dp.del)) {
+          set_bit(facts, dp.del);
+          record_change(dp.del, true);
+        }
+      }
+    }
+  }
+  return change_list_finish(list);
+}
+
+int calc_all_derived_predicates_from(int32_t* counters, uint32_t* fact_vect, int mode, int32_t** list) {
+  if (!RvR.derived_predicates) return 0;
+  gnum_dp_precs = counters;
+  facts = fact_vect;
+  return calc_all_derived_predicates(-1, mode, list);
+}
+
+// ---------------------------------------------------------------------------
+// Propagation on the caller's vectors (level -1).
+
+static void push_review(int f) {
+  IntList* cell = get_IntList();
+  cell->item = f;
+  cell->next = review_list;
+  review_list = cell;
+}
+
+// Fact f becomes true (dir 1) or false through rule r. Only derived facts
+// change in the fact set; the caller sets or clears the fact it announced.
+// A derived fact that is switched off goes on the review list like at a
+// level of the graph, because another rule may still derive it: without the
+// review the incremental update would lose it and disagree with the full
+// evaluation. True when anything derived changed.
+static bool propagate_on_vector(int f, int dir, int r) {
+  if (f < 0) return false;
+  const FtConn& ft = gft_conn[f];
+  const bool derived = ft.fact_type == FT_DERIVED;
+  bool result = false;
+  std::vector<int> crossed;
+  if (dir == 1) {
+    if (test_bit(facts, f)) return false;
+    if (derived) {
+      if (f < used_rules_size) used_rules[f] = r;
+      set_bit(facts, f);
+      result = true;
+    }
+    for (int i = 0; i < ft.num_dp_PC; i++) {
+      const int q = ft.dp_PC[i];
+      if (--gnum_dp_precs[q] == 0) {
+        set_bit(changed_dp, q);
+        crossed.push_back(q);
+      }
+    }
+    for (int q : crossed) {
+      if (gdp_conn[q].del >= 0) propagate_on_vector(gdp_conn[q].del, 0, q);
+      if (gdp_conn[q].add >= 0) propagate_on_vector(gdp_conn[q].add, 1, q);
+      clear_bit(changed_dp, q);
+      result = true;
+    }
+  } else {
+    if (!test_bit(facts, f)) return false;
+    if (derived) {
+      clear_bit(facts, f);
+      push_review(f);
+      result = true;
+    }
+    for (int i = 0; i < ft.num_dp_PC; i++) {
+      const int q = ft.dp_PC[i];
+      if (++gnum_dp_precs[q] == 1) {
+        set_bit(changed_dp, q);
+        crossed.push_back(q);
+      }
+    }
+    for (int q : crossed) {
+      if (gdp_conn[q].add >= 0) propagate_on_vector(gdp_conn[q].add, 0, q);
+      if (gdp_conn[q].del >= 0) propagate_on_vector(gdp_conn[q].del, 1, q);
+      clear_bit(changed_dp, q);
+      result = true;
+    }
+  }
+  return result;
+}
+
+static bool propagate(int f, int level, int dir, int rule) {
+  if (level < 0) return propagate_on_vector(f, dir, rule);
+  int32_t false_fact = -1, false_level = -1;
+  return update_derived_preds(f, level, dir, rule, &false_fact, &false_level);
+}
+
+// Re-derives the listed facts that a satisfied rule still derives, until a
+// walk changes nothing; then empties the list.
+static bool review(int level) {
+  const bool trace = RvR.info_search > 4 && RvR.verbose;
+  bool changed = false;
+  bool fixed = true;
+  while (fixed) {
+    fixed = false;
+    for (IntList* c = review_list; c != nullptr; c = c->next) {
+      const int d = c->item;
+      if (trace) printf("\n\nReview fact (%d): %s ", d, print_ft_name_string(d, temp_name));
+      const FtConn& ft = gft_conn[d];
+      int firing = 0, first = -1;
+      for (int i = 0; i < ft.num_dp_A; i++) {
+        if (gnum_dp_precs[ft.dp_A[i]] != 0) continue;
+        if (first < 0) first = ft.dp_A[i];
+        firing++;
+      }
+      if (firing == 0 || test_bit(facts, d)) continue;
+      if (propagate(d, level, 1, first)) changed = true;
+      if (level >= 0) vectlevel[level]->fact[d].w_is_dp_true = static_cast<int16_t>(firing);
+      if (trace) printf("\nFIXED %d", test_bit(facts, d) ? 1 : 0);
+      fixed = true;
+    }
+  }
+  trash_IntList(review_list);
+  review_list = nullptr;
+  return changed;
+}
+
+int calc_new_derived_predicates(int fact, int level, int mode, int32_t** list) {
+  if (!RvR.derived_predicates || fact < 0) return 0;
+  if (prop_dp_index == nullptr) prop_dp_index = alloc_vect(gnum_dp_block);
+  reset_bitarray(prop_dp_index, gnum_dp_block);
+  if (level_skipped(level)) return 0;
+  if (level >= 0) {
+    facts = vectlevel[level]->fact_vect;
+    gnum_dp_precs = vectlevel[level]->dp_num_prec;
+  }
+  const bool is_true = test_bit(facts, fact);
+  if ((mode == 1) == is_true) return 0;
+
+  uint32_t* before = nullptr;
+  if (list != nullptr) {
+    before = alloc_vect(gnum_ft_block);
+    memcpy(before, facts, sizeof(uint32_t) * gnum_ft_block);
+  }
+  if (changed_dp == nullptr) changed_dp = alloc_vect(gnum_dp_block);
+  reset_bitarray(changed_dp, gnum_dp_block);
+
+  bool changed = propagate(fact, level, mode == 1 ? 1 : 0, -1);
+  if (review(level)) changed = true;
+
+  if (list == nullptr) return 0;
+  int n = 0;
+  if (changed) {
+    change_list_start();
+    for (int f = 0; f < gnum_ft_conn; f++) {
+      const bool was = test_bit(before, f), now = test_bit(facts, f);
+      if (was != now) change_list_append(now ? f : ~f);
+    }
+    n = change_list_finish(list);
+  }
+  free(before);
+  return n;
+}
+
+int calc_new_derived_predicates_from(int fact, int32_t* counters, uint32_t* fact_vect, int mode, int32_t** list) {
+  if (!RvR.derived_predicates) return 0;
+  gnum_dp_precs = counters;
+  facts = fact_vect;
+  if (used_rules == nullptr || used_rules_size < gnum_ft_conn) {
+    free(used_rules);
+    used_rules = tav_alloc<int32_t>(gnum_ft_conn, kModule, __LINE__);
+    used_rules_size = gnum_ft_conn;
+  }
+  return calc_new_derived_predicates(fact, -1, mode, list);
+}

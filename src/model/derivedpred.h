@@ -1,0 +1,43 @@
+// Evaluation of derived facts: a full sweep of the rules to a fixpoint, and
+// an incremental update after one fact becomes true or false.
+//
+// Both work on a level of the action graph (its fact_vect and dp_num_prec)
+// or, for level -1, on a fact vector and rule-counter vector of the caller.
+// A rule counter is the number of the rule's preconditions not in the fact
+// set; the rule fires at 0. Both report the net changes as a change list:
+// an int array owned by the caller afterwards (release with free), in which
+// f means that fact f became true and ~f that it became false; a fact that
+// changes back within one evaluation has no entry. Nothing is done, and 0
+// returned, unless RvR.derived_predicates is set.
+#pragma once
+
+#include <cstdint>
+
+#include "pddl/memory.h"
+
+// Working data of the evaluation.
+extern uint32_t* facts;         // fact set under evaluation
+extern int32_t* gnum_dp_precs;  // rule counters in use
+extern int32_t* table;          // per fact: position of its change entry, -1 none
+extern uint32_t* changed_dp;    // rules whose counter crossed 0 in an update
+extern IntList* review_list;    // derived facts switched off, to be re-examined
+extern int32_t* used_rules;     // per derived fact: the rule that derived it (level -1)
+extern uint32_t* prop_dp_index;
+
+// Allocates *counters when null and sets each rule's counter to its number
+// of preconditions.
+void initialize_dp_num_prec_vector(int32_t** counters);
+
+// Full evaluation; mode 1 starts from scratch (derived facts cleared,
+// counters reset). Stores a new change list in *list and returns its length.
+int calc_all_derived_predicates(int level, int mode, int32_t** list);
+// The same at level -1 on the given vectors; with a null list only the
+// count is returned.
+int calc_all_derived_predicates_from(int32_t* counters, uint32_t* fact_vect, int mode, int32_t** list);
+
+// Incremental update, called before the caller changes the fact itself:
+// `fact` is about to become true (mode 1) or false (any other mode). With a
+// list argument and a change, stores a new change list in *list and
+// returns its length; otherwise returns 0 and leaves *list alone.
+int calc_new_derived_predicates(int fact, int level, int mode, int32_t** list);
+int calc_new_derived_predicates_from(int fact, int32_t* counters, uint32_t* fact_vect, int mode, int32_t** list);

@@ -1,0 +1,80 @@
+#include "model/queries.h"
+
+#include "driver/utilities.h"
+#include "graph/action_subgraph.h"
+#include "grounding/connectivity.h"
+#include "grounding/timed.h"
+#include "heuristic/reach.h"
+#include "model/bits.h"
+
+static int in_list(const int32_t* list, int count, int f) {
+  if (list == nullptr) return 0;
+  for (int i = 0; i < count; i++)
+    if (list[i] == f) return 1;
+  return 0;
+}
+
+// A timed fact while timed literals are handled.
+static bool is_timed(int f) {
+  return RvR.timed_facts && f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED;
+}
+
+int is_fact_in_preconditions(int ef, int f) {
+  if (ef < 0) return 0;
+  const EfConn& e = gef_conn[ef];
+  if (is_timed(f)) {
+    const TimedPreconds* tp = e.timed_preconds;
+    return tp == nullptr ? 0 : in_list(tp->PC_start, tp->num_PC_start, f);
+  }
+  return in_list(e.PC, e.num_PC, f);
+}
+
+int is_fact_in_preconditions_overall(int ef, int f) {
+  if (ef < 0) return 0;
+  const EfConn& e = gef_conn[ef];
+  if (is_timed(f)) {
+    const TimedPreconds* tp = e.timed_preconds;
+    return tp == nullptr ? 0 : in_list(tp->PC_overall, tp->num_PC_overall, f);
+  }
+  return e.sf == nullptr ? 0 : in_list(e.sf->PC_overall, e.sf->num_PC_overall, f);
+}
+
+int is_fact_in_preconditions_end(int ef, int f) {
+  if (ef < 0) return 0;
+  const EfConn& e = gef_conn[ef];
+  if (is_timed(f)) {
+    const TimedPreconds* tp = e.timed_preconds;
+    return tp == nullptr ? 0 : in_list(tp->PC_end, tp->num_PC_end, f);
+  }
+  return e.sf == nullptr ? 0 : in_list(e.sf->PC_end, e.sf->num_PC_end, f);
+}
+
+int is_fact_in_additive_effects(int ef, int f) {
+  if (ef < 0) return 0;
+  return in_list(gef_conn[ef].A, gef_conn[ef].num_A, f);
+}
+
+int is_fact_in_delete_effects(int ef, int f) {
+  if (ef < 0) return 0;
+  return in_list(gef_conn[ef].D, gef_conn[ef].num_D, f);
+}
+
+int is_fact_in_additive_effects_start(int ef, int f) {
+  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
+  return in_list(gef_conn[ef].sf->A_start, gef_conn[ef].sf->num_A_start, f);
+}
+
+int is_fact_in_delete_effects_start(int ef, int f) {
+  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
+  return in_list(gef_conn[ef].sf->D_start, gef_conn[ef].sf->num_D_start, f);
+}
+
+int fact_is_supported(int f, int level) {
+  if (f < 0) return is_num_prec_satisfied(f, level);
+  return test_bit(vectlevel[level]->fact_vect, f) ? 1 : 0;
+}
+
+int is_fact_supported_in_relaxed_plan(int f) {
+  if (f < 0) return is_num_prec_satisfied_in_common_level(f);
+  return test_bit(Hvar.true_bit_vect_facts, f) ? 1 : 0;
+}
