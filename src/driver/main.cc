@@ -22,9 +22,13 @@
 #include "grounding/split.h"
 #include "grounding/timed.h"
 #include "heuristic/reach.h"
+#include "model/bits.h"
+#include "model/durations.h"
 #include "model/mutex.h"
-#include "model/mutex_links.h"
 #include "model/numeric.h"
+#include "model/numeric_model.h"
+#include "model/plops.h"
+#include "model/prune.h"
 #include "plans/output.h"
 #include "pddl/parse.h"
 #include "pddl/pddl.h"
@@ -38,6 +42,45 @@ static void end_phase(float* acc, struct tms* phase) {
   times(&now);
   *acc += DeltaTime(*phase, now);
   *phase = now;
+}
+
+// Splits the durative actions whose ends interfere. The suspected groups at
+// the tail are set aside while splitting and appended behind the parts, so
+// that they stay the last groups. Stores the number of split actions.
+static void split_durative_actions(int* num_split) {
+  set_aside_suspected_ef_conns();
+  if (RvR.split_enabled) split_actions();
+  *num_split = 0;
+  if (RvR.actions_split) {
+    *num_split = (gextended_ef_conn - gnum_ef_conn) / 2;
+    gfirst_suspected_ef_conn = gnum_ef_conn = gextended_ef_conn;
+    gnum_ef_block = gextended_ef_block;
+    gnum_ft_conn = gextended_ft_conn;
+    gnum_ft_block = gnum_ft_conn / 32 + 1;
+  }
+  restore_suspected_ef_conns();
+}
+
+static const char* yes_no(int flag) { return flag ? "YES" : "NO"; }
+
+static void print_problem_analysis(int num_split) {
+  if (!RvR.verbose) return;
+  if (RvR.info_search == 0) {
+    printf("\n\n\nAnalyzing Planning Problem:");
+    printf("\n\tTemporal Planning Problem: %s", yes_no(RvR.temporal_problem));
+    printf("\n\tNumeric Planning Problem: %s", yes_no(RvR.numeric_problem));
+    printf("\n\tProblem with Timed Initial Literals: %s", yes_no(RvR.timed_initial_literals));
+    printf("\n\tProblem with Derived Predicates: %s", yes_no(RvR.derived_predicates));
+    if (RvR.derived_predicates)
+      printf("\n\tDerived predicates in actions' preconditions: %s\n", yes_no(RvR.derived_preds_in_preconds));
+    printf("\n\nEvaluation function weights:\n     Action duration %.2f; Action cost %.2f\n\n",
+           static_cast<double>(RvR.wtime), static_cast<double>(RvR.wcost));
+  } else {
+    printf("\n\tSplitted actions: %s\n", yes_no(RvR.actions_split));
+    if (RvR.actions_split)
+      printf("\nNum extended actions (normal + splitted): %d (%d actions have been splitted)\n", gextended_ef_conn,
+             num_split);
+  }
 }
 
 int main(int argc, char** argv) {
@@ -153,21 +196,23 @@ int main(int argc, char** argv) {
   end_phase(&gconn_time, &phase);
   check_time_and_length(0);
 
-  // The ground model (numeric model, durations, initial values) goes here.
+  // Ground model: numeric conditions and effects, useless actions, numeric
+  // goals, inertia, metric weights, numeric-effect descriptors.
+  associate_PlOperator_with_EfConn();
+  add_composite_vars(0, gfirst_suspected_ef_conn);
+  check_actions_utility();
+  make_numgoal_state(RvR.numeric_goal_list);
+  make_false_all_checks_on_not_init();
+  propagate_inertias();
+  if (goptimization_exp != -1) set_cost_and_time_coeffs();
+  create_descnumeff_of_efconns();
 
-  // Durative domains: the suspected actions stay out of the splitting and
-  // are appended again behind the split parts.
-  if (RvR.durative_actions) {
-    set_aside_suspected_ef_conns();
-    if (RvR.split_enabled) split_actions();
-    if (RvR.actions_split) {
-      gnum_ef_conn = gextended_ef_conn;
-      gnum_ef_block = gnum_ef_conn / 32 + 1;
-      gnum_ft_conn = gextended_ft_conn;
-      gnum_ft_block = gnum_ft_conn / 32 + 1;
-    }
-    restore_suspected_ef_conns();
-  }
+  // The search starts from the initial numeric values.
+  ginitial_state.values = tav_alloc<float>(max_num_value, "main", __LINE__);
+  memcpy(ginitial_state.values, gcomp_var_value, sizeof(float) * gnum_comp_var);
+
+  int num_split = 0;
+  if (RvR.durative_actions) split_durative_actions(&num_split);
 
   // Timed literals become windows and leave the condition lists.
   if (RvR.timed_facts) {
@@ -176,6 +221,7 @@ int main(int argc, char** argv) {
     if (!RvR.timed_initial_literals) RvR.timed_facts = 0;
   }
 
+  print_problem_analysis(num_split);
   end_phase(&gnum_time, &phase);
   print_parser_info_for_debug();
 

@@ -38,7 +38,7 @@ struct Text {
 };
 
 [[noreturn]] void numeric_part_error(int line) {
-  tav_fatal(stdout, 0, "\n\aERROR in file %s:%d ; %s \n\n", "TavOutput", line, "\n\nERROR NUMERIC PART\n\n");
+  tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "TavOutput", line, "\n\nERROR NUMERIC PART\n\n");
 }
 
 const char* constant_name(int c) {

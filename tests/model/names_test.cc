@@ -167,9 +167,9 @@ using NumericNamesDeathTest = NumericNames;
 
 TEST_F(NumericNamesDeathTest, EffectInsideAnExpression) {
   gcomp_var[maximize].first_op = node(INCREASE_OP, var, five, 0);
-  EXPECT_FATAL(print_cvar_string(maximize, temp_name), 0,
+  EXPECT_FATAL(print_cvar_string(maximize, temp_name), 1,
                "\n\aERROR in file TavOutput:4294 ; \n\nERROR NUMERIC PART\n\n \n\n");
-  EXPECT_FATAL(print_cvar_tree(maximize, -1), 0, "TavOutput:684");
+  EXPECT_FATAL(print_cvar_tree(maximize, -1), 1, "TavOutput:684");
 }
 
 // Record dumps of the grounding stages.

@@ -17,12 +17,14 @@ const char* const kDomain =
     " (:action a :parameters (?x) :precondition (p ?x) :effect (q)))\n";
 const std::string kNotAvailable = "\nTAV: search is not available in this build\n";
 
-// The mode line followed by the grounding statistics.
+// The mode line, the grounding statistics and the analysis of the ground
+// model.
 bool has_statistics(const std::string& out) {
   static const std::regex tail(
       "\n\nModality: Fast Planner\n\nNumber of actions             : +[0-9]+\n"
       "Number of conditional actions :       0\nNumber of facts               : +[0-9]+"
-      "(\nNumber of rules               : +[0-9]+)?");
+      "(\nNumber of rules               : +[0-9]+)?"
+      "\n\n\nAnalyzing Planning Problem:\n(.|\n)*Action duration [0-9.]+; Action cost [0-9.]+\n\n");
   return std::regex_search(out, tail);
 }
 

@@ -1,0 +1,189 @@
+#include "model/prune.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "grounding/connectivity.h"
+#include "grounding/inst_final.h"
+#include "grounding/relevant.h"
+#include "model/bits.h"
+#include "model/names.h"
+#include "model/numeric.h"
+#include "pddl/memory.h"
+
+uint32_t* gis_not_appliable = nullptr;
+
+namespace {
+
+bool list_contains(const int32_t* list, int n, int value) {
+  for (int i = 0; i < n; i++)
+    if (list[i] == value) return true;
+  return false;
+}
+
+void remove_first(int32_t* list, int32_t* count, int value) {
+  for (int i = 0; i < *count; i++) {
+    if (list[i] != value) continue;
+    list[i] = list[*count - 1];
+    (*count)--;
+    return;
+  }
+}
+
+// A numeric condition -k folded to a constant: 1 true, 0 false; -1 when the
+// entry is a fact or not folded.
+int folded_truth(int entry) {
+  if (entry >= 0) return -1;
+  int k = -entry;
+  if (k >= gnum_comp_var || gcomp_var[k].op != FIX_NUMBER) return -1;
+  return gcomp_var_value[k] < 0.5f ? 0 : 1;
+}
+
+// Drops the true folded comparisons of one list; true when a false one stays.
+bool clean_list(int32_t* list, int32_t* count) {
+  bool false_found = false;
+  for (int i = 0; i < *count;) {
+    int t = folded_truth(list[i]);
+    if (t == 1) {
+      list[i] = list[*count - 1];
+      (*count)--;
+      continue;
+    }
+    if (t == 0) false_found = true;
+    i++;
+  }
+  return false_found;
+}
+
+bool has_false_folded(const int32_t* list, int n) {
+  for (int i = 0; i < n; i++)
+    if (folded_truth(list[i]) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void check_actions_utility() {
+  for (int ef = 0; ef < gnum_ef_conn; ef++) {
+    EfConn* e = &gef_conn[ef];
+    const SpecialFacts* sf = e->sf;
+    const int32_t* ov = sf != nullptr ? sf->PC_overall : nullptr;
+    int nov = sf != nullptr ? sf->num_PC_overall : 0;
+    const int32_t* end = sf != nullptr ? sf->PC_end : nullptr;
+    int nend = sf != nullptr ? sf->num_PC_end : 0;
+    bool useful = false;
+    for (int i = 0; i < e->num_A && !useful; i++) {
+      int f = e->A[i];
+      useful = f < 0 || (!list_contains(e->PC, e->num_PC, f) && !list_contains(end, nend, f) &&
+                         !list_contains(ov, nov, f));
+    }
+    if (!useful && sf != nullptr) {
+      for (int i = 0; i < sf->num_A_start && !useful; i++) {
+        int f = sf->A_start[i];
+        useful = f < 0 || (!list_contains(e->PC, e->num_PC, f) && !list_contains(ov, nov, f));
+      }
+    }
+    if (useful) continue;
+    if (RvR.info_search > 4 && RvR.verbose) printf("\nAzione inutile : %s", print_op_name_string(ef, temp_name));
+    e->position = -1;
+  }
+}
+
+void remove_action_from_fact(int ef, int fact) {
+  if (fact < 0 || fact >= gextended_ft_conn) return;
+  FtConn* f = &gft_conn[fact];
+  remove_first(f->PC, &f->num_PC, ef);
+  remove_first(f->A, &f->num_A, ef);
+  remove_first(f->D, &f->num_D, ef);
+}
+
+void clean_numeric_preconditions() {
+  const int n = gextended_ef_conn > gnum_ef_conn ? gextended_ef_conn : gnum_ef_conn;
+  for (int ef = 0; ef < n; ef++) {
+    EfConn* e = &gef_conn[ef];
+    bool disabled = clean_list(e->PC, &e->num_PC);
+    if (e->sf != nullptr) {
+      disabled |= clean_list(e->sf->PC_overall, &e->sf->num_PC_overall);
+      disabled |= clean_list(e->sf->PC_end, &e->sf->num_PC_end);
+    }
+    if (!disabled) continue;
+    e->level = -1;
+    auto out = [ef](const int32_t* list, int count) {
+      for (int i = 0; i < count; i++) remove_action_from_fact(ef, list[i]);
+    };
+    out(e->PC, e->num_PC);
+    out(e->A, e->num_A);
+    out(e->D, e->num_D);
+    if (e->sf != nullptr) {
+      out(e->sf->PC_overall, e->sf->num_PC_overall);
+      out(e->sf->PC_end, e->sf->num_PC_end);
+      out(e->sf->A_start, e->sf->num_A_start);
+      out(e->sf->D_start, e->sf->num_D_start);
+    }
+  }
+}
+
+void make_false_all_checks_on_not_init() {
+  for (int i = 0; i < gnum_comp_var; i++) {
+    const CompositeNumVar& v = gcomp_var[i];
+    if (v.op != VARIABLE_OP || v.first_op != -1 || v.affects == nullptr) continue;
+    std::vector<int> closure;
+    for (IntList* l = v.affects; l != nullptr; l = l->next) closure.push_back(l->item);
+    std::vector<uint8_t> seen(gnum_comp_var, 0);
+    for (size_t x = 0; x < closure.size(); x++) {
+      int c = closure[x];
+      if (seen[c]) continue;  // each node's list is copied once
+      seen[c] = 1;
+      for (IntList* l = gcomp_var[c].affects; l != nullptr; l = l->next) closure.push_back(l->item);
+    }
+    for (int c : closure) {
+      CompositeNumVar& n = gcomp_var[c];
+      if (!is_comparison_op(n.op)) continue;
+      n.op = FIX_NUMBER;
+      n.first_op = n.second_op = -1;
+      gcomp_var_value[c] = 0.0f;
+      if (n.affects != nullptr) trash_IntList(n.affects);
+      n.affects = nullptr;
+      set_bit(gis_inertial, c);
+    }
+  }
+}
+
+void remove_unappliable_actions() {
+  gis_not_appliable = alloc_vect(gnum_ef_conn / 32 + 1);
+  for (int ef = 0; ef < gnum_ef_conn; ef++) {
+    const EfConn* e = &gef_conn[ef];
+    bool never = has_false_folded(e->PC, e->num_PC);
+    if (e->sf != nullptr)
+      never = never || has_false_folded(e->sf->PC_overall, e->sf->num_PC_overall) ||
+              has_false_folded(e->sf->PC_end, e->sf->num_PC_end);
+    if (never) set_bit(gis_not_appliable, ef);
+  }
+}
+
+int is_bool_fact(const PlNode* node) { return node != nullptr && (node->connective == ATOM || node->connective == NOT); }
+
+int get_condeffect_pln_pos(int cef) {
+  if (cef >= 0 && cef < gnum_condef_conn) {
+    const EfConn* base = &gef_conn[gcondef_conn[cef].ef];
+    for (int p = 0; p < base->num_I; p++)
+      if (base->I[p] == cef) return base->num_I - 1 - p;
+  }
+  tav_fatal(stderr, 1, "Effetto condizionale %d non trovato in Pl2Operator\n", cef);
+}
+
+void remove_dummy_pred(int32_t* list, int32_t* count) {
+  for (int i = 0; i < *count;) {
+    int f = list[i];
+    int p = f > 0 && f < MAX_RELEVANT_FACTS ? grelevant_facts[f].predicate : -1;
+    if (p >= 0 && p < gnum_predicates && gpredicates[p] != nullptr && strstr(gpredicates[p], "DUMMYPRED") != nullptr) {
+      list[i] = list[*count - 1];
+      (*count)--;
+    } else {
+      i++;
+    }
+  }
+}
