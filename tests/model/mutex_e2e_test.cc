@@ -3,6 +3,8 @@
 // through to their totals.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -58,6 +60,21 @@ TEST(MutexEndToEnd, MutexAndUnreachableGoalsWriteTheNoSolutionFile) {
     std::string plan = plan_file(dir);
     EXPECT_NE(plan.find("no solution"), std::string::npos) << c.goal << plan;
   }
+}
+
+// A no-solution plan file that cannot be written is a failure, not a
+// finished run: the writer's error frame and status 1.
+TEST(MutexEndToEnd, UnwritablePlanFileFails) {
+  TempDir dir;
+  dir.write("domain.pddl", kDomain);
+  dir.write("problem.pddl", problem("(done)"));
+  // Directories in place of both possible plan file names.
+  for (const char* name : {"/plan_problem.pddl.SOL", "/plan_problem.pddl_1.SOL"})
+    ASSERT_EQ(mkdir((dir.path + name).c_str(), 0755), 0);
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Error opening output file: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nCannot open file! \n Please check the write permission\n"), std::string::npos) << r.out;
 }
 
 TEST(MutexEndToEnd, MutexHeadersTimesAndTotals) {
