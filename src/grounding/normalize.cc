@@ -386,24 +386,31 @@ void nots_down(WffNode* w) {
   }
 }
 
-void merge(WffNode* w) {
+// The descent of the junction rewrites: true for AND and OR; constants,
+// atoms and comparisons are left alone, NOT and quantifiers hand their body
+// to `pass`. Any other connective ends the run, naming the pass `what`.
+bool is_junction(WffNode* w, void (*pass)(WffNode*), const char* what) {
   switch (w->connective) {
     case CONST_TRUE:
     case CONST_FALSE:
     case ATOM:
     case BIN_COMP:
-      return;
+      return false;
     case NOT:
     case ALL:
     case EX:
-      merge(w->son);
-      return;
+      pass(w->son);
+      return false;
     case AND:
     case OR:
-      break;
+      return true;
     default:
-      tav_fatal(stdout, 1, "\nwon't get here: merge, non logical %d\n\n", w->connective);
+      tav_fatal(stdout, 1, "\nwon't get here: %s, non logical %d\n\n", what, w->connective);
   }
+}
+
+void merge(WffNode* w) {
+  if (!is_junction(w, merge, "merge")) return;
   WffNode* c = w->children;
   while (c != nullptr) {
     merge(c);
@@ -435,23 +442,7 @@ bool negated_atom(const WffNode* w) {
 }
 
 void tautologies(WffNode* w) {
-  switch (w->connective) {
-    case CONST_TRUE:
-    case CONST_FALSE:
-    case ATOM:
-    case BIN_COMP:
-      return;
-    case NOT:
-    case ALL:
-    case EX:
-      tautologies(w->son);
-      return;
-    case AND:
-    case OR:
-      break;
-    default:
-      tav_fatal(stdout, 1, "\nwon't get here: tautologies, non logical %d\n\n", w->connective);
-  }
+  if (!is_junction(w, tautologies, "tautologies")) return;
   for (WffNode* c = w->children; c != nullptr; c = c->next) tautologies(c);
   for (WffNode* i = w->children; i != nullptr; i = i->next) {
     WffNode* j = i->next;
