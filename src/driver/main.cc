@@ -137,15 +137,7 @@ int main(int argc, char** argv) {
   // Every operator gets a literal effect and an AND at the top of its
   // effects, in both domain copies; then the timed parts of the full copy
   // are counted.
-  add_dummy_effects(gloaded_ops);
-  add_dummy_effects(gloaded_pl2ops);
-  if (RvR.derived_predicates) {
-    add_dummy_effects(gderived_predicates);
-    add_dummy_effects(gderived_pl2predicates);
-  }
-  add_and_effect(gloaded_ops);
-  add_and_effect(gloaded_pl2ops);
-  count_num_preconds_and_effects();
+  prepare_effects();
 
   RvR.plan_actions = nullptr;
   RvR.temporal_plan_actions = nullptr;

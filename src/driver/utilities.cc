@@ -16,7 +16,11 @@
 #include "driver/fatal.h"
 #include "forward/search.h"
 #include "graph/action_subgraph.h"
+#include "grounding/inst_easy.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_hard.h"
 #include "heuristic/reach.h"
+#include "model/numeric.h"
 #include "plans/output.h"
 
 CmdLine gcmd_line;
@@ -46,19 +50,8 @@ float gtotal_time;
 State ginitial_state;
 State ggoal_state;
 
-// Counters of grounding and of the ground-model analysis reported by
-// output_planner_info. Their modules own them; these weak definitions keep
-// the driver linkable (and the counts 0) in a build without those modules.
-extern int gnum_easy_templates;
-extern int gnum_hard_mixed_operators;
-extern int gnum_pp_facts;
-extern int gnum_actions;
-extern int gnum_relevant_facts;
-extern int gnum_fullnum_initial;
-extern int gnum_comp_var;
-extern int gnum_mutex;
-__attribute__((weak)) int gnum_fullnum_initial = 0;
-__attribute__((weak)) int gnum_comp_var = 0;
+// The mutex module owns the count; this weak definition keeps the driver
+// linkable (and the count 0) in a build without it.
 __attribute__((weak)) int gnum_mutex = 0;
 
 void initialize_preset_values() {

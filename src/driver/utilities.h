@@ -324,5 +324,8 @@ float DeltaTime(struct tms start, struct tms end);
 // "-optimization_cpu_time"); returns 1 or ends the run with status 1.
 int check_time_and_length(int plan_length);
 
-// Prints the phase-time statistics block.
+// Prints the phase-time statistics block, with the counts of grounding
+// (inst_easy.h, inst_hard.h, inst_final.h), of the numeric model
+// (numeric.h) and gnum_mutex, the number of mutex relations.
+extern int gnum_mutex;
 void output_planner_info();

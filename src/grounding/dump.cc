@@ -5,7 +5,6 @@
 
 #include "driver/fatal.h"
 #include "grounding/inst_pre.h"
-#include "pddl/pddl.h"
 #include "grounding/split.h"
 #include "pddl/pddl.h"
 
@@ -48,22 +47,17 @@ void print_bound_parameters(const Operator* op, const int32_t* inst_table) {
 }  // namespace
 
 void print_type_description(int t) {
-  if (t >= 0 && t < MAX_TYPES && gpredicate_to_type[t] != -1) {
-    printf("UNARY INERTIA TYPE (%s)", gpredicates[gpredicate_to_type[t]]);
-  } else if (t < 0 || t >= MAX_TYPES || gnum_intersected_types[t] == -1) {
-    print_type_name(t);
-  } else {
-    printf("INTERSECTED TYPE (");
-    for (int i = 0; i < gnum_intersected_types[t]; i++) {
-      if (i > 0) printf(" and ");
-      print_plain_or_unary(gintersected_types[t][i]);
-    }
-    printf(")");
+  if (t < 0 || t >= MAX_TYPES || gpredicate_to_type[t] != -1 || gnum_intersected_types[t] == -1) {
+    print_plain_or_unary(t);
+    return;
   }
+  printf("INTERSECTED TYPE (");
+  for (int i = 0; i < gnum_intersected_types[t]; i++) {
+    if (i > 0) printf(" and ");
+    print_plain_or_unary(gintersected_types[t][i]);
+  }
+  printf(")");
 }
-
-
-
 
 void print_NormOperator(const NormOperator* n) {
   const Operator* op = n->operator_;
@@ -81,10 +75,7 @@ void print_NormOperator(const NormOperator* n) {
     print_type_description(n->type_removed_vars[i]);
   }
   printf("\nPreconds:\n");
-  for (int i = 0; i < n->num_preconds; i++) {
-    print_Fact(&n->preconds[i]);
-    printf("\n");
-  }
+  print_facts(n->preconds, n->num_preconds);
   printf("\n\nEffects:");
   int i = 0;
   for (const NormEffect* e = n->effects; e != nullptr; e = e->next, i++) {
@@ -94,20 +85,11 @@ void print_NormOperator(const NormOperator* n) {
       print_type_description(e->var_types[j]);
     }
     printf("\nConditions\n");
-    for (int j = 0; j < e->num_conditions; j++) {
-      print_Fact(&e->conditions[j]);
-      printf("\n");
-    }
+    print_facts(e->conditions, e->num_conditions);
     printf("\nAdds\n");
-    for (int j = 0; j < e->num_adds; j++) {
-      print_Fact(&e->adds[j]);
-      printf("\n");
-    }
+    print_facts(e->adds, e->num_adds);
     printf("\nDels\n");
-    for (int j = 0; j < e->num_dels; j++) {
-      print_Fact(&e->dels[j]);
-      printf("\n");
-    }
+    print_facts(e->dels, e->num_dels);
   }
 }
 
@@ -125,13 +107,7 @@ void print_MixedOperator(const MixedOperator* m) {
       printf("\nx%d of type ", op->num_vars + j);
       print_type_name(e->var_types[j]);
     }
-    printf("\nConditions\n");
-    print_Wff(e->conditions, 0);
-    printf("\nEffect Literals");
-    for (const Literal* l = e->effects; l != nullptr; l = l->next) {
-      printf(l->negated ? "\nNOT " : "\n");
-      print_Fact(&l->fact);
-    }
+    print_effect_body(e);
   }
 }
 

@@ -42,14 +42,6 @@ int rules_precs_rows = 0;
 
 const char* or_null(const char* s) { return s != nullptr ? s : "(null)"; }
 
-char* copy_name(const char* name, int site) {
-  if (name == nullptr) return nullptr;
-  size_t n = strlen(name) + 1;
-  char* c = tav_alloc<char>(n, kModule, site);
-  memcpy(c, name, n);
-  return c;
-}
-
 // First and second word of a word list (NULL when missing).
 const char* word(const TokenList* t, int i) {
   for (; t != nullptr && i > 0; i--) t = t->next;
@@ -111,7 +103,7 @@ bool encode_parameters(Operator* op, const PlOperator* parsed) {
                or_null(op->name), name);
       }
     }
-    op->var_names[op->num_vars] = copy_name(name, 1);
+    op->var_names[op->num_vars] = copy_name(name, kModule, 1);
     op->var_types[op->num_vars] = t;
     op->num_vars++;
   }
@@ -319,7 +311,7 @@ WffNode* make_Wff(const PlNode* p, int num_vars) {
       check_vars_capacity(num_vars + 1);
       w->var = num_vars;
       w->var_type = t;
-      w->var_name = copy_name(name, 2);
+      w->var_name = copy_name(name, kModule, 2);
       lvar_names[num_vars] = w->var_name;
       lvar_types[num_vars] = t;
       w->son = make_Wff(p->children, num_vars + 1);
@@ -365,7 +357,7 @@ Effect* make_effect(const PlNode* p, int num_vars) {
       }
     }
     check_vars_capacity(in_scope + 1);
-    e->var_names[e->num_vars] = copy_name(name, 3);
+    e->var_names[e->num_vars] = copy_name(name, kModule, 3);
     e->var_types[e->num_vars] = t;
     lvar_names[in_scope] = e->var_names[e->num_vars];
     lvar_types[in_scope] = t;

@@ -12,7 +12,6 @@
 #include "grounding/normalize.h"
 #include "grounding/inst_pre.h"
 #include "pddl/pddl.h"
-#include "pddl/pddl.h"
 
 int lconsts[MAX_ARITY];
 
@@ -160,6 +159,13 @@ void translate_until_done(WffNode* w) {
   }
 }
 
+// The precondition and the effect conditions of one operator.
+void translate_operator(Operator* op) {
+  if (op == nullptr) return;
+  translate_until_done(op->preconds);
+  for (Effect* e = op->effects; e != nullptr; e = e->next) translate_until_done(e->conditions);
+}
+
 }  // namespace
 
 bool translate_one_negative_cond(WffNode* w) {
@@ -257,18 +263,10 @@ void add_to_initial_state(int p, int n, int depth) {
 
 void translate_negative_preconds() {
   translate_until_done(ggoal);
-  for (int i = 0; i < gnum_operators; i++) {
-    Operator* op = goperators[i];
-    if (op == nullptr) continue;
-    translate_until_done(op->preconds);
-    for (Effect* e = op->effects; e != nullptr; e = e->next) translate_until_done(e->conditions);
-  }
+  for (int i = 0; i < gnum_operators; i++) translate_operator(goperators[i]);
   if (RvR.derived_predicates) {
     for (int i = 0; i < gnum_derived_predicates && i < MAX_DERIVED_PREDICATES; i++) {
-      Operator* op = gderivedpred[i];
-      if (op == nullptr) continue;
-      translate_until_done(op->preconds);
-      for (Effect* e = op->effects; e != nullptr; e = e->next) translate_until_done(e->conditions);
+      translate_operator(gderivedpred[i]);
     }
   }
   if (gcmd_line.info_level == 108) {

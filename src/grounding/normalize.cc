@@ -8,7 +8,6 @@
 #include "driver/utilities.h"
 #include "grounding/dump.h"
 #include "grounding/inst_pre.h"
-#include "pddl/pddl.h"
 #include "pddl/memory.h"
 #include "pddl/pddl.h"
 
@@ -44,6 +43,26 @@ void unlink_child(WffNode* parent, WffNode* c) {
   }
   if (c->next != nullptr) c->next->prev = c->prev;
   c->next = c->prev = nullptr;
+}
+
+// Puts the children of `c` in the place of `c` among the children of its
+// parent `w`; `c` leaves the list (its own fields are left as they are).
+void splice_in_children(WffNode* w, WffNode* c) {
+  WffNode* first = c->children;
+  if (first == nullptr) {
+    unlink_child(w, c);
+    return;
+  }
+  WffNode* last = first;
+  while (last->next != nullptr) last = last->next;
+  first->prev = c->prev;
+  if (c->prev != nullptr) {
+    c->prev->next = first;
+  } else {
+    w->children = first;
+  }
+  last->next = c->next;
+  if (c->next != nullptr) c->next->prev = last;
 }
 
 // The parent takes over the contents of its only child; the child's record
@@ -367,44 +386,37 @@ void nots_down(WffNode* w) {
   }
 }
 
-void merge(WffNode* w) {
+// The descent of the junction rewrites: true for AND and OR; constants,
+// atoms and comparisons are left alone, NOT and quantifiers hand their body
+// to `pass`. Any other connective ends the run, naming the pass `what`.
+bool is_junction(WffNode* w, void (*pass)(WffNode*), const char* what) {
   switch (w->connective) {
     case CONST_TRUE:
     case CONST_FALSE:
     case ATOM:
     case BIN_COMP:
-      return;
+      return false;
     case NOT:
     case ALL:
     case EX:
-      merge(w->son);
-      return;
+      pass(w->son);
+      return false;
     case AND:
     case OR:
-      break;
+      return true;
     default:
-      tav_fatal(stdout, 1, "\nwon't get here: merge, non logical %d\n\n", w->connective);
+      tav_fatal(stdout, 1, "\nwon't get here: %s, non logical %d\n\n", what, w->connective);
   }
+}
+
+void merge(WffNode* w) {
+  if (!is_junction(w, merge, "merge")) return;
   WffNode* c = w->children;
   while (c != nullptr) {
     merge(c);
     WffNode* next = c->next;
     if (c->connective == w->connective) {
-      WffNode* first = c->children;
-      if (first == nullptr) {
-        unlink_child(w, c);
-      } else {
-        WffNode* last = first;
-        while (last->next != nullptr) last = last->next;
-        first->prev = c->prev;
-        if (c->prev != nullptr) {
-          c->prev->next = first;
-        } else {
-          w->children = first;
-        }
-        last->next = c->next;
-        if (c->next != nullptr) c->next->prev = last;
-      }
+      splice_in_children(w, c);
       c->children = nullptr;
       c->next = c->prev = nullptr;
       free_single_WffNode(c);
@@ -430,23 +442,7 @@ bool negated_atom(const WffNode* w) {
 }
 
 void tautologies(WffNode* w) {
-  switch (w->connective) {
-    case CONST_TRUE:
-    case CONST_FALSE:
-    case ATOM:
-    case BIN_COMP:
-      return;
-    case NOT:
-    case ALL:
-    case EX:
-      tautologies(w->son);
-      return;
-    case AND:
-    case OR:
-      break;
-    default:
-      tav_fatal(stdout, 1, "\nwon't get here: tautologies, non logical %d\n\n", w->connective);
-  }
+  if (!is_junction(w, tautologies, "tautologies")) return;
   for (WffNode* c = w->children; c != nullptr; c = c->next) tautologies(c);
   for (WffNode* i = w->children; i != nullptr; i = i->next) {
     WffNode* j = i->next;
@@ -472,21 +468,7 @@ void merge_next_step(WffNode* w) {
   while (c != nullptr) {
     WffNode* next = c->next;
     if (c->connective == w->connective) {
-      WffNode* first = c->children;
-      if (first == nullptr) {
-        unlink_child(w, c);
-      } else {
-        WffNode* last = first;
-        while (last->next != nullptr) last = last->next;
-        first->prev = c->prev;
-        if (c->prev != nullptr) {
-          c->prev->next = first;
-        } else {
-          w->children = first;
-        }
-        last->next = c->next;
-        if (c->next != nullptr) c->next->prev = last;
-      }
+      splice_in_children(w, c);
       free(c);
     }
     c = next;
@@ -846,11 +828,7 @@ void add_implicit_preconds(Operator* op) {
 
 void normalize_all_wffs() {
   if (ggoal != nullptr) {
-    simplify_wff(&ggoal);
-    remove_unused_vars_in_wff(&ggoal);
-    expand_quantifiers_in_wff(&ggoal, nullptr, -1, -1);
-    NOTs_down_in_wff(&ggoal);
-    cleanup_wff(&ggoal);
+    normalize_formula(&ggoal);
     if (ggoal->connective == CONST_FALSE) {
       tav_fatal(stdout, 1, "\nwq: goal can be simplified to FALSE. No plan will solve it\n\n");
     }

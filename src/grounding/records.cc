@@ -30,14 +30,6 @@ namespace {
 
 const char* kModule = "memory";
 
-char* copy_name(const char* name, int site) {
-  if (name == nullptr) return nullptr;
-  size_t n = strlen(name) + 1;
-  char* c = tav_alloc<char>(n, kModule, site);
-  memcpy(c, name, n);
-  return c;
-}
-
 bool same_name(const char* entry, const char* name) {
   if (entry == name) return true;
   return entry != nullptr && name != nullptr && strcmp(entry, name) == 0;
@@ -53,6 +45,14 @@ int position_in(char* const* table, int count, const char* name) {
 const char* or_null(const char* s) { return s != nullptr ? s : "(null)"; }
 
 }  // namespace
+
+char* copy_name(const char* name, const char* module, int site) {
+  if (name == nullptr) return nullptr;
+  size_t n = strlen(name) + 1;
+  char* c = tav_alloc<char>(n, module, site);
+  memcpy(c, name, n);
+  return c;
+}
 
 void reset_symbol_tables() {
   for (int i = 0; i < gnum_constants; i++) free(gconstants[i]);
@@ -88,7 +88,7 @@ int add_type(const char* name) {
     tav_fatal(stdout, 1, "\ntoo many types! increase MAX_TYPES (currently %d)\n\n", MAX_TYPES);
   }
   int t = gnum_types++;
-  gtype_names[t] = copy_name(name, 1);
+  gtype_names[t] = copy_name(name, kModule, 1);
   gtype_size[t] = 0;
   for (int c = 0; c < MAX_CONSTANTS; c++) gis_member[c][t] = false;
   return t;
@@ -100,7 +100,7 @@ int add_constant(const char* name) {
               MAX_CONSTANTS);
   }
   int c = gnum_constants++;
-  gconstants[c] = copy_name(name, 2);
+  gconstants[c] = copy_name(name, kModule, 2);
   return c;
 }
 
@@ -123,7 +123,7 @@ int add_predicate(const char* name) {
               MAX_PREDICATES);
   }
   int p = gnum_predicates++;
-  gpredicates[p] = copy_name(name, 3);
+  gpredicates[p] = copy_name(name, kModule, 3);
   garity[p] = 0;
   gpredicates_type[p] = -1;
   return p;
@@ -163,7 +163,7 @@ int add_function(const char* name) {
               MAX_FUNCTIONS);
   }
   int f = gnum_functions++;
-  gfunctions[f] = copy_name(name, 4);
+  gfunctions[f] = copy_name(name, kModule, 4);
   gfunarity[f] = 0;
   return f;
 }
@@ -252,7 +252,7 @@ Effect* new_Effect() { return tav_alloc<Effect>(1, kModule, 14); }
 
 Operator* new_Operator(const char* name, int num_real_params) {
   Operator* o = tav_alloc<Operator>(1, kModule, 15);
-  o->name = copy_name(name, 16);
+  o->name = copy_name(name, kModule, 16);
   o->num_real_params = num_real_params;
   o->hard = true;
   o->kind = KIND_ACTION;

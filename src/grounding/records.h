@@ -280,6 +280,10 @@ void print_symbol_tables();
 // quantified and effect variables together) do not fit MAX_VARS.
 void check_vars_capacity(int count);
 
+// A fresh copy of `name` (NULL for NULL); exhausted memory is reported for
+// `module` and `site`.
+char* copy_name(const char* name, const char* module, int site);
+
 // Every member of type1 is a member of type2 (true for an empty type1).
 bool is_subtype(int type1, int type2);
 

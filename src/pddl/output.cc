@@ -316,6 +316,16 @@ void print_Wff(const WffNode* w, int indent) {
   }
 }
 
+void print_effect_body(const Effect* e) {
+  printf("\nConditions\n");
+  print_Wff(e->conditions, 0);
+  printf("\nEffect Literals");
+  for (const Literal* l = e->effects; l != nullptr; l = l->next) {
+    printf(l->negated ? "\nNOT " : "\n");
+    print_Fact(&l->fact);
+  }
+}
+
 void print_Operator(const Operator* op) {
   printf("\n\n----------------Operator %s, translated form, step 1--------------\n",
          name_or_null(op->name));
@@ -334,13 +344,7 @@ void print_Operator(const Operator* op) {
       printf("\nx%d (%s) of type %s", op->num_vars + j, name_or_null(e->var_names[j]),
              type_name(e->var_types[j]));
     }
-    printf("\nConditions\n");
-    print_Wff(e->conditions, 0);
-    printf("\nEffect Literals");
-    for (const Literal* l = e->effects; l != nullptr; l = l->next) {
-      printf(l->negated ? "\nNOT " : "\n");
-      print_Fact(&l->fact);
-    }
+    print_effect_body(e);
   }
 }
 

@@ -27,6 +27,10 @@ void print_Fact(const Fact* f);
 void print_Wff(const WffNode* w, int indent);
 // An encoded operator: parameters, precondition and effects.
 void print_Operator(const Operator* op);
+// The conditions and the literals of an encoded effect, each part after its
+// heading line.
+struct Effect;
+void print_effect_body(const Effect* e);
 
 // The name of fact `fact`: PREDICATE(CONST CONST); a negative index names a
 // numeric comparison and prints its expression tree. No line feed.

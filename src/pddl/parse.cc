@@ -235,6 +235,23 @@ void print_constant_lines() {
   }
 }
 
+// The whole parse after `heading`: constants, initial state, goal (under
+// `goal_label`), operators and, with `metric`, the metric expression.
+void print_parse(const char* heading, const char* goal_label, bool metric) {
+  printf("%s", heading);
+  print_constant_lines();
+  printf("\n\ninitial state:\n");
+  print_PlNode(gorig_initial_facts, 0);
+  printf("%s", goal_label);
+  print_PlNode(gorig_goal_facts, 0);
+  printf("\n\nops:");
+  print_plops(gloaded_ops);
+  if (metric) {
+    printf("\n\nmetric:");
+    print_PlNode(gmetric_exp, 0);
+  }
+}
+
 // ---- Type tables ---------------------------------------------------------
 
 // The type name of a type list: its only word, or the either-type name
@@ -603,6 +620,18 @@ void count_num_preconds_and_effects() {
       count_operator(op);
 }
 
+void prepare_effects() {
+  add_dummy_effects(gloaded_ops);
+  add_dummy_effects(gloaded_pl2ops);
+  if (RvR.derived_predicates) {
+    add_dummy_effects(gderived_predicates);
+    add_dummy_effects(gderived_pl2predicates);
+  }
+  add_and_effect(gloaded_ops);
+  add_and_effect(gloaded_pl2ops);
+  count_num_preconds_and_effects();
+}
+
 // ---- Propositional reduction -----------------------------------------------
 
 PlNode* cp_PlNode(const PlNode* node) {
@@ -714,16 +743,8 @@ void remove_null_and(PlNode* first) {
 
 void reduce_pddl2_to_pddl1() {
   if (gcmd_line.info_level == 100) {
-    printf("\noriginal problem parsing BEFORE REDUCTION TO PDDL1 is:\n");
-    print_constant_lines();
-    printf("\n\ninitial state:\n");
-    print_PlNode(gorig_initial_facts, 0);
-    printf("\n\ngoal state:\n");
-    print_PlNode(gorig_goal_facts, 0);
-    printf("\n\nops:");
-    print_plops(gloaded_ops);
-    printf("\n\nmetric:");
-    print_PlNode(gmetric_exp, 0);
+    print_parse("\noriginal problem parsing BEFORE REDUCTION TO PDDL1 is:\n", "\n\ngoal state:\n",
+                true);
   }
 
   if (gorig_initial_facts != nullptr) {
@@ -1024,16 +1045,7 @@ bool make_effects(PlNode** slot) {
 
 bool make_adl_domain() {
   if (gcmd_line.info_level == 101) {
-    printf("\noriginal problem parsing is:\n");
-    print_constant_lines();
-    printf("\n\ninitial state:\n");
-    print_PlNode(gorig_initial_facts, 0);
-    printf("\n\ngoal state:\n");
-    print_PlNode(gorig_goal_facts, 0);
-    printf("\n\nops:");
-    print_plops(gloaded_ops);
-    printf("\n\nmetric:");
-    print_PlNode(gmetric_exp, 0);
+    print_parse("\noriginal problem parsing is:\n", "\n\ngoal state:\n", true);
   }
 
   if (gorig_goal_facts == nullptr) gorig_goal_facts = new_PlNode(CONST_TRUE);
@@ -1047,14 +1059,7 @@ bool make_adl_domain() {
   if (RvR.derived_predicates && !check_operators(gderived_predicates)) return false;
 
   if (gcmd_line.info_level == 102) {
-    printf("\nfinal ADL representation is:\n");
-    print_constant_lines();
-    printf("\n\ninitial state:\n");
-    print_PlNode(gorig_initial_facts, 0);
-    printf("\n\ngoal formula:\n");
-    print_PlNode(gorig_goal_facts, 0);
-    printf("\n\nops:");
-    print_plops(gloaded_ops);
+    print_parse("\nfinal ADL representation is:\n", "\n\ngoal formula:\n", false);
   }
   return true;
 }

@@ -24,6 +24,11 @@ void add_and_effect(PlOperator* list);
 // the durative operators.
 void count_num_preconds_and_effects();
 
+// The effect preparation of the run: dummy effects in both domain copies
+// (and both copies of the derived rules when RvR.derived_predicates is set),
+// the AND wrapping of both operator copies, then the counts.
+void prepare_effects();
+
 // Reduces gloaded_ops, gderived_predicates and the goal to their
 // propositional skeleton: numeric parts become true and are removed, time
 // wrappers leave a time tag, numeric goal comparisons move to

@@ -6,15 +6,10 @@
 #include <string>
 
 #include "driver/utilities.h"
-
-extern int gnum_easy_templates;
-extern int gnum_hard_mixed_operators;
-extern int gnum_pp_facts;
-extern int gnum_actions;
-extern int gnum_relevant_facts;
-extern int gnum_fullnum_initial;
-extern int gnum_comp_var;
-extern int gnum_mutex;
+#include "grounding/inst_easy.h"
+#include "grounding/inst_final.h"
+#include "grounding/inst_hard.h"
+#include "model/numeric.h"
 
 namespace {
 

@@ -47,15 +47,7 @@ void load_front_end(const std::string& sections, const std::string& goal, const 
 }
 
 bool run_front_end(int last_step) {
-  add_dummy_effects(gloaded_ops);
-  add_dummy_effects(gloaded_pl2ops);
-  if (RvR.derived_predicates) {
-    add_dummy_effects(gderived_predicates);
-    add_dummy_effects(gderived_pl2predicates);
-  }
-  add_and_effect(gloaded_ops);
-  add_and_effect(gloaded_pl2ops);
-  count_num_preconds_and_effects();
+  prepare_effects();
   if (last_step < 14) return true;
   allocate_after_parser();
   reduce_pddl2_to_pddl1();

@@ -1,7 +1,5 @@
 #include "pddl/reader_support.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,30 +7,12 @@
 #include "support/run_tav.h"
 
 ChildRun run_in_child(const std::function<void()>& body) {
-  TempDir io;
-  std::string out_path = io.path + "/stdout", err_path = io.path + "/stderr";
-  fflush(stdout);
-  fflush(stderr);
-  ChildRun r;
-  pid_t pid = fork();
-  if (pid == 0) {
-    int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0) _exit(126);
-    dup2(o, 1);
-    dup2(e, 2);
+  return run_captured([&] {
     body();
     fflush(stdout);
     fflush(stderr);
     _exit(0);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  if (WIFEXITED(st)) r.status = WEXITSTATUS(st);
-  else if (WIFSIGNALED(st)) r.status = 128 + WTERMSIG(st);
-  r.out = read_file(out_path);
-  r.err = read_file(err_path);
-  return r;
+  });
 }
 
 void reset_reader_globals() {

@@ -7,12 +7,10 @@
 #include <string>
 
 #include "pddl/pddl.h"
+#include "support/run_tav.h"
 
-struct ChildRun {
-  int status = -1;  // exit status, or 128 + signal number
-  std::string out;
-  std::string err;
-};
+// Status (or 128 + signal number), standard output, standard error.
+using ChildRun = TavRun;
 
 // Runs `body` in a forked child with standard output and standard error
 // captured; the child ends with status 0 when `body` returns.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -22,9 +23,12 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return fs::exists(path); }
 
-TavRun run_tav(const std::vector<std::string>& args, const std::string& cwd) {
+TavRun run_captured(const std::function<void()>& child) {
   TempDir io;
   std::string out_path = io.path + "/stdout", err_path = io.path + "/stderr";
+  // Nothing buffered here may reach the child's files.
+  fflush(stdout);
+  fflush(stderr);
   TavRun r;
   pid_t pid = fork();
   if (pid == 0) {
@@ -33,14 +37,7 @@ TavRun run_tav(const std::vector<std::string>& args, const std::string& cwd) {
     if (o < 0 || e < 0) _exit(126);
     dup2(o, 1);
     dup2(e, 2);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv;
-    static char name[] = "tav";
-    argv.push_back(name);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TAV_BINARY, argv.data());
+    child();
     _exit(127);
   }
   int st = 0;
@@ -50,6 +47,19 @@ TavRun run_tav(const std::vector<std::string>& args, const std::string& cwd) {
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   return r;
+}
+
+TavRun run_tav(const std::vector<std::string>& args, const std::string& cwd) {
+  return run_captured([&] {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
+    std::vector<char*> argv;
+    static char name[] = "tav";
+    argv.push_back(name);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TAV_BINARY, argv.data());
+  });
 }
 
 TempDir::TempDir() {

@@ -1,6 +1,7 @@
 // Runs the built planner as a child process and captures what it prints.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@ struct TavRun {
   std::string out;       // standard output
   std::string err;       // standard error
 };
+
+// Runs `child` in a forked process whose standard output and standard error
+// go to temporary files, and returns its status and both texts. `child`
+// ends the process itself (_exit or exec); when it returns, the status is
+// 127.
+TavRun run_captured(const std::function<void()>& child);
 
 // Runs `tav` with `args` (the program name is always "tav") in directory
 // `cwd` (the current one when empty), with LC_ALL=C.
