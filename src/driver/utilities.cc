@@ -1,5 +1,7 @@
 #include "driver/utilities.h"
 
+#include "model/mutex.h"
+
 #include <strings.h>
 #include <sys/times.h>
 
@@ -49,10 +51,6 @@ float gtotal_time;
 
 State ginitial_state;
 State ggoal_state;
-
-// The mutex module owns the count; this weak definition keeps the driver
-// linkable (and the count 0) in a build without it.
-__attribute__((weak)) int gnum_mutex = 0;
 
 void initialize_preset_values() {
   // Local-search parameters.

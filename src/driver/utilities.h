@@ -326,6 +326,5 @@ int check_time_and_length(int plan_length);
 
 // Prints the phase-time statistics block, with the counts of grounding
 // (inst_easy.h, inst_hard.h, inst_final.h), of the numeric model
-// (numeric.h) and gnum_mutex, the number of mutex relations.
-extern int gnum_mutex;
+// (numeric.h) and of the mutex relations (mutex.h).
 void output_planner_info();

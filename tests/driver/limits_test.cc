@@ -8,6 +8,7 @@
 #include "driver/utilities.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
+#include "model/mutex.h"
 #include "grounding/inst_hard.h"
 #include "model/numeric.h"
 
