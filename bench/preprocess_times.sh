@@ -2,8 +2,8 @@
 # Prints the preprocessing time of every problem of ../shared/benchmarks (or
 # the folder given as $1), largest problem files first: the CPU seconds of
 # instantiation, reachability and relevant facts that the planner reports,
-# the mutex time (facts, actions and numeric mutex together), with its fact
-# and action counts. Each problem is copied into a scratch
+# the mutex time (facts, actions and numeric mutex together), the CPU time
+# of the whole run (user + system), and the fact and action counts. Each problem is copied into a scratch
 # folder first, since the planner writes plan files next to the problem.
 # Not a test: it only measures. Usage: bench/preprocess_times.sh [benchdir] [limit]
 set -euo pipefail
@@ -21,7 +21,7 @@ list="$(while IFS=$'\t' read -r fam dom prob; do
   printf '%s\t%s\t%s\t%s\n' "$(stat -c %s "$bench/$prob")" "$fam" "$dom" "$prob"
 done < "$bench/instances.tsv" | sort -t$'\t' -k1,1nr)"
 
-printf '%-44s %8s %8s %8s %8s %8s %8s %s\n' problem templ reach relev mutex facts actions status
+printf '%-44s %8s %8s %8s %8s %8s %8s %8s %s\n' problem templ reach relev mutex total facts actions status
 n=0
 while IFS=$'\t' read -r size fam dom prob; do
   n=$((n + 1))
@@ -30,9 +30,17 @@ while IFS=$'\t' read -r size fam dom prob; do
   cp "$bench/$dom" "$scratch/domain.pddl"
   cp "$bench/$prob" "$scratch/problem.pddl"
   set +e
+  # The mutex phase times need -info_search 1, the statistics lines the
+  # default display level: two runs, the second one timed.
   out="$(cd "$scratch" && timeout 300 "$tav" -o domain.pddl -f problem.pddl -speed -cputime 1 -info_search 1 2>&1)"
+  TIMEFORMAT='%U %S'
+  cpu="$({ time (cd "$scratch" && timeout 300 "$tav" -o domain.pddl -f problem.pddl -speed -cputime 1 \
+    >"$scratch/stats.txt" 2>&1); } 2>&1)"
   status=$?
   set -e
+  total="$(awk '{ printf "%.2f", $1 + $2 }' <<<"$cpu")"
+  out="$out
+$(cat "$scratch/stats.txt")"
   templ="$(sed -n 's/.*time spent: *\([0-9.]*\) seconds instantiating.*/\1/p' <<<"$out" | head -1)"
   reach="$(sed -n 's/^ *\([0-9.]*\) seconds reachability analysis.*/\1/p' <<<"$out" | head -1)"
   relev="$(sed -n 's/^ *\([0-9.]*\) seconds creating final representation.*/\1/p' <<<"$out" | head -1)"
@@ -43,6 +51,6 @@ while IFS=$'\t' read -r size fam dom prob; do
   # Before the search the counts come from the graph's statistics lines.
   [ -n "$facts" ] || facts="$(sed -n 's/^Number of facts *: *\([0-9]*\).*/\1/p' <<<"$out" | head -1)"
   [ -n "$acts" ] || acts="$(sed -n 's/^Number of actions *: *\([0-9]*\).*/\1/p' <<<"$out" | head -1)"
-  printf '%-44s %8s %8s %8s %8s %8s %8s %s\n' "$fam/$(basename "$prob" .pddl)" \
-    "${templ:--}" "${reach:--}" "${relev:--}" "${mutex:--}" "${facts:--}" "${acts:--}" "$status"
+  printf '%-44s %8s %8s %8s %8s %8s %8s %8s %s\n' "$fam/$(basename "$prob" .pddl)" \
+    "${templ:--}" "${reach:--}" "${relev:--}" "${mutex:--}" "${total:--}" "${facts:--}" "${acts:--}" "$status"
 done <<<"$list"
