@@ -256,6 +256,7 @@ void initialize_preset_values() {
 
   // Numeric reachability record.
   Numeric.unsat_preconds = nullptr;
+  Numeric.num_prec_actions.rows = nullptr;
   Numeric.affects = nullptr;
 
   // Action graph: no free list cells yet.

@@ -589,7 +589,9 @@ int are_goal_reachable_and_non_mutex() {
     int g = ggoal_state.facts[i];
     if (g < 0) continue;
     bool unreachable = gft_conn[g].level < 0;
-    if (!unreachable && Hvar.init_ri != nullptr && Hvar.init_ri[g] != nullptr) {
+    // Without action pricing (heuristic below 1) the records hold no
+    // achievers and the first level decides alone.
+    if (!unreachable && RvR.heuristic >= 1 && Hvar.init_ri != nullptr && Hvar.init_ri[g] != nullptr) {
       int best = init_ri_best_act(Hvar.init_ri[g]);
       unreachable = best < 0 && best != BEST_ACT_INITIAL;
     }

@@ -1,0 +1,75 @@
+// Stand-ins of the graph services the heuristic uses, until the action graph
+// defines them: cost and duration as stored, the bounded expression
+// evaluator, and a window choice that accepts the wanted start.
+#include <cstdio>
+
+#include "driver/utilities.h"
+#include "grounding/connectivity.h"
+#include "heuristic/graph_services.h"
+#include "model/numeric.h"
+
+float get_action_cost(int a, int, int* floor) {
+  if (floor != nullptr) *floor = 0;
+  if (a < 0) return 0.0f;
+  const float c = gef_conn[a].cost;
+  if (RvR.optimize == 1) {
+    if (c != 0.0f) return c;
+  } else if (RvR.optimize == 2) {
+    if (c > 0.0f) return c;
+  } else {
+    return 1.0f;
+  }
+  if (floor != nullptr) *floor = 1;
+  return 0.1f;
+}
+
+float get_action_time(int a, int) {
+  if (a < 0) return 0.0f;
+  if (!RvR.durative_actions) return 1.0f;
+  const float d = gef_conn[a].duration;
+  if (RvR.optimize == 1) return d;
+  if (RvR.optimize == 2) return d > 0.0f ? d : 0.0f;
+  return 1.0f;
+}
+
+float ri_eval_comp_var(int cvar, const float* upper, const float* lower, bool f) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const int a = c.first_op, b = c.second_op;
+  switch (c.op) {
+    case FIX_NUMBER:
+    case VARIABLE_OP: return f ? upper[cvar] : lower[cvar];
+    case MUL_OP: return ri_eval_comp_var(a, upper, lower, f) * ri_eval_comp_var(b, upper, lower, f);
+    case DIV_OP: {
+      float d = ri_eval_comp_var(b, upper, lower, !f);
+      if (d == 0.0f) printf("\n\nWARNING: Division by zero in ri_eval_comp_var\n\n");
+      return ri_eval_comp_var(a, upper, lower, f) / d;
+    }
+    case MINUS_OP: return ri_eval_comp_var(a, upper, lower, f) - ri_eval_comp_var(b, upper, lower, !f);
+    case UMINUS_OP: return -ri_eval_comp_var(a, upper, lower, !f);
+    case PLUS_OP: return ri_eval_comp_var(a, upper, lower, f) + ri_eval_comp_var(b, upper, lower, f);
+    case INCREASE_OP: return ri_eval_comp_var(a, upper, lower, true) + ri_eval_comp_var(b, upper, lower, true);
+    case DECREASE_OP: return ri_eval_comp_var(a, upper, lower, true) - ri_eval_comp_var(b, upper, lower, true);
+    case SCALE_UP_OP: return ri_eval_comp_var(a, upper, lower, true) * ri_eval_comp_var(b, upper, lower, true);
+    case SCALE_DOWN_OP: return ri_eval_comp_var(a, upper, lower, true) / ri_eval_comp_var(b, upper, lower, true);
+    case ASSIGN_OP: return ri_eval_comp_var(b, upper, lower, true);
+    case LESS_THAN_OP:
+      return ri_eval_comp_var(a, upper, lower, false) < ri_eval_comp_var(b, upper, lower, true) ? 1.0f : 0.0f;
+    case LESS_THAN_OR_EQUAL_OP:
+      return ri_eval_comp_var(a, upper, lower, false) <= ri_eval_comp_var(b, upper, lower, true) ? 1.0f : 0.0f;
+    case EQUAL_OP:
+      return (ri_eval_comp_var(a, upper, lower, true) > ri_eval_comp_var(b, upper, lower, false) &&
+              ri_eval_comp_var(a, upper, lower, false) < ri_eval_comp_var(b, upper, lower, true))
+                 ? 1.0f
+                 : 0.0f;
+    case GREATER_THAN_OP:
+      return ri_eval_comp_var(a, upper, lower, true) > ri_eval_comp_var(b, upper, lower, false) ? 1.0f : 0.0f;
+    case GREATER_OR_EQUAL_OP:
+      return ri_eval_comp_var(a, upper, lower, true) >= ri_eval_comp_var(b, upper, lower, false) ? 1.0f : 0.0f;
+    default: return 0.0f;
+  }
+}
+
+float search_for_pc_intervals(int, int, int* unsupported, float start) {
+  *unsupported = 0;
+  return start;
+}

@@ -1,0 +1,169 @@
+#include "heuristic/dg_inform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "grounding/connectivity.h"
+#include "model/names.h"
+#include "model/numeric.h"
+
+int32_t dg_level_minus_one = -1;
+
+namespace {
+
+const char* const kModule = "H_relaxed";
+
+bool traced() { return RvR.info_search > 4 && RvR.verbose; }
+
+// Gives a record back to the free list, emptied.
+void release(dg_inform* r) {
+  r->num_actions = -1;
+  r->best_act = -1;
+  r->cost = r->duration = r->totcost = 0.0f;
+  r->level = nullptr;
+  r->stop = 0;
+  r->next = nullptr;
+  r->next_in_level = nullptr;
+  r->prev = Hvar.dg_inform_free_list;
+  Hvar.dg_inform_free_list = r;
+}
+
+void ensure_intermediate() {
+  if (Hvar.intermediate_ri == nullptr)
+    Hvar.intermediate_ri = tav_alloc<dg_inform*>((size_t)gnum_ft_conn, kModule, __LINE__);
+}
+
+}  // namespace
+
+dg_inform* calloc_dg_inform() {
+  if (Hvar.dg_inform_free_list != nullptr) {
+    dg_inform* r = Hvar.dg_inform_free_list;
+    Hvar.dg_inform_free_list = r->prev;
+    *r = dg_inform{};
+    return r;
+  }
+  if (Hvar.dg_inform_block == nullptr || Hvar.dg_inform_block_next >= DG_INFORM_BLOCK) {
+    Hvar.dg_inform_block = tav_alloc<dg_inform>(DG_INFORM_BLOCK, kModule, __LINE__);
+    Hvar.dg_inform_block_next = 0;
+  }
+  return &Hvar.dg_inform_block[Hvar.dg_inform_block_next++];
+}
+
+int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, int related_fact, float,
+                        float cost) {
+  const int lev = level != nullptr ? *level : -1;
+  dg_inform* r = calloc_dg_inform();
+  r->fact_pos = f;
+  r->level = level;
+  r->num_actions = num_actions;
+  r->best_act = best_act;
+  r->cost = cost;
+  r->duration = 0.0f;
+  r->stop = 0;
+  r->related_fact = related_fact;
+  r->next = r->prev = r->next_in_level = nullptr;
+  r->totcost = RvR.wcost * cost;
+  if (best_act < 0 && best_act != BEST_ACT_INITIAL) {
+    r->num_actions = MAXCOST;
+    r->cost = 1e7f;
+    r->totcost = 1e7f;
+  }
+  if (traced()) {
+    char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+    printf("\nUPDATE RI: fact reachability info: fact %s level %d best_action %s num_action %d duration %.2f cost %.2f",
+           print_ft_name_string(f, fact_name), lev, print_op_name_string(best_act, act_name), r->num_actions, 0.0,
+           (double)r->cost);
+  }
+  if (lev < 0) {
+    r->stop = 1;
+    r->level = &dg_level_minus_one;
+    if (Hvar.init_ri[f] != nullptr) release(Hvar.init_ri[f]);
+    Hvar.init_ri[f] = r;
+    return 1;
+  }
+  // Lists at the levels of the action graph are not kept in this build:
+  // every lookup falls back on level -1.
+  release(r);
+  return 1;
+}
+
+dg_num_inform* update_num_dg_fact_list(int, int32_t*, int num_actions, int best_increase, int best_decrease,
+                                       int best_assign, float duration, float cost) {
+  dg_num_inform* r = tav_alloc<dg_num_inform>(1, kModule, __LINE__);
+  r->num_actions = num_actions;
+  r->best_increase_act = best_increase;
+  r->best_decrease_act = best_decrease;
+  r->best_assign_act = best_assign;
+  r->cost = cost;
+  r->duration = duration;
+  r->totcost = RvR.wcost * cost + RvR.wtime * duration;
+  r->level = &dg_level_minus_one;
+  r->stop = 1;
+  return r;
+}
+
+void delete_dg_fact_list(int, int32_t*) {}
+
+void set_init_computed_dg_costs() {
+  RvR.dg_costs_computed++;
+  for (int f = 0; f < gnum_ft_conn; f++)
+    update_dg_fact_list(f, &dg_level_minus_one, Hvar.ri_num_actions[f], Hvar.ri_best_act[f], -1, Hvar.ri_time[f],
+                        Hvar.ri_cost[f]);
+  for (int c = 0; c < gnum_comp_var; c++) {
+    if (!test_bit(Numeric.cmp_bit_vect, (size_t)c)) continue;
+    if (Hvar.init_num_ri[c] != nullptr) free(Hvar.init_num_ri[c]);
+    Hvar.init_num_ri[c] =
+        update_num_dg_fact_list(c, &dg_level_minus_one, Hvar.ri_cvar_num_actions[c], Hvar.ri_best_increase_act[c],
+                                Hvar.ri_best_decrease_act[c], Hvar.ri_best_assign_act[c], Hvar.ri_cvar_time[c],
+                                Hvar.ri_cvar_cost[c]);
+  }
+}
+
+void set_computed_dg_costs(int) {}
+void reset_computed_dg_costs(int) {}
+
+int get_dg_fact_cost(int f, int level, dg_inform** out) {
+  if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
+  if (RvR.cri_intermediate_levels == 2) return get_intermediate_reachab_inform(f, level, out);
+  *out = Hvar.init_ri[f];
+  return RvR.cri_intermediate_levels == 0 ? level : 0;
+}
+
+int get_dg_num_fact_cost(int cvar, int, dg_num_inform** out) {
+  *out = Hvar.init_num_ri[cvar];
+  return 0;
+}
+
+void update_intermediate_reachab_inform(int f, int best_act, int num_actions, int32_t* level, float cost,
+                                        float duration) {
+  if (RvR.cri_intermediate_levels != 2) return;
+  ensure_intermediate();
+  dg_inform* r = Hvar.intermediate_ri[f];
+  if (r != nullptr && r->step == RvR.total_num_try) {
+    if (!(r->num_actions > num_actions || (r->num_actions == num_actions && r->cost < cost))) return;
+  }
+  if (r == nullptr) {
+    r = calloc_dg_inform();
+    r->fact_pos = f;
+    r->related_fact = -1;
+    Hvar.intermediate_ri[f] = r;
+  }
+  r->num_actions = num_actions;
+  r->cost = cost;
+  r->best_act = best_act;
+  r->duration = duration;
+  r->stop = 1;
+  r->step = RvR.total_num_try;
+  r->prev = Hvar.init_ri[f];
+  r->level = level;
+}
+
+int get_intermediate_reachab_inform(int f, int level, dg_inform** out) {
+  ensure_intermediate();
+  dg_inform* r = Hvar.intermediate_ri[f];
+  if (r != nullptr && r->level != nullptr && *r->level <= level) *out = r;
+  else *out = Hvar.init_ri[f];
+  return level;
+}

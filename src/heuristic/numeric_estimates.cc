@@ -1,0 +1,251 @@
+#include "heuristic/numeric_estimates.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_subgraph.h"
+#include "grounding/connectivity.h"
+#include "heuristic/graph_services.h"
+#include "heuristic/hvar.h"
+#include "model/numeric.h"
+#include "model/numeric_model.h"
+#include "pddl/memory.h"
+
+namespace {
+
+[[noreturn]] void numeric_error(int line, const char* message) {
+  tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "numeric", line, message);
+}
+
+bool defined(float v) { return v != UNDEFINED_AMOUNT; }
+
+// ceil(q) in single precision, as a non-negative int saturated at MAXCOST.
+int ceil_count(float q) {
+  float c = std::ceil(q);
+  if (!std::isfinite(c)) return MAXCOST;
+  c = std::fabs(c);
+  if (c >= (float)MAXCOST) return MAXCOST;
+  return (int)c;
+}
+
+int saturating_add(int a, int b) {
+  long s = (long)a + b;
+  return s > MAXCOST ? MAXCOST : (int)s;
+}
+
+// Count toward `l op r` for a comparison that must make l smaller (strict
+// adds the 0.01 margin).
+int count_down(int v, float l, float r, bool strict) {
+  if (strict ? l < r : l <= r) return 0;
+  const float A = Hvar.ri_best_assign_min[v], D = Hvar.ri_best_decrease_amount[v];
+  const float margin = strict ? 0.01f : 0.0f;
+  if (defined(A) && (strict ? A < r : A <= r)) return 1;
+  if (D <= 0) return MAXCOST;
+  if (defined(A) && D < l - A) return saturating_add(1, ceil_count((std::fabs(r - A) + margin) / D));
+  return ceil_count((std::fabs(r - l) + margin) / D);
+}
+
+int count_up(int v, float l, float r, bool strict) {
+  if (strict ? l > r : l >= r) return 0;
+  const float A = Hvar.ri_best_assign_max[v], I = Hvar.ri_best_increase_amount[v];
+  const float margin = strict ? 0.01f : 0.0f;
+  if (defined(A) && (strict ? r < A : r <= A)) return 1;
+  if (I <= 0) return MAXCOST;
+  if (defined(A) && I < A - l) return saturating_add(1, ceil_count((r - A + margin) / I));
+  return ceil_count((std::fabs(r - l) + margin) / I);
+}
+
+int count_rule(int cvar, float l, float r, int error_line) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const int v = c.first_op;
+  int n;
+  switch (c.op) {
+    case LESS_THAN_OP: n = count_down(v, l, r, true); break;
+    case LESS_THAN_OR_EQUAL_OP: n = count_down(v, l, r, false); break;
+    case GREATER_THAN_OP: n = count_up(v, l, r, true); break;
+    case GREATER_OR_EQUAL_OP: n = count_up(v, l, r, false); break;
+    case EQUAL_OP:
+      if (l == r) return 0;
+      n = l < r ? count_up(v, l, r, false) : count_down(v, l, r, false);
+      break;
+    default:
+      tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "H_relaxed", error_line,
+                "Warning: Errore nel calcolo dei valori di raggiungibilit\340, la variabile non \350 una "
+                "precondizione");
+  }
+  return n == 0 ? 1 : n;
+}
+
+std::vector<float> val_max, val_min;
+
+}  // namespace
+
+int number_of_actions_for_unsup_numeric_precondition(int cvar, float right, float left) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  // A satisfied comparison needs nothing.
+  switch (c.op) {
+    case LESS_THAN_OP:
+      if (left < right) return 0;
+      break;
+    case LESS_THAN_OR_EQUAL_OP:
+      if (left <= right) return 0;
+      break;
+    case GREATER_THAN_OP:
+      if (left > right) return 0;
+      break;
+    case GREATER_OR_EQUAL_OP:
+      if (left >= right) return 0;
+      break;
+    case EQUAL_OP:
+      if (left == right) return 0;
+      break;
+    default:
+      break;
+  }
+  return count_rule(cvar, left, right, 1419);
+}
+
+int num_action_for_unsup_num_precondition(int cvar, int level) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const float* values = vectlevel[level]->numeric.values;
+  float l = ri_eval_comp_var(c.first_op, values, values, true);
+  float r = ri_eval_comp_var(c.second_op, values, values, true);
+  return number_of_actions_for_unsup_numeric_precondition(cvar, r, l);
+}
+
+int num_actions_unsup_num_precondition_in_common_level(int cvar, int) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const float* U = Hvar.common_level_max_values;
+  const float* L = Hvar.common_level_min_values;
+  float l, r;
+  switch (c.op) {
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      l = ri_eval_comp_var(c.first_op, U, L, false);
+      r = ri_eval_comp_var(c.second_op, U, L, true);
+      break;
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      l = ri_eval_comp_var(c.first_op, U, L, true);
+      r = ri_eval_comp_var(c.second_op, U, L, false);
+      break;
+    case EQUAL_OP: {
+      // The interval of the left side against the right side's interval.
+      float lu = ri_eval_comp_var(c.first_op, U, L, true), ll = ri_eval_comp_var(c.first_op, U, L, false);
+      float ru = ri_eval_comp_var(c.second_op, U, L, true), rl = ri_eval_comp_var(c.second_op, U, L, false);
+      if (lu >= rl && ll <= ru) return 0;
+      if (lu < rl) return count_rule(cvar, lu, rl, 1525);
+      return count_rule(cvar, ll, ru, 1525);
+    }
+    default:
+      return count_rule(cvar, 0.0f, 0.0f, 1525);
+  }
+  switch (c.op) {
+    case LESS_THAN_OP:
+      if (l < r) return 0;
+      break;
+    case LESS_THAN_OR_EQUAL_OP:
+      if (l <= r) return 0;
+      break;
+    case GREATER_THAN_OP:
+      if (l > r) return 0;
+      break;
+    default:
+      if (l >= r) return 0;
+      break;
+  }
+  return count_rule(cvar, l, r, 1525);
+}
+
+void apply_numeric_effect_to(int ef, int i, const float* source, float* target, uint32_t* changed) {
+  const int effect = gef_conn[ef].numeric_effects[i].effect;
+  const CompositeNumVar& e = gcomp_var_effects[effect];
+  const int v = e.first_op, x = e.second_op;
+  switch (e.op) {
+    case INCREASE_OP: target[v] = source[v] + source[x]; break;
+    case DECREASE_OP: target[v] = source[v] - source[x]; break;
+    case SCALE_UP_OP: target[v] = source[v] * source[x]; break;
+    case SCALE_DOWN_OP: target[v] = source[v] / source[x]; break;
+    case ASSIGN_OP: target[v] = source[x]; break;
+    default: numeric_error(873, "Parte numerica errata: OPERATORE");
+  }
+  if (test_bit(changed, (size_t)v)) return;
+  set_bit(changed, (size_t)v);
+  for (IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next) {
+    set_bit(changed, (size_t)l->item);
+    add_affects_list(l->item, changed);
+  }
+}
+
+void apply_numeric_effects_set_in_common_level(int, int times, const int32_t* effects, int count) {
+  const size_t n = (size_t)gnum_comp_var;
+  const float* U = Hvar.common_level_max_values;
+  const float* L = Hvar.common_level_min_values;
+  val_max.assign(U, U + n);
+  val_min.assign(L, L + n);
+  const float t = (float)times;
+  for (int i = 0; i < count; i++) {
+    if (effects[i] >= 0) continue;
+    const CompositeNumVar& e = gcomp_var_effects[-effects[i]];
+    const int v = e.first_op, x = e.second_op;
+    switch (e.op) {
+      case INCREASE_OP: val_max[v] += t * U[x]; break;
+      case DECREASE_OP: val_min[v] -= t * U[x]; break;
+      case SCALE_UP_OP: val_max[v] = t * U[x] * val_max[v]; break;
+      case SCALE_DOWN_OP: val_min[v] = val_min[v] / (t * U[x]); break;
+      case ASSIGN_OP:
+        if (U[x] > U[v]) val_max[v] = U[x];
+        if (L[v] > L[x]) val_min[v] = val_min[x];
+        break;
+      default: numeric_error(1568, "OPERATORE ERRATO");
+    }
+  }
+  std::copy(val_max.begin(), val_max.end(), Hvar.common_level_max_values);
+  std::copy(val_min.begin(), val_min.end(), Hvar.common_level_min_values);
+}
+
+float try_num_eff_in_level(int x, const float* values, float* new_values, bool is_effect) {
+  if (is_effect) {
+    const CompositeNumVar& e = gcomp_var_effects[x];
+    const int v = e.first_op;
+    const float amount = try_num_eff_in_level(e.second_op, values, new_values, false);
+    float r;
+    switch (e.op) {
+      case INCREASE_OP: r = values[v] + amount; break;
+      case DECREASE_OP: r = values[v] - amount; break;
+      case SCALE_UP_OP: r = amount * values[v]; break;
+      case SCALE_DOWN_OP: r = values[v] / amount; break;
+      case ASSIGN_OP: r = amount; break;
+      default: tav_fatal(stdout, 2, "\n\nnot considered\n");
+    }
+    new_values[v] = r;
+    return r;
+  }
+  const CompositeNumVar& c = gcomp_var[x];
+  switch (c.op) {
+    case MUL_OP:
+      return try_num_eff_in_level(c.first_op, values, new_values, false) *
+             try_num_eff_in_level(c.second_op, values, new_values, false);
+    case DIV_OP: {
+      float a = try_num_eff_in_level(c.first_op, values, new_values, false);
+      float b = try_num_eff_in_level(c.second_op, values, new_values, false);
+      if (b == 0.0f) printf("\n\nWARNING: Division by zero in try_num_eff\n");
+      return a / b;
+    }
+    case MINUS_OP:
+      return try_num_eff_in_level(c.first_op, values, new_values, false) -
+             try_num_eff_in_level(c.second_op, values, new_values, false);
+    case UMINUS_OP: return -try_num_eff_in_level(c.first_op, values, new_values, false);
+    case PLUS_OP:
+      return try_num_eff_in_level(c.first_op, values, new_values, false) +
+             try_num_eff_in_level(c.second_op, values, new_values, false);
+    case FIX_NUMBER:
+    case VARIABLE_OP: return values[x];
+    default:
+      if (c.op > ASSIGN_OP) tav_fatal(stdout, 2, "\n\nnot considered\n");
+      return 0.0f;
+  }
+}
