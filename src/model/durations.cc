@@ -99,8 +99,12 @@ void calc_duration_of_actions(int from, int to) {
       gef_conn[ef].dur_var = k;
       // A duration that is no finite number (a division by zero) or too large
       // to count in units of 1/10000 cannot be rounded.
-      if (!std::isfinite(d) || fabs(static_cast<double>(d)) * 10000.0 >= static_cast<double>(LONG_MAX) / 2) {
+      if (!std::isfinite(d)) {
         tav_fatal(stdout, 1, "\n\nThe duration of action %s is not a finite number (%f)\n",
+                  print_op_name_string(ef, temp_name), static_cast<double>(d));
+      }
+      if (fabs(static_cast<double>(d)) * 10000.0 >= static_cast<double>(LONG_MAX) / 2) {
+        tav_fatal(stdout, 1, "\n\nThe duration of action %s is too large (%f)\n",
                   print_op_name_string(ef, temp_name), static_cast<double>(d));
       }
       gef_conn[ef].duration = round_duration(d);
