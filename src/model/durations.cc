@@ -37,11 +37,6 @@ T* grow_records(T* array, int old_count, int new_count) {
   return p;
 }
 
-uint32_t* grow_bits(uint32_t* set, int old_words, int new_words) {
-  if (set == nullptr) return nullptr;
-  return grow_records(set, old_words, new_words);
-}
-
 int32_t* copy_list(const int32_t* list, int n, int extra) {
   int32_t* c = tav_alloc<int32_t>(n + extra, kModule, __LINE__);
   if (n > 0) memcpy(c, list, sizeof(int32_t) * n);
@@ -229,7 +224,7 @@ void propagate_inertias() {
   free(tmp_dur_rvals);
   tmp_dur_rvals = tav_alloc<int32_t>(max_num_value, kModule, __LINE__);
   free(RvR.bit_vect_variable_cost_actions);
-  RvR.bit_vect_variable_cost_actions = alloc_vect(gnum_ef_block > 0 ? gnum_ef_block : 1);
+  RvR.bit_vect_variable_cost_actions = alloc_ef_set();
 
   set_inertial_vars();
   for (int i = 0; i < gnum_comp_var; i++) {
@@ -355,12 +350,8 @@ int insert_ef_in_efconn(const EfConn* record) {
   gef_conn[k].position = k;
   gextended_ef_conn++;
   create_descnumeff_of_efconn(k);
-  const int old_block = gextended_ef_block;
   gextended_ef_block = gextended_ef_conn / 32 + 1;
-  if (gextended_ef_block > old_block) {
-    RvR.bit_vect_numeric_actions = grow_bits(RvR.bit_vect_numeric_actions, old_block, gextended_ef_block);
-    RvR.bit_vect_variable_cost_actions = grow_bits(RvR.bit_vect_variable_cost_actions, old_block, gextended_ef_block);
-  }
+  reserve_ef_sets(gextended_ef_conn);
   EfConn* e = &gef_conn[k];
   auto mark = [e, k](bool precs) {
     e->is_numeric = 1;
