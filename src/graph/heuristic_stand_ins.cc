@@ -1,36 +1,12 @@
 // Stand-ins of the graph services the heuristic uses, until the action graph
-// defines them: cost and duration as stored, the bounded expression
-// evaluator, and a window choice that accepts the wanted start.
+// defines them: the bounded expression evaluator, and a window choice that
+// accepts the wanted start.
 #include <cstdio>
 
 #include "driver/utilities.h"
 #include "grounding/connectivity.h"
 #include "heuristic/graph_services.h"
 #include "model/numeric.h"
-
-float get_action_cost(int a, int, int* floor) {
-  if (floor != nullptr) *floor = 0;
-  if (a < 0) return 0.0f;
-  const float c = gef_conn[a].cost;
-  if (RvR.optimize == 1) {
-    if (c != 0.0f) return c;
-  } else if (RvR.optimize == 2) {
-    if (c > 0.0f) return c;
-  } else {
-    return 1.0f;
-  }
-  if (floor != nullptr) *floor = 1;
-  return 0.1f;
-}
-
-float get_action_time(int a, int) {
-  if (a < 0) return 0.0f;
-  if (!RvR.durative_actions) return 1.0f;
-  const float d = gef_conn[a].duration;
-  if (RvR.optimize == 1) return d;
-  if (RvR.optimize == 2) return d > 0.0f ? d : 0.0f;
-  return 1.0f;
-}
 
 float ri_eval_comp_var(int cvar, const float* upper, const float* lower, bool f) {
   const CompositeNumVar& c = gcomp_var[cvar];

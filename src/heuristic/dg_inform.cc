@@ -5,6 +5,8 @@
 
 #include "driver/fatal.h"
 #include "driver/utilities.h"
+#include "graph/graph_records.h"
+#include "graph/levels.h"
 #include "grounding/connectivity.h"
 #include "model/names.h"
 #include "model/numeric.h"
@@ -28,6 +30,11 @@ void release(dg_inform* r) {
   r->next_in_level = nullptr;
   r->prev = Hvar.dg_inform_free_list;
   Hvar.dg_inform_free_list = r;
+}
+
+void allocate_level_lists(GraphLevel* gl) {
+  gl->dg_facts = tav_alloc<dg_inform*>((size_t)gnum_ft_conn, kModule, __LINE__);
+  gl->dg_facts_vect = alloc_vect((size_t)gnum_ft_block);
 }
 
 void ensure_intermediate() {
@@ -54,6 +61,21 @@ dg_inform* calloc_dg_inform() {
 int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, int related_fact, float,
                         float cost) {
   const int lev = level != nullptr ? *level : -1;
+  GraphLevel* gl = lev >= 0 ? vectlevel[lev] : nullptr;
+  if (lev >= 0 && gl->dg_facts == nullptr) allocate_level_lists(gl);
+  if (gl != nullptr && related_fact != -1) {
+    // A conditional offer must beat the unconditional record.
+    for (dg_inform* r = gl->dg_facts[f]; r != nullptr; r = r->next_in_level) {
+      if (r->related_fact != -1) continue;
+      if (r->next_in_level != nullptr) printf("\nWarning some elements after related_fact=-1");
+      if (r->num_actions < num_actions || (r->num_actions == num_actions && r->cost <= cost)) return 0;
+      break;
+    }
+  }
+  if (gl != nullptr && related_fact == -1 && gl->dg_facts[f] != nullptr) {
+    delete_dg_fact_list(f, level);
+    gl->dg_facts[f] = nullptr;
+  }
   dg_inform* r = calloc_dg_inform();
   r->fact_pos = f;
   r->level = level;
@@ -76,16 +98,28 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
            print_ft_name_string(f, fact_name), lev, print_op_name_string(best_act, act_name), r->num_actions, 0.0,
            (double)r->cost);
   }
-  if (lev < 0) {
+  if (gl == nullptr) {
     r->stop = 1;
     r->level = &dg_level_minus_one;
     if (Hvar.init_ri[f] != nullptr) release(Hvar.init_ri[f]);
     Hvar.init_ri[f] = r;
     return 1;
   }
-  // Lists at the levels of the action graph are not kept in this build:
-  // every lookup falls back on level -1.
-  release(r);
+  if (gl->dg_facts[f] == nullptr) {
+    gl->dg_facts[f] = r;
+    set_bit(gl->dg_facts_vect, (size_t)f);
+    return 1;
+  }
+  // Sorted by action count, then cost: before the first record with the same
+  // count and a cost not below the new one, or with more actions.
+  dg_inform** slot = &gl->dg_facts[f];
+  while (*slot != nullptr) {
+    dg_inform* x = *slot;
+    if ((x->num_actions == r->num_actions && x->cost >= r->cost) || x->num_actions > r->num_actions) break;
+    slot = &x->next_in_level;
+  }
+  r->next_in_level = *slot;
+  *slot = r;
   return 1;
 }
 
@@ -104,7 +138,23 @@ dg_num_inform* update_num_dg_fact_list(int, int32_t*, int num_actions, int best_
   return r;
 }
 
-void delete_dg_fact_list(int, int32_t*) {}
+void delete_dg_fact_list(int f, int32_t* level) {
+  if (traced()) printf("\nSRI: Delete dg_fact_node fact_pos: %d level: %d", f, level != nullptr ? *level : -1);
+  if (level == nullptr || *level < 0) return;
+  GraphLevel* gl = vectlevel[*level];
+  if (gl->dg_facts == nullptr) return;
+  dg_inform* r = gl->dg_facts[f];
+  if (r != nullptr) {
+    // Out of the chain across levels: its neighbours meet.
+    if (r->prev != nullptr && r->prev->next == r) r->prev->next = r->next;
+    if (r->next != nullptr && r->next->prev == r) r->next->prev = r->prev;
+  }
+  while (r != nullptr) {
+    dg_inform* n = r->next_in_level;
+    release(r);
+    r = n;
+  }
+}
 
 void set_init_computed_dg_costs() {
   RvR.dg_costs_computed++;
@@ -121,14 +171,83 @@ void set_init_computed_dg_costs() {
   }
 }
 
-void set_computed_dg_costs(int) {}
-void reset_computed_dg_costs(int) {}
+void set_computed_dg_costs(int l) {
+  GraphLevel* gl = vectlevel[l];
+  if (gl->dg_facts == nullptr) allocate_level_lists(gl);
+  const size_t words = (size_t)gnum_ft_block;
+  const uint32_t* mutex_row = nullptr;
+  if (RvR.cri_insertion_add_mutex && gl->action.position >= 0) mutex_row = gef_conn[gl->action.position].ft_mutex;
+  for (size_t w = 0; w < words; w++) {
+    uint32_t bits = Hvar.bit_vect_facts[w];
+    if (mutex_row != nullptr) bits |= mutex_row[w];
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      int f = (int)(w << 5) + b;
+      if (f >= gnum_ft_conn) break;
+      if (Hvar.ri_num_actions[f] > 0 || gl->fact[f].w_is_true > 0)
+        update_dg_fact_list(f, &gl->level, Hvar.ri_num_actions[f], Hvar.ri_best_act[f], -1, Hvar.ri_time[f],
+                            Hvar.ri_cost[f]);
+    }
+  }
+  gl->dg_computed = 1;
+}
+
+void reset_computed_dg_costs(int l) {
+  if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
+  GraphLevel* gl = vectlevel[l];
+  if (gl->dg_computed == 0 || gl->dg_facts == nullptr) {
+    gl->dg_computed = 0;
+    return;
+  }
+  const size_t words = (size_t)gnum_ft_block;
+  for (size_t w = 0; w < words; w++) {
+    uint32_t bits = gl->dg_facts_vect[w];
+    gl->dg_facts_vect[w] = 0;
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      int f = (int)(w << 5) + b;
+      delete_dg_fact_list(f, &gl->level);
+      gl->dg_facts[f] = nullptr;
+    }
+  }
+  gl->dg_computed = 0;
+}
 
 int get_dg_fact_cost(int f, int level, dg_inform** out) {
   if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
+  if (RvR.cri_intermediate_levels == 0) {
+    *out = Hvar.init_ri[f];
+    return level;
+  }
   if (RvR.cri_intermediate_levels == 2) return get_intermediate_reachab_inform(f, level, out);
+  for (int l = get_prev(level); l >= 0; l = get_prev(l)) {
+    GraphLevel* gl = vectlevel[l];
+    if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) continue;
+    // Conditional records whose fact no longer holds are dropped when met,
+    // unless they are the last of the list.
+    dg_inform** slot = &gl->dg_facts[f];
+    while (*slot != nullptr) {
+      dg_inform* r = *slot;
+      if (r->related_fact == -1 || test_bit(gl->fact_vect, (size_t)r->related_fact)) {
+        if (traced()) {
+          printf("\nGRI1: get fact reachability info: fact");
+        }
+        *out = r;
+        return l;
+      }
+      if (r->next_in_level == nullptr) break;
+      *slot = r->next_in_level;
+      release(r);
+    }
+  }
   *out = Hvar.init_ri[f];
-  return RvR.cri_intermediate_levels == 0 ? level : 0;
+  if (traced() && *out != nullptr)
+    printf("\nGRI2: get fact reachability info: fact %s level %d  num_action %d duration %.2f cost %.2f    best_action %d - ",
+           print_ft_name_string(f, temp_name), level, (*out)->num_actions, (double)(*out)->duration,
+           (double)(*out)->cost, (*out)->best_act);
+  return 0;
 }
 
 int get_dg_num_fact_cost(int cvar, int, dg_num_inform** out) {

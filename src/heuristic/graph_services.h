@@ -2,11 +2,8 @@
 // the bounded evaluation of numeric expressions and the timed-window choice.
 #pragma once
 
-// Cost of action `a` at `level` (-1: as stored); *floor is set to 1 when the
-// floor 0.1 was returned.
-float get_action_cost(int a, int level, int* floor);
-// Duration of action `a` at `level`.
-float get_action_time(int a, int level);
+#include "graph/action_cost.h"
+
 // Value of expression `cvar` over the bound arrays; `upper` selects the
 // array read at the root.
 float ri_eval_comp_var(int cvar, const float* upper_values, const float* lower_values, bool upper);

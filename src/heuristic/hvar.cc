@@ -121,6 +121,6 @@ void allocate_reachability_compvar_information_data() {
 }
 
 bool reachability_arrays_fit() {
-  return fact_capacity >= gnum_ft_conn && action_capacity >= gnum_ef_conn && cvar_capacity >= gnum_comp_var &&
+  return Hvar.ri_best_act != nullptr && Hvar.ri_best_increase_act != nullptr && fact_capacity >= gnum_ft_conn && action_capacity >= gnum_ef_conn && cvar_capacity >= gnum_comp_var &&
          fact_capacity >= 0 && cvar_capacity >= 0;
 }

@@ -161,3 +161,6 @@ extern NumericRecord Numeric;
 void allocate_reachability_information_data();
 // The per-composite-variable reachability arrays.
 void allocate_reachability_compvar_information_data();
+
+// True when the arrays were allocated for the current model's sizes.
+bool reachability_arrays_fit();

@@ -105,6 +105,7 @@ int repetitions_for(float gap, float amount) {
   if (!std::isfinite(x)) return 1;
   float c = std::ceil(x);
   if (!(c >= -2147483648.0f && c < 2147483648.0f)) return 1;
+  if (c >= (float)MAXCOST) return MAXCOST;
   int k = (int)c;
   return k < 1 ? 1 : k;
 }

@@ -47,5 +47,5 @@ void ri_apply_action_effects_to_max_min_value(int ef, int times);
 
 // Repetitions needed to cover `gap` with steps of `amount`: the ceiling of
 // gap / amount, at least 1; 1 as well when the quotient is not finite or its
-// ceiling does not fit an int.
+// ceiling does not fit an int; at most MAXCOST.
 int repetitions_for(float gap, float amount);

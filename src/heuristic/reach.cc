@@ -22,8 +22,6 @@
 #include "model/queries.h"
 #include "pddl/output.h"
 
-bool reachability_arrays_fit();
-
 namespace {
 
 const char* const kModule = "ComputeReachInf";
@@ -48,6 +46,12 @@ Fixpoint* fx = nullptr;
 
 // Capacity of each fact's timed-dependency array.
 std::vector<int32_t> timed_deps_capacity;
+
+// Action counts saturate at MAXCOST ("unreachable") instead of overflowing.
+int saturating_add(int a, int b) {
+  long s = (long)a + b;
+  return s > MAXCOST ? MAXCOST : (int)s;
+}
 
 float weighted_cost(float cost, float time) {
   float w = 0.0f;
@@ -472,7 +476,7 @@ float cri_predict_cost_max(int ef, int* num_actions) {
       c = Hvar.ri_cost[p];
     }
   });
-  *num_actions = m + 1;
+  *num_actions = saturating_add(m, 1);
   return get_action_cost(ef, -1, nullptr) + c;
 }
 
@@ -482,7 +486,7 @@ float cri_predict_cost_sum(int ef, int* num_actions) {
   for_each_condition(ef, [&](int p, int) {
     if (p < 0) {
       c += Hvar.ri_cvar_cost[-p];
-      s += Hvar.ri_cvar_num_actions[-p];
+      s = saturating_add(s, Hvar.ri_cvar_num_actions[-p]);
       return;
     }
     if (Hvar.ri_best_act[p] == -1) {
@@ -491,10 +495,10 @@ float cri_predict_cost_sum(int ef, int* num_actions) {
     }
     if (Hvar.ri_best_act[p] >= 0) {
       c += Hvar.ri_cost[p];
-      s += Hvar.ri_num_actions[p];
+      s = saturating_add(s, Hvar.ri_num_actions[p]);
     }
   });
-  *num_actions = s + 1;
+  *num_actions = saturating_add(s, 1);
   return get_action_cost(ef, -1, nullptr) + c;
 }
 
@@ -506,7 +510,7 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
   memcpy(Hvar.ri_supp_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars,
          sizeof(uint32_t) * bit_words((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0)));
   for_each_condition(ef, [](int p, int) { cri_compute_fact_cost(p); });
-  *num_actions = Hvar.ri_num_actions_define_cost + 1;
+  *num_actions = saturating_add(Hvar.ri_num_actions_define_cost, 1);
   *time = 0.0f;
   return get_action_cost(ef, -1, nullptr) + Hvar.ri_total_cost;
 }
@@ -523,8 +527,7 @@ void cri_compute_fact_cost(int p) {
       cri_insert_best_for_comp_var(c);
     } else {
       int n = num_action_for_unsup_num_precondition(c, RvR.ri_level + 1);
-      long sum = (long)Hvar.ri_num_actions_define_cost + n;
-      Hvar.ri_num_actions_define_cost = sum > MAXCOST ? MAXCOST : (int32_t)sum;
+      Hvar.ri_num_actions_define_cost = saturating_add(Hvar.ri_num_actions_define_cost, n);
     }
     return;
   }
@@ -564,8 +567,7 @@ int cri_compute_action_cost(int a, int k) {
               "should be recompiled with a higher value for the parameter MAX_LENGTH_H.\n   If the source code is "
               "not available, please contact the authors of TAV.\n");
   Hvar.ri_list_actions[Hvar.ri_num_list_actions++] = a;
-  long sum = (long)Hvar.ri_num_actions_define_cost + k;
-  Hvar.ri_num_actions_define_cost = sum > MAXCOST ? MAXCOST : (int32_t)sum;
+  Hvar.ri_num_actions_define_cost = saturating_add(Hvar.ri_num_actions_define_cost, k);
   set_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a);
   Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)k;
 
@@ -781,6 +783,12 @@ void compute_reachability(State* state) {
   }
 
   set_init_computed_dg_costs();
+  // Facts the fixpoint did not reach are unreachable, as F says.
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    if (test_bit(w.reached.data(), (size_t)f)) continue;
+    gft_conn[f].reached = 0;
+    gft_conn[f].level = -1;
+  }
   for (int a = 0; a < gnum_ef_conn; a++) {
     if (test_bit(w.activated.data(), (size_t)a)) continue;
     gef_conn[a].reached = 0;
