@@ -1,5 +1,5 @@
-// Entry point: runs one planning job from the command line to the end of the
-// process, each phase in its fixed order.
+// The planning job from the command line up to the search, each phase in
+// its fixed order; the entry point (entry.cc) then runs the search.
 #include <sys/time.h>
 #include <sys/times.h>
 
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "driver/fatal.h"
+#include "driver/main.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "graph/levels.h"
@@ -84,7 +85,7 @@ static void print_problem_analysis(int num_split) {
   }
 }
 
-int main(int argc, char** argv) {
+void prepare_search(int argc, char** argv) {
   // Fact arrays of the problem's states and of the search's own states.
   [[maybe_unused]] State start_state{};
   [[maybe_unused]] State end_state{};
@@ -289,5 +290,4 @@ int main(int argc, char** argv) {
     for (int i = 0; i < levels; i++) create_vectlevel();
   }
 
-  tav_fatal(stderr, 1, "\nTAV: search is not available in this build\n");
 }
