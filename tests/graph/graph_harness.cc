@@ -262,6 +262,11 @@ void add_builtin_commands() {
       const NoopNode* o = &L(l)->noop[f];
       printf("= fact goal %d used %d true %d time %.4f noop goal %d used %d\n", n->w_is_goal, n->w_is_used,
              n->w_is_true, (double)n->time_f, o->w_is_goal, o->w_is_used);
+    } else if (what == "slot") {
+      const ActionNode* s = &L(a.level(2))->action;
+      printf("= slot %d treated %d chain", s->position, s->treated_position);
+      for (const IntList* c = s->treated_noop_chain; c != nullptr; c = c->next) printf(" %d", c->item);
+      printf("\n");
     } else if (what == "first_level") {
       print_int(gft_conn[a.fact(2)].level);
     } else if (what == "names") {
