@@ -52,7 +52,7 @@ void refresh_cvars(int level);
 
 // Makes level `to` a copy of level `from`, marking the differences in the
 // mark sets of `to` when `mark` is set.
-void copy_num_values_from_level_to_level(int from, int to, bool mark);
+void copy_num_values_from_level_to_level(int from, int to, int mark);
 
 // Carries the changes marked at level `from` up through the levels to `to`.
 void propagate_cvars(int from, int to);
