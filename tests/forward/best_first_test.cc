@@ -347,8 +347,7 @@ TEST(BestFirstPlan, LongerThanTheLimitEndsTheRun) {
   EXPECT_EQ(gnum_plan_ops, MAX_BFS_PLAN_LENGTH);
   EXPECT_EQ(gplan_ops[0], 1);
   EXPECT_EQ(gplan_ops[MAX_BFS_PLAN_LENGTH - 1], MAX_BFS_PLAN_LENGTH);
-  EXPECT_EXIT(extract_plan(&chain[MAX_BFS_PLAN_LENGTH + 1]), testing::ExitedWithCode(1),
-              "");
+  EXPECT_FATAL(extract_plan(&chain[MAX_BFS_PLAN_LENGTH + 1]), 1, "increase MAX_PLAN_LENGTH! currently 3000");
 }
 
 }  // namespace
