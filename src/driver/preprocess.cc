@@ -55,8 +55,8 @@ static void split_durative_actions(int* num_split) {
   *num_split = 0;
   if (RvR.actions_split) {
     *num_split = (gextended_ef_conn - gnum_ef_conn) / 2;
-    gfirst_suspected_ef_conn = gnum_ef_conn = gextended_ef_conn;
-    gnum_ef_block = gextended_ef_block;
+    set_num_ef_conn(gextended_ef_conn);
+    gfirst_suspected_ef_conn = gnum_ef_conn;
     gnum_ft_conn = gextended_ft_conn;
     gnum_ft_block = gnum_ft_conn / 32 + 1;
   }
