@@ -8,6 +8,7 @@
 #include "graph/action_subgraph.h"
 #include "graph/graph_alloc.h"
 #include "graph/heuristic_callbacks.h"
+#include "graph/numeric.h"
 #include "graph/plans_callbacks.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"

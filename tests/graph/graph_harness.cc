@@ -2,15 +2,18 @@
 
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "driver/main.h"
+#include "driver/preprocess.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "graph/action_cost.h"
@@ -571,23 +574,23 @@ std::vector<std::string> check_links() {
   return bad;
 }
 
+// The script runs in a fresh process of this test program, started by its
+// own path, so that no record of an earlier test in this process leaks into
+// the preparation. The child test reads the fixture from TAV_GRAPH_DIR.
 GraphRun run_graph_script(const std::string& domain, const std::string& problem, const std::string& script,
                           const std::vector<std::string>& options) {
-  (void)builtin_checks_registered;
   TempDir dir;
-  std::string dom = dir.write("domain.pddl", domain);
-  std::string prob = dir.write("problem.pddl", problem);
+  dir.write("domain.pddl", domain);
+  dir.write("problem.pddl", problem);
+  dir.write("script.txt", script);
+  std::string words;
+  for (const std::string& o : options) words += o + "\n";
+  dir.write("options.txt", words);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   TavRun r = run_captured([&] {
-    std::vector<std::string> words = {"tav", "-o", dom, "-f", prob, "-speed"};
-    words.insert(words.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    prepare_search((int)words.size(), argv.data());
-    printf("%s", kMarker);
-    run_script(script);
-    fflush(stdout);
-    _exit(0);
+    setenv("TAV_GRAPH_DIR", dir.path.c_str(), 1);
+    execl(self.c_str(), "tav_tests", "--gtest_filter=GraphHarnessChild.DISABLED_Run",
+          "--gtest_also_run_disabled_tests", "--gtest_brief=1", (char*)nullptr);
   });
   GraphRun g;
   g.status = r.status;
@@ -600,4 +603,29 @@ GraphRun run_graph_script(const std::string& domain, const std::string& problem,
     g.out = r.out.substr(m + strlen(kMarker));
   }
   return g;
+}
+
+// The child side of run_graph_script; does nothing in a normal test run.
+TEST(GraphHarnessChild, DISABLED_Run) {
+  (void)builtin_checks_registered;
+  const char* where = getenv("TAV_GRAPH_DIR");
+  if (where == nullptr) GTEST_SKIP();
+  std::string dir = where;
+  std::vector<std::string> words = {"tav", "-o", dir + "/domain.pddl", "-f", dir + "/problem.pddl", "-speed"};
+  std::istringstream options(read_file(dir + "/options.txt"));
+  for (std::string w; std::getline(options, w);)
+    if (!w.empty()) words.push_back(w);
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  Preprocessed pre{};
+  preprocess_run((int)words.size(), argv.data(), &pre);
+  // The first levels, as the driver creates them.
+  RvR.num_ef_conn = gnum_ef_conn;
+  max_state_facts = RvR.num_ft_conn = gnum_ft_conn;
+  for (int i = 0; i <= RvR.fixpoint_plan_length; i++) create_vectlevel();
+  printf("%s", kMarker);
+  run_script(read_file(dir + "/script.txt"));
+  fflush(stdout);
+  _exit(0);
 }

@@ -51,7 +51,7 @@ void run_steps(GraphRun (*fixture)(const std::string&), const std::vector<Step>&
     want += s.want;
   }
   GraphRun r = fixture(script);
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err << r.prefix;
   EXPECT_EQ(r.out, want);
 }
 
