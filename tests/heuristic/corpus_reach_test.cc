@@ -13,29 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/preprocess.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
-#include "grounding/derived_rules.h"
-#include "grounding/inst_easy.h"
-#include "grounding/inst_final.h"
-#include "grounding/inst_hard.h"
-#include "grounding/inst_pre.h"
-#include "grounding/negative.h"
-#include "grounding/normalize.h"
-#include "grounding/relevant.h"
-#include "grounding/split.h"
 #include "heuristic/hvar.h"
-#include "heuristic/reach.h"
 #include "model/bits.h"
-#include "model/durations.h"
 #include "model/mutex.h"
 #include "model/numeric.h"
-#include "model/numeric_model.h"
-#include "model/plops.h"
-#include "model/prune.h"
-#include "pddl/parse.h"
-#include "pddl/pddl.h"
 #include "support/run_tav.h"
 
 namespace {
@@ -44,61 +29,17 @@ namespace {
 constexpr int kAgrees = 0;
 constexpr int kNotStrips = 42;
 
-// The driver's preprocessing up to the reachability fixpoint, for a
-// propositional problem; ends the child with kNotStrips for anything else.
+// The driver's preprocessing, through the reachability fixpoint; ends the
+// child with kNotStrips for a problem that is not propositional.
 void preprocess(const std::string& domain, const std::string& problem) {
-  static int32_t facts[2][10000];
-  ginitial_state.facts = facts[0];
-  ggoal_state.facts = facts[1];
   std::vector<std::string> words = {"tav", "-o", domain, "-f", problem, "-n", "1"};
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
-  const int argc = (int)argv.size();
-  build_command_line(argc, argv.data());
-  initialize_preset_values();
-  reset_cvar_hash_table();
-  reset_cvar_hash_table_effects();
-  if (!process_command_line(argc, argv.data())) _exit(3);
-  RvR.verbose = 0;
-  join_input_path(gops_file_name, gcmd_line.path, gcmd_line.ops_file_name, "domain file");
-  join_input_path(gfct_file_name, gcmd_line.path, gcmd_line.fct_file_name, "problem file");
-  load_domain_twice(gops_file_name);
-  load_fct_file(gfct_file_name);
-  if (gnum_tmd_init_fcts != 0 || gnum_derived_predicates != 0) _exit(kNotStrips);
-  prepare_effects();
-  allocate_after_parser();
-  reduce_pddl2_to_pddl1();
-  build_orig_constant_list();
-  if (!make_adl_domain()) _exit(kNotStrips);
-  encode_domain_in_integers();
-  do_inertia_preprocessing_step_1();
-  normalize_all_wffs();
-  translate_negative_preconds();
-  split_domain();
-  build_easy_action_templates();
-  build_hard_action_templates();
-  perform_reachability_analysis();
-  collect_relevant_facts();
-  build_connectivity_graph();
-  associate_PlOperator_with_EfConn();
-  add_composite_vars(0, gfirst_suspected_ef_conn);
-  check_actions_utility();
-  make_numgoal_state(RvR.numeric_goal_list);
-  make_false_all_checks_on_not_init();
-  propagate_inertias();
-  if (goptimization_exp != -1) set_cost_and_time_coeffs();
-  create_descnumeff_of_efconns();
-  if (RvR.durative_actions || RvR.numeric_problem || gnum_comp_var_effects > 0) _exit(kNotStrips);
-  ginitial_state.values = static_cast<float*>(calloc((size_t)max_num_value + 1, sizeof(float)));
-  memcpy(ginitial_state.values, gcomp_var_value, sizeof(float) * (size_t)gnum_comp_var);
-  allocate_reachability_information_data();
-  allocate_reachability_compvar_information_data();
-  calc_mutex(&ginitial_state);
-  calc_mutex_ops();
-  clean_numeric_preconditions();
-  set_continuous_effects();
-  calc_mutex_num_efs();
-  compute_reachability(&ginitial_state);
+  Preprocessed out;
+  preprocess_run((int)argv.size(), argv.data(), &out);
+  if (RvR.durative_actions || RvR.numeric_problem || RvR.timed_facts || RvR.derived_predicates ||
+      gnum_comp_var_effects > 0)
+    _exit(kNotStrips);
 }
 
 // Compares the fixpoint with an independent closure; prints every
