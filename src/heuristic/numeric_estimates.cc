@@ -7,12 +7,15 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "graph/action_subgraph.h"
+#include "graph/graph_records.h"
+#include "graph/heuristic_callbacks.h"
 #include "grounding/connectivity.h"
 #include "graph/action_cost.h"
 #include "graph/numeric.h"
 #include "graph/timed_windows.h"
 #include "heuristic/hvar.h"
 #include "model/numeric.h"
+#include "model/names.h"
 #include "model/numeric_model.h"
 #include "pddl/memory.h"
 
@@ -82,6 +85,46 @@ int count_rule(int cvar, float l, float r, int error_line) {
 }
 
 std::vector<float> val_max, val_min;
+// Scratch of numeric_goal_interference and of the falsification test.
+std::vector<float> scratch_values;
+std::vector<uint32_t> scratch_changed;
+
+void prepare_scratch(const float* values) {
+  const size_t n = (size_t)gnum_comp_var;
+  scratch_values.assign(values, values + n);
+  scratch_changed.assign(bit_words(n), 0u);
+}
+
+// Applies the effects of `ef` whose timing is `at_start` to the scratch
+// values, then re-evaluates every node they changed in rising index order.
+void apply_and_refresh(int ef, bool at_start) {
+  const EfConn& e = gef_conn[ef];
+  float* v = scratch_values.data();
+  uint32_t* changed = scratch_changed.data();
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    if ((e.numeric_effects[i].is_at_start != 0) != at_start) continue;
+    const int effect = e.numeric_effects[i].effect;
+    eval_comp_var_non_recursive_effects(effect, v, v);
+    const int var = gcomp_var_effects[effect].first_op;
+    set_bit(changed, (size_t)var);
+    add_affects_list(var, changed);
+  }
+  const size_t words = scratch_changed.size();
+  for (size_t w = 0; w < words; w++) {
+    uint32_t bits = changed[w];
+    changed[w] = 0;
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      int i = (int)(w << 5) + b;
+      if (i >= gnum_comp_var) break;
+      const int op = gcomp_var[i].op;
+      if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
+      if (is_effect_op(op)) numeric_error(734, "PARTE NUMERICA ERRATA");
+      eval_comp_var_non_recursive(i, v, v, -1);
+    }
+  }
+}
 
 }  // namespace
 
@@ -250,4 +293,79 @@ float try_num_eff_in_level(int x, const float* values, float* new_values, bool i
       if (c.op > ASSIGN_OP) tav_fatal(stdout, 2, "\n\nnot considered\n");
       return 0.0f;
   }
+}
+
+float numeric_goal_interference(int ef, int level) {
+  const EfConn& e = gef_conn[ef];
+  if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
+  const LevelNumericState& ns = vectlevel[level]->numeric;
+  prepare_scratch(ns.values);
+  for (int i = 0; i < e.num_numeric_effects; i++)
+    apply_numeric_effect_to(ef, i, ns.values, scratch_values.data(), scratch_changed.data());
+  const float* v = scratch_values.data();
+  float cost = 0.0f;
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    const int var = gcomp_var_effects[e.numeric_effects[i].effect].first_op;
+    for (IntList* l = gcomp_var[var].affects; l != nullptr; l = l->next) {
+      const int c = l->item;
+      if (!is_comparison_op(gcomp_var[c].op) || ns.w_is_goal[c] <= 0 || !is_num_prec_satisfied(c, level)) continue;
+      if (ri_eval_comp_var(c, v, v, true) == 1.0f) continue;
+      if (RvR.info_search > 4 && RvR.verbose) printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
+      if (RvR.numeric_threats == 0) {
+        cost += 1.0f;
+        continue;
+      }
+      const float n = (float)number_of_actions_for_unsup_numeric_precondition(c, v[gcomp_var[c].second_op],
+                                                                               v[gcomp_var[c].first_op]);
+      if (RvR.numeric_threats == 1) cost = n > cost ? n : cost;
+      else cost += n;
+    }
+  }
+  if (cost > 0.0f && RvR.info_search > 4 && RvR.verbose)
+    printf("\nNUMERIC: w_is_goal evaluation: increasing cost of %s --> add %.2f\n", print_op_name_string(ef, temp_name),
+           (double)cost);
+  return cost;
+}
+
+bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
+  const int k = p < 0 ? -p : p;
+  const CompositeNumVar& c = gcomp_var[k];
+  const int lhs = c.first_op, rhs = c.second_op;
+  if (lhs < 0 || gcomp_var[lhs].op != VARIABLE_OP) return false;
+  if (Hvar.constr == nullptr || Hvar.constr->kind != UNSUP_NUM_FACT) return false;
+  if (is_num_prec_satisfied_in_common_level(k)) return false;
+  const size_t n = (size_t)gnum_comp_var;
+  val_max.assign(Hvar.common_level_max_values, Hvar.common_level_max_values + n);
+  val_min.assign(Hvar.common_level_min_values, Hvar.common_level_min_values + n);
+  bool flag;
+  switch (c.op) {
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      val_min[lhs] = val_max[rhs];
+      flag = false;
+      break;
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      val_max[lhs] = val_min[rhs];
+      flag = true;
+      break;
+    default:
+      return false;
+  }
+  const int target = Hvar.constr->fact < 0 ? -Hvar.constr->fact : Hvar.constr->fact;
+  const float r = ri_eval_comp_var(target, val_max.data(), val_min.data(), flag);
+  const bool supports = std::fabs((double)r - 1.0) < 0.01;
+  if (supports && RvR.info_search > 4) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
+  return supports;
+}
+
+int is_num_prec_unsatisfied_applying_action(int cvar, int source, int level, int ef) {
+  if (source != 0 && source != 1) return 1;
+  const int k = cvar < 0 ? -cvar : cvar;
+  const LevelNumericState& ns = vectlevel[level]->numeric;
+  prepare_scratch(source == 0 ? ns.values : ns.values_after_start);
+  apply_and_refresh(ef, true);
+  if (std::fabs(scratch_values[k]) < 0.01f) return 1;
+  apply_and_refresh(ef, false);
+  return std::fabs(scratch_values[k]) < 0.01f ? 2 : 0;
 }

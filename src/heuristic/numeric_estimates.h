@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "graph/heuristic_callbacks.h"
+
 // Action count of comparison `cvar` (an index of gcomp_var) when its right
 // operand has value `right` and its left operand `left`. An equality counts
 // as the non-strict comparison in the direction its left side has to move.
@@ -27,3 +29,15 @@ void apply_numeric_effects_set_in_common_level(int ef, int times, const int32_t*
 // effect gcomp_var_effects[x] gives its variable (also written to
 // new_values).
 float try_num_eff_in_level(int x, const float* values, float* new_values, bool is_effect);
+
+// Cost of the comparisons needed at `level` that the numeric effects of
+// action `ef` make false (by RvR.numeric_threats: their number, the largest
+// or the summed action count).
+float numeric_goal_interference(int ef, int level);
+
+// Whether making numeric precondition |p| true would satisfy the numeric
+// inconsistency Hvar.constr on the relaxed numeric state.
+bool does_numeric_prec_support_inconsistence_in_common_level(int p);
+
+// is_num_prec_unsatisfied_applying_action is declared with the graph's
+// callbacks (graph/heuristic_callbacks.h) and defined with these estimates.
