@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "driver/fatal.h"
@@ -341,6 +342,16 @@ void activate(Fixpoint* w, int a) {
   if (e.is_numeric) set_best_for_compvar(a, w->upper.data(), w->lower.data());
 }
 
+}  // namespace
+
+double gfixpoint_time = 0.0;
+
+namespace {
+double cpu_now() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
 }  // namespace
 
 int init_ri_best_act(const dg_inform* ri) { return ri != nullptr ? ri->best_act : -1; }
@@ -732,6 +743,7 @@ float cri_activate_distgraph_ef(int a, uint32_t* reached, int32_t*, int L, bool*
 }
 
 void compute_reachability(State* state) {
+  const double t0 = cpu_now();
   Fixpoint w;
   fx = &w;
   set_up(&w, state);
@@ -800,4 +812,5 @@ void compute_reachability(State* state) {
   free(w.dp_counters);
   Hvar.ri_activated_bit_vect_actions = nullptr;
   fx = nullptr;
+  gfixpoint_time = cpu_now() - t0;
 }

@@ -27,6 +27,9 @@ constexpr int MAX_NUMERIC_ONLY_PASSES = 3000;
 // records and RvR.fixpoint_plan_length.
 void compute_reachability(State* state);
 
+// CPU seconds of the last compute_reachability (for measurements).
+extern double gfixpoint_time;
+
 // Offers an achiever of `fact` to the arrays.
 void cri_insert_ftcost(int fact, int num_actions, int best_action, float cost, float time);
 
