@@ -16,12 +16,9 @@ void build_temporal_plan() { graph_not_available(); }
 uint8_t is_num_prec_satisfied(int, int) { graph_not_available(); }
 uint8_t is_num_prec_satisfied_in_common_level(int) { graph_not_available(); }
 int Econstraint_type(int, int, int, int) { graph_not_available(); }
-bool update_derived_preds(int, int, int, int, int32_t*, int32_t*) { graph_not_available(); }
 
-// Stand-ins until need propagation along no-ops and the per-level numeric
-// state are built: no need travels, and a copy moves the values only.
-void backward_precond_propagation(FactNode*) {}
-
+// Stand-in until the per-level numeric state is built: a copy moves the
+// values only.
 void copy_num_values_from_level_to_level(int from, int to, int) {
   GraphLevel* src = vectlevel[from];
   GraphLevel* dst = vectlevel[to];

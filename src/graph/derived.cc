@@ -1,6 +1,7 @@
 #include "graph/derived.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "driver/fatal.h"
 #include "driver/utilities.h"

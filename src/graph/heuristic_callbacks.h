@@ -9,3 +9,7 @@ void reset_computed_dg_costs(int level);
 // Computes the relaxed plan of a flaw that has just entered its list
 // (recompute 1) into the entry's relaxed sets.
 void define_supported_fact_for_relaxed_plan_of_inconsistences(Inconsistence* entry, int recompute);
+
+// Updates the level's reachability information after `fact` was carried to
+// the level by a no-op.
+void cri_update_for_fact(int fact, int level);

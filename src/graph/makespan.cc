@@ -1,6 +1,7 @@
 #include "graph/makespan.h"
 
 #include "driver/utilities.h"
+#include "forward/search.h"
 #include "graph/action_subgraph.h"
 #include "grounding/connectivity.h"
 #include "model/bits.h"

@@ -109,41 +109,14 @@ void backward_precond_propagation(FactNode* node) {
   }
 }
 
-// One need of precondition p of the action at level `l`.
-static void enter_precondition_need(GraphLevel* lev, int p) {
-  FactNode* m = &lev->fact[p];
-  if (m->w_is_goal <= 0) {
-    set_bit(lev->prec_vect, p);
-    if (m->w_is_true <= 0)
-      set_bit(lev->false_crit_vect, p);
-    else if (m->w_is_true == 1)
-      set_bit(lev->true_crit_vect, p);
-  }
-  m->w_is_goal++;
-  backward_precond_propagation(m);
-}
-
 void insert_prec_act(ActionNode* act) {
   if (act->w_is_used < 1 || act->w_is_goal > 0 || act->position < 0) return;
-  act->w_is_goal++;
-  const int l = *act->level;
-  GraphLevel* lev = vectlevel[l];
-  const EfConn& ef = gef_conn[act->position];
-  for (int i = 0; i < ef.num_PC; i++) {
-    const int p = ef.PC[i];
-    if (p >= 0 && gft_conn[p].level <= l) enter_precondition_need(lev, p);
-  }
-  if (ef.sf == nullptr) return;
-  const int* lists[2] = {ef.sf->PC_overall, ef.sf->PC_end};
-  const int counts[2] = {ef.sf->num_PC_overall, ef.sf->num_PC_end};
-  for (int k = 0; k < 2; k++)
-    for (int i = 0; i < counts[k]; i++) {
-      const int p = lists[k][i];
-      if (p < 0 || gft_conn[p].level > l) continue;
-      const int code = lev->noop[p].w_is_overall;
-      if (code == ADD_START || code == ADD_START_DEL_END) continue;
-      enter_precondition_need(lev, p);
-    }
+  // A plan action without a need lost it through remove_prec_act, which
+  // leaves the needs of its preconditions in place (the action is expected
+  // to go with the removal cascade). Entering them again here would count
+  // them twice and leave needs behind that nobody withdraws; the action
+  // only gets its own need back.
+  act->w_is_goal = 1;
 }
 
 void backward_precond_remotion(FactNode* node, int check) {

@@ -31,7 +31,8 @@ void clear_remove_act_chains();
 
 // Carries one need of the node's fact from its level downward.
 void backward_precond_propagation(FactNode* node);
-// Marks a plan action as needed (once) and enters its preconditions' needs.
+// Marks a plan action as needed again (its preconditions keep the needs its
+// insertion entered).
 void insert_prec_act(ActionNode* act);
 // Withdraws one need of the node's fact from the levels below its level.
 // With check 0 the action of the level just below is not examined.
