@@ -79,12 +79,19 @@ const char* kTimedProblem = R"((define (problem p) (:domain shop) (:objects a - 
 // A derived predicate over a chain of links.
 const char* kDerivedDomain = R"((define (domain roads)
  (:requirements :strips :derived-predicates)
- (:predicates (link ?x ?y) (home ?x) (reachable ?x) (visited ?x))
+ (:predicates (link ?x ?y) (home ?x) (reachable ?x) (visited ?x) (isolated ?x))
  (:derived (reachable ?x)
    (or (home ?x) (exists (?y) (and (link ?y ?x) (reachable ?y)))))
+ (:derived (isolated ?x) (not (reachable ?x)))
+ (:action mark :parameters (?x)
+  :precondition (isolated ?x)
+  :effect (visited ?x))
  (:action visit :parameters (?x)
   :precondition (reachable ?x)
-  :effect (visited ?x)))
+  :effect (visited ?x))
+ (:action cut :parameters (?x ?y)
+  :precondition (link ?x ?y)
+  :effect (not (link ?x ?y))))
 )";
 const char* kDerivedProblem = R"((define (problem p) (:domain roads) (:objects a b c d)
  (:init (home a) (link a b) (link b c))
@@ -104,6 +111,9 @@ const char* kTankProblem = R"((define (problem p) (:domain tank)
  (:goal (>= (level) -5))
  (:metric minimize (+ (total-time) (level))))
 )";
+
+// A start time whose digits overflow a double.
+const std::string kHugeTime = std::string(400, '9') + ": (PICK-UP A)\n";
 
 struct Case {
   const char* name;
@@ -188,6 +198,19 @@ const Case kCases[] = {
      "valid: length 1, makespan 1.0000\n"},
     {"derived precondition missed", kDerivedDomain, kDerivedProblem, "0: (VISIT D) [1]\n1: (VISIT C) [1]\n", 1,
      "invalid: time 0.0000: line 1 (VISIT D): precondition not satisfied: (REACHABLE D)\n"},
+    {"derived negation on a lower stratum", kDerivedDomain, kDerivedProblem, "0: (MARK D) [1]\n1: (VISIT C) [1]\n",
+     0, "valid: length 2, makespan 2.0000\n"},
+    {"derived negation missed", kDerivedDomain, kDerivedProblem, "0: (MARK C) [1]\n", 1,
+     "invalid: time 0.0000: line 1 (MARK C): precondition not satisfied: (ISOLATED C)\n"},
+    {"derived rules not stratified", R"((define (domain loop) (:predicates (p) (q))
+      (:derived (p) (not (q))) (:derived (q) (p))))",
+     R"((define (problem l) (:domain loop) (:goal (p))))", "", 1,
+     "error: the derived predicates are not stratified (negation through recursion)\n"},
+    {"derived atom lost after a step", kDerivedDomain, kDerivedProblem, "0: (CUT B C) [1]\n1: (VISIT C) [1]\n", 1,
+     "invalid: time 1.0000: line 2 (VISIT C): precondition not satisfied: (REACHABLE C)\n"},
+    {"derived atom changed at the same time", kDerivedDomain, kDerivedProblem, "0: (VISIT C) [1]\n0: (CUT B C) [1]\n",
+     1, "invalid: time 0.0000: interfering happenings: line 2 (CUT B C) changes (REACHABLE C) that line 1 (VISIT C) "
+     "needs\n"},
 
     // Plans that name what the domain does not have
     {"unknown action", kBlocksDomain, kBlocksProblem, "0: (FLY A) [1]\n", 1, "invalid: line 1: unknown action FLY\n"},
@@ -212,6 +235,8 @@ const Case kCases[] = {
     {"line without a time", kBlocksDomain, kBlocksProblem, "(PICK-UP A)\n", 2,
      "unreadable plan: line 1: expected a start time (a number without sign)\n"},
     {"negative time", kBlocksDomain, kBlocksProblem, "-1: (PICK-UP A)\n", 2,
+     "unreadable plan: line 1: expected a start time (a number without sign)\n"},
+    {"time beyond any double", kBlocksDomain, kBlocksProblem, kHugeTime.c_str(), 2,
      "unreadable plan: line 1: expected a start time (a number without sign)\n"},
     {"unclosed action", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A [1]\n", 2,
      "unreadable plan: line 1: unexpected character in the action\n"},
