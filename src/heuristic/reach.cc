@@ -47,6 +47,21 @@ struct Fixpoint {
 
 Fixpoint* fx = nullptr;
 
+// Words of Hvar.ri_supp_bit_vect_facts that extractions of the fixpoint
+// made non-zero: cleared one by one before the next activation.
+std::vector<int32_t> touched_fact_words;
+
+void mark_supported_fact(int f) {
+  uint32_t& word = Hvar.ri_supp_bit_vect_facts[f >> 5];
+  if (word == 0) touched_fact_words.push_back(f >> 5);
+  word |= 1u << (f & 31);
+}
+
+void clear_supported_facts() {
+  for (int32_t w : touched_fact_words) Hvar.ri_supp_bit_vect_facts[w] = 0;
+  touched_fact_words.clear();
+}
+
 // Capacity of each fact's timed-dependency array.
 std::vector<int32_t> timed_deps_capacity;
 
@@ -516,10 +531,12 @@ float cri_predict_cost_sum(int ef, int* num_actions) {
 }
 
 float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
-  Hvar.ri_num_list_actions = 0;
   Hvar.ri_num_actions_define_cost = 0;
   Hvar.ri_total_cost = 0.0f;
-  reset_bitarray(Hvar.ri_supp_bit_vect_actions, (size_t)gnum_ef_block);
+  // Only the actions of the previous extraction are set.
+  for (int i = 0; i < Hvar.ri_num_list_actions; i++)
+    clear_bit(Hvar.ri_supp_bit_vect_actions, (size_t)Hvar.ri_list_actions[i]);
+  Hvar.ri_num_list_actions = 0;
   memcpy(Hvar.ri_supp_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars,
          sizeof(uint32_t) * bit_words((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0)));
   for_each_condition(ef, [](int p, int) { cri_compute_fact_cost(p); });
@@ -588,11 +605,11 @@ int cri_compute_action_cost(int a, int k) {
 
   const EfConn& e = gef_conn[a];
   for (int i = 0; i < e.num_A; i++)
-    if (e.A[i] >= 0) set_bit(Hvar.ri_supp_bit_vect_facts, (size_t)e.A[i]);
+    if (e.A[i] >= 0) mark_supported_fact(e.A[i]);
   if (e.sf != nullptr)
     for (int i = 0; i < e.sf->num_A_start; i++) {
       int f = e.sf->A_start[i];
-      if (f >= 0 && !is_fact_in_delete_effects(a, f)) set_bit(Hvar.ri_supp_bit_vect_facts, (size_t)f);
+      if (f >= 0 && !is_fact_in_delete_effects(a, f)) mark_supported_fact(f);
     }
   if (has_numeric_effects(a)) ri_apply_action_effects_to_max_min_value(a, k);
   if (RvR.dg_costs_computed == 0 && RvR.timed_facts && has_timed_preconds(a)) insert_timed_preconds_in_Hvar(a);
@@ -709,7 +726,7 @@ float cri_activate_distgraph_ef(int a, uint32_t* reached, int32_t*, int L, bool*
   int n = 0;
   float cost, rtime = 0.0f;
   if (RvR.criprecond > 5) {
-    reset_bitarray(Hvar.ri_supp_bit_vect_facts, (size_t)gnum_ft_block);
+    clear_supported_facts();
     cost = cri_predict_cost_relaxed(a, &rtime, &n);
   } else if (RvR.criprecond == CRIPRECOND_SUM) {
     cost = cri_predict_cost_sum(a, &n);
@@ -747,6 +764,10 @@ void compute_reachability(State* state) {
   Fixpoint w;
   fx = &w;
   set_up(&w, state);
+  reset_bitarray(Hvar.ri_supp_bit_vect_facts, (size_t)gnum_ft_block);
+  touched_fact_words.clear();
+  reset_bitarray(Hvar.ri_supp_bit_vect_actions, (size_t)gnum_ef_block);
+  Hvar.ri_num_list_actions = 0;
   const size_t aw = (size_t)gnum_ef_block;
   int numeric_only_passes = 0;
   int satisfied_before = count_satisfied(&w);
