@@ -136,6 +136,66 @@ TEST_F(ReachWorld, AtEndConditionShiftsTheStartBack) {
   EXPECT_FLOAT_EQ(Hvar.ri_time[2], 10.0f);
 }
 
+// Goal 3 needs facts 1 and 2. With separate achievers (costs 1 and 2) the
+// rules agree but for max, which takes the first of the equal counts; with
+// one shared achiever the relaxed plan counts it once, the sum twice.
+TEST_F(ReachWorld, PreconditionRulesOfThePrediction) {
+  struct Case {
+    int rule;
+    bool shared;
+    int count;
+    float cost;
+  } cases[] = {
+      {6, false, 3, 4}, {4, false, 3, 4}, {1, false, 2, 2},
+      {6, true, 2, 2},  {4, true, 3, 3},  {1, true, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule * 10 + c.shared);
+    SetUp();
+    RvR.criprecond = c.rule;
+    std::vector<Act> acts(3);
+    if (c.shared) {
+      acts[0] = {{0}, {1, 2}, {}};
+      acts[1] = {{0}, {}, {}};
+    } else {
+      acts[0] = {{0}, {1}, {}};
+      acts[1] = {{0}, {2}, {}, 2.0f};
+    }
+    acts[2] = {{1, 2}, {3}, {}};
+    build(4, acts, {0});
+    run();
+    EXPECT_EQ(count(3), c.count);
+    EXPECT_FLOAT_EQ(cost(3), c.cost);
+  }
+}
+
+// Fact 3 is reached first through two parallel actions of cost 5 (count 3,
+// cost 15), one pass later through a chain of three actions of cost 1
+// (count 3, cost 3). Its user, action 6, is priced before the cheaper
+// achiever in that pass; with -improve_reachability it loses its activation
+// and is priced again.
+TEST_F(ReachWorld, ImprovedAchieversRepriceTheirActivatedUsers) {
+  std::vector<Act> acts(7);
+  acts[0] = {{0}, {1}, {}, 5.0f};
+  acts[1] = {{0}, {2}, {}, 5.0f};
+  acts[2] = {{1, 2}, {3}, {}, 5.0f};
+  acts[3] = {{0}, {4}, {}};
+  acts[4] = {{4}, {5}, {}};
+  acts[5] = {{5}, {3}, {}};
+  acts[6] = {{3}, {6}, {}};
+  for (bool improve : {false, true}) {
+    SCOPED_TRACE(improve);
+    SetUp();
+    RvR.improve_reachability = improve;
+    build(7, acts, {0});
+    run();
+    EXPECT_EQ(best(3), 5);
+    EXPECT_FLOAT_EQ(cost(3), 3.0f);
+    EXPECT_EQ(count(6), 4);
+    EXPECT_FLOAT_EQ(cost(6), improve ? 4.0f : 16.0f);
+  }
+}
+
 // Nodes: 0 x, 1 the constant 10, 2 (< x 10), 3 the constant 3. Effect 1
 // decreases x by 3. Action 0 decreases, action 1 needs x < 10 and adds g.
 TEST_F(ReachWorld, NumericLessThanIsReachedThroughRepeatedDecrease) {
