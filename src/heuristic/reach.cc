@@ -142,10 +142,11 @@ void derive_from(int f, Fn fn) {
   free(changes);
 }
 
-// Offers the derived facts completed by f with the estimate of its achiever.
+// Reaches the derived facts completed by f and offers them with the
+// estimate of its achiever `a` (none when a is -1: actions are not priced).
 void offer_derived(int f, int n, int a, float cost, float time, int level) {
   derive_from(f, [&](int d) {
-    cri_insert_ftcost(d, n, a, cost, time);
+    if (a >= 0) cri_insert_ftcost(d, n, a, cost, time);
     if (test_bit(fx->reached.data(), (size_t)d)) return;
     gft_conn[d].reached = 1;
     gft_conn[d].level = level;

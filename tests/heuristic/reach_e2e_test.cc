@@ -57,3 +57,25 @@ TEST(FixpointEndToEnd, NumericGoalsDecidedByTheFixpoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A condition that only a derived rule makes true: the fixpoint reaches it
+// through the rule once both of the rule's facts are reached.
+TEST(FixpointEndToEnd, DerivedConditionReachedThroughItsRule) {
+  TempDir dir;
+  dir.write("domain.pddl",
+            "(define (domain dp) (:requirements :derived-predicates)"
+            " (:predicates (p) (q) (d) (g) (other))"
+            " (:derived (d) (and (p) (q)))"
+            " (:action mp :parameters () :precondition (and) :effect (p))"
+            " (:action mq :parameters () :precondition (p) :effect (q))"
+            " (:action fin :parameters () :precondition (d) :effect (g)))");
+  dir.write("problem.pddl", "(define (problem pd) (:domain dp) (:objects o) (:init (other)) (:goal (g)))");
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("search is not available"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Unreacheble"), std::string::npos) << r.out;
+}
+
+}  // namespace
