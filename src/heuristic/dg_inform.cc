@@ -7,6 +7,7 @@
 #include "driver/utilities.h"
 #include "graph/graph_records.h"
 #include "graph/levels.h"
+#include "graph/mutex_level.h"
 #include "grounding/connectivity.h"
 #include "model/names.h"
 #include "model/numeric.h"
@@ -37,9 +38,142 @@ void allocate_level_lists(GraphLevel* gl) {
   gl->dg_facts_vect = alloc_vect((size_t)gnum_ft_block);
 }
 
+// "-ri_list": the head records of a fact's lists at the levels form one
+// chain through prev (lower) and next (higher), ending at the level -1
+// record.
+
+// Links `r`, the new head at level `lev`, just above the head of the nearest
+// lower level with a list for f, or above the level -1 record.
+void link_into_chain(int f, int lev, dg_inform* r) {
+  dg_inform* below = nullptr;
+  int found = -1;
+  for (int l = lev - 1; l >= 0 && below == nullptr; l--) {
+    GraphLevel* g = vectlevel[l];
+    if (g != nullptr && g->dg_facts != nullptr && g->dg_facts[f] != nullptr) {
+      below = g->dg_facts[f];
+      found = l;
+    }
+  }
+  if (below == nullptr) below = Hvar.init_ri[f];
+  if (traced()) printf("\nSRI: Find a previous dg_fact_node fact_pos: fact_pos %d at level: %d", f, found);
+  if (below == nullptr) return;
+  r->prev = below;
+  r->next = below->next;
+  if (below->next != nullptr) below->next->prev = r;
+  below->next = r;
+}
+
+// `r` takes the chain place of the old head `old`.
+void take_chain_place(dg_inform* old, dg_inform* r) {
+  r->prev = old->prev;
+  r->next = old->next;
+  if (old->prev != nullptr && old->prev->next == old) old->prev->next = r;
+  if (old->next != nullptr && old->next->prev == old) old->next->prev = r;
+  old->prev = old->next = nullptr;
+}
+
 void ensure_intermediate() {
   if (Hvar.intermediate_ri == nullptr)
     Hvar.intermediate_ri = tav_alloc<dg_inform*>((size_t)gnum_ft_conn, kModule, __LINE__);
+}
+
+bool related_holds(const dg_inform* r, int l) {
+  return r->related_fact == -1 || test_bit(vectlevel[l]->fact_vect, (size_t)r->related_fact);
+}
+
+// "-ri_list": the first valid record of f's list at level l. Stale records
+// are removed, a head handing its chain place on to its successor; a stale
+// last record leaves the list and the chain as well. Returns null when no
+// record is valid, with *below set to the chain record under the removed
+// head (or null).
+dg_inform* first_valid_chained(int f, int l, dg_inform** below) {
+  GraphLevel* gl = vectlevel[l];
+  *below = nullptr;
+  dg_inform** slot = &gl->dg_facts[f];
+  while (*slot != nullptr) {
+    dg_inform* r = *slot;
+    if (related_holds(r, l)) return r;
+    const bool head = slot == &gl->dg_facts[f];
+    dg_inform* next = r->next_in_level;
+    if (head) {
+      if (next != nullptr) {
+        take_chain_place(r, next);
+      } else {
+        *below = r->prev;
+        if (r->prev != nullptr && r->prev->next == r) r->prev->next = r->next;
+        if (r->next != nullptr && r->next->prev == r) r->next->prev = r->prev;
+        r->prev = r->next = nullptr;
+        clear_bit(gl->dg_facts_vect, (size_t)f);
+      }
+    }
+    *slot = next;
+    release(r);
+  }
+  return nullptr;
+}
+
+bool better(const dg_inform* a, const dg_inform* b) {
+  return a->num_actions < b->num_actions || (a->num_actions == b->num_actions && a->totcost < b->totcost);
+}
+
+int get_chained_fact_cost(int f, int level, dg_inform** out) {
+  int l = get_prev(level);
+  while (l >= 0) {
+    GraphLevel* gl = vectlevel[l];
+    if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) {
+      l = get_prev(l);
+      continue;
+    }
+    dg_inform* below = nullptr;
+    dg_inform* answer = first_valid_chained(f, l, &below);
+    if (answer == nullptr) {
+      // Go on with the record below in the chain, at its own level.
+      if (below != nullptr && below->level != nullptr && *below->level >= 0 && *below->level < l) l = *below->level;
+      else l = get_prev(l);
+      continue;
+    }
+    int answer_level = l;
+    dg_inform* first = gl->dg_facts[f];
+    if (first->stop != 1) {
+      dg_inform* down = nullptr;
+      for (dg_inform* r = first->prev; r != nullptr; r = down) {
+        // The record may leave the chain below while its level is examined.
+        down = r->prev;
+        const int rl = r->level != nullptr ? *r->level : -1;
+        if (rl < 0) break;  // the level -1 record has no level list to answer from
+        const bool last = r->stop == 1;
+        if (r->best_act == answer->best_act) {
+          if (last) break;
+          continue;
+        }
+        if (better(r, answer)) {
+          dg_inform* ignored = nullptr;
+          dg_inform* candidate = first_valid_chained(f, rl, &ignored);
+          if (candidate != nullptr && better(candidate, answer)) {
+            answer = candidate;
+            answer_level = rl;
+            if (traced()) {
+              char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+              printf("\n GRI3: Find better RI: fact %s level %d best_action %s num_action %d duration %.2f cost %.2f",
+                     print_ft_name_string(f, fact_name), rl, print_op_name_string(answer->best_act, act_name),
+                     answer->num_actions, (double)answer->duration, (double)answer->cost);
+            }
+          }
+        }
+        if (last) break;
+      }
+    }
+    *out = answer;
+    if (traced()) {
+      char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+      printf("\nGRI4: get fact reachability info: fact %s level %d best_action %s num_action %d duration %.2f cost %.2f",
+             print_ft_name_string(f, fact_name), answer_level, print_op_name_string(answer->best_act, act_name),
+             answer->num_actions, (double)answer->duration, (double)answer->cost);
+    }
+    return answer_level;
+  }
+  *out = Hvar.init_ri[f];
+  return 0;
 }
 
 }  // namespace
@@ -105,9 +239,24 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
     Hvar.init_ri[f] = r;
     return 1;
   }
+  if (RvR.ri_list && gl->action.position >= 0 && check_mutex_noop(f, lev)) {
+    r->stop = 1;
+    if (traced()) {
+      char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+      printf("\nSRI: Mutex between %s at level %d and %s", print_ft_name_string(f, fact_name), lev,
+             print_op_name_string(gl->action.position, act_name));
+    }
+  }
   if (gl->dg_facts[f] == nullptr) {
     gl->dg_facts[f] = r;
     set_bit(gl->dg_facts_vect, (size_t)f);
+    if (RvR.ri_list) link_into_chain(f, lev, r);
+    return 1;
+  }
+  if (RvR.ri_list && gl->dg_facts[f]->num_actions > r->num_actions) {
+    take_chain_place(gl->dg_facts[f], r);
+    r->next_in_level = gl->dg_facts[f];
+    gl->dg_facts[f] = r;
     return 1;
   }
   // Sorted by action count, then cost: before the first record with the same
@@ -118,6 +267,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
     if ((x->num_actions == r->num_actions && x->cost >= r->cost) || x->num_actions > r->num_actions) break;
     slot = &x->next_in_level;
   }
+  if (RvR.ri_list && slot == &gl->dg_facts[f]) take_chain_place(gl->dg_facts[f], r);
   r->next_in_level = *slot;
   *slot = r;
   return 1;
@@ -222,6 +372,7 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
     return level;
   }
   if (RvR.cri_intermediate_levels == 2) return get_intermediate_reachab_inform(f, level, out);
+  if (RvR.ri_list) return get_chained_fact_cost(f, level, out);
   for (int l = get_prev(level); l >= 0; l = get_prev(l)) {
     GraphLevel* gl = vectlevel[l];
     if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) continue;

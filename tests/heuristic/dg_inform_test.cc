@@ -141,4 +141,46 @@ TEST_F(LevelRecords, IntermediateRecordsKeepTheWorseCostOnEqualCountsWithinAStep
   EXPECT_EQ(out, Hvar.init_ri[2]);
 }
 
+// "-ri_list": each fact's heads form one chain down to the level -1 record;
+// a lookup also considers better records of lower levels in the chain.
+TEST_F(LevelRecords, ChainedRecordsAcrossLevels) {
+  RvR.ri_list = 1;
+  update_dg_fact_list(2, &levels[0].level, 3, 1, -1, 0, 3.0f);
+  update_dg_fact_list(2, &levels[1].level, 4, 0, -1, 0, 4.0f);
+  dg_inform* r0 = levels[0].dg_facts[2];
+  dg_inform* r1 = levels[1].dg_facts[2];
+  dg_inform* init = Hvar.init_ri[2];
+  EXPECT_EQ(init->next, r0);
+  EXPECT_EQ(r0->prev, init);
+  EXPECT_EQ(r0->next, r1);
+  EXPECT_EQ(r1->prev, r0);
+
+  // From level 2 the list of level 1 answers first, but the record of level
+  // 0 needs fewer actions.
+  levels[0].dg_computed = levels[1].dg_computed = 1;
+  dg_inform* out = nullptr;
+  EXPECT_EQ(get_dg_fact_cost(2, 2, &out), 0);
+  EXPECT_EQ(out, r0);
+
+  // A better head at level 1 takes the old head's chain place.
+  update_dg_fact_list(2, &levels[1].level, 2, 0, 3, 0, 1.0f);
+  dg_inform* h = levels[1].dg_facts[2];
+  EXPECT_EQ(h->related_fact, 3);
+  EXPECT_EQ(h->prev, r0);
+  EXPECT_EQ(r0->next, h);
+
+  // Releasing level 0 joins its neighbours in the chain.
+  reset_computed_dg_costs(0);
+  EXPECT_EQ(init->next, h);
+  EXPECT_EQ(h->prev, init);
+
+  // The conditional head is stale at level 1: it hands its place to the
+  // unconditional record, which answers.
+  EXPECT_EQ(get_dg_fact_cost(2, 2, &out), 1);
+  EXPECT_EQ(out, r1);
+  EXPECT_EQ(levels[1].dg_facts[2], r1);
+  EXPECT_EQ(r1->prev, init);
+  EXPECT_EQ(init->next, r1);
+}
+
 }  // namespace
