@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 int32_t gevaluated_states;
 int32_t gmax_search_depth;

@@ -1,9 +1,13 @@
 // Action graph: the levels of the plan under repair with their fact, no-op
-// and action nodes, and the operations that the ground-model analysis and
-// the driver use.
+// and action nodes, and the operations that the driver uses. What the lower
+// floors call is declared in their graph_callbacks.h headers.
 #pragma once
 
 #include <cstdint>
+
+#include "base/graph_callbacks.h"
+#include "grounding/graph_callbacks.h"
+#include "model/graph_callbacks.h"
 
 struct IntList;
 
@@ -41,21 +45,3 @@ void reset_plan();
 // Inserts the forward-search plan into the graph, operator i at level i,
 // and schedules it.
 void build_temporal_plan();
-
-// Whether numeric comparison |comparison| holds at a level of the graph.
-uint8_t is_num_prec_satisfied(int comparison, int level);
-
-// Whether numeric comparison |comparison| holds in the relaxed numeric
-// state of the evaluation under way.
-uint8_t is_num_prec_satisfied_in_common_level(int comparison);
-
-// Temporal ordering kind that actions a and b at the given levels require;
-// 0 when no ordering is needed.
-int Econstraint_type(int a, int level_a, int b, int level_b);
-
-// Propagates one change of `fact` (mode 1: became true, else false) through
-// the derived rules at `level` (-1: the caller's fact vector) by `rule`. The
-// out-arguments receive a derived fact that became false while used at the
-// level, and that level. True when anything derived changed.
-bool update_derived_preds(int fact, int level, int mode, int rule, int32_t* false_fact,
-                          int32_t* false_level);
