@@ -12,6 +12,7 @@
 #include "driver/options.h"
 #include "driver/planner_info.h"
 #include "forward/search.h"
+#include "graph/levels.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
 #include "grounding/inst_easy.h"
@@ -55,8 +56,8 @@ static void split_durative_actions(int* num_split) {
   *num_split = 0;
   if (RvR.actions_split) {
     *num_split = (gextended_ef_conn - gnum_ef_conn) / 2;
-    gfirst_suspected_ef_conn = gnum_ef_conn = gextended_ef_conn;
-    gnum_ef_block = gextended_ef_block;
+    set_num_ef_conn(gextended_ef_conn);
+    gfirst_suspected_ef_conn = gnum_ef_conn;
     gnum_ft_conn = gextended_ft_conn;
     gnum_ft_block = gnum_ft_conn / 32 + 1;
   }
@@ -279,6 +280,16 @@ int main(int argc, char** argv) {
   if (RvR.info_search > 5 && RvR.verbose && RvR.mutex_mode == 0) print_matrs();
   gmutex_total_time = gmutex_ft_time + gmutex_ops_time + gmutex_num_time;
   printf("\n");
+
+  // The first levels of the action graph: at least the fixpoint's levels
+  // and those of a loaded input plan.
+  RvR.num_ef_conn = gnum_ef_conn;
+  max_state_facts = RvR.num_ft_conn = gnum_ft_conn;
+  {
+    int levels = RvR.fixpoint_plan_length + 1;
+    if (RvR.stored_plan_length > levels) levels = RvR.stored_plan_length;
+    for (int i = 0; i < levels; i++) create_vectlevel();
+  }
 
   tav_fatal(stderr, 1, "\nTAV: search is not available in this build\n");
 }

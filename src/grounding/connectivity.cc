@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "base/fatal.h"
 #include "pddl/pddl.h"
@@ -22,6 +23,8 @@ int gnum_ef_conn = 0;
 int gextended_ef_conn = 0;
 int max_num_efconn = 0;
 int gfirst_suspected_ef_conn = 0;
+// A set over no group still has one word.
+int gef_set_words = 1;
 OpConn* gop_conn = nullptr;
 int gnum_op_conn = 0;
 CondEfConn* gcondef_conn = nullptr;
@@ -105,6 +108,37 @@ void create_conditional_fact() {
   }
 }
 
+namespace {
+uint32_t* grow_set(uint32_t* set, int old_words, int new_words) {
+  if (set == nullptr) return nullptr;
+  uint32_t* p = static_cast<uint32_t*>(tav_realloc(set, (size_t)new_words, sizeof(uint32_t), "connectivity", __LINE__));
+  for (int w = old_words; w < new_words; w++) p[w] = 0;
+  return p;
+}
+}  // namespace
+
+void reserve_ef_sets(int count) {
+  const int words = (int)bit_words((size_t)(count > 0 ? count : 0));
+  if (words <= gef_set_words) return;
+  for (uint32_t** set : {&RvR.bit_vect_numeric_actions, &RvR.bit_vect_variable_cost_actions,
+                         &RvR.bit_vect_timed_prec_actions})
+    *set = grow_set(*set, gef_set_words, words);
+  gef_set_words = words;
+}
+
+uint32_t* alloc_ef_set() {
+  // A count set without this module (a hand-built model) still gets a set
+  // that holds it, and the other sets follow.
+  if (gnum_ef_block > gef_set_words) reserve_ef_sets(gnum_ef_block * 32 - 1);
+  return alloc_vect((size_t)gef_set_words);
+}
+
+void set_num_ef_conn(int count) {
+  gnum_ef_conn = count;
+  gnum_ef_block = (int)bit_words((size_t)count);
+  reserve_ef_sets(count);
+}
+
 // Counts the fact entries of one list into the facts' counters.
 static void count_facts(const int32_t* list, int n, int32_t FtConn::*count) {
   for (int i = 0; i < n; i++)
@@ -171,7 +205,7 @@ static void build_groups(int j, Action* a, int32_t* members, uint8_t* used) {
       g->suspected = 1;
       if (gfirst_suspected_ef_conn == 0) gfirst_suspected_ef_conn = i;
     }
-    gnum_ef_conn++;
+    set_num_ef_conn(gnum_ef_conn + 1);
   }
 
   // Implied groups of an action with several groups.
@@ -222,7 +256,10 @@ void build_connectivity_graph() {
   gcondft_conn = tav_alloc<CondFtConn>(gnum_condft_conn, "connectivity", __LINE__);
   int32_t* members = alloc_list(most_effects);
   uint8_t* used = tav_alloc<uint8_t>(most_effects, "connectivity", __LINE__);
-  gnum_ef_conn = gnum_condef_conn = 0;
+  // No per-action bit set exists before the groups are built.
+  gef_set_words = 1;
+  set_num_ef_conn(0);
+  gnum_condef_conn = 0;
 
   for (int i = 0; i < gnum_ft_conn; i++) {
     FtConn* f = &gft_conn[i];
@@ -278,7 +315,6 @@ void build_connectivity_graph() {
 
   if (gcmd_line.info_level == 121) print_connectivity_graph();
 
-  gnum_ef_block = gnum_ef_conn / 32 + 1;
   for (int i = 0; i < gnum_ft_conn; i++) gft_conn[i].position = i;
   for (int i = 0; i < gnum_ef_conn; i++) gef_conn[i].position = i;
   gextended_ft_conn = max_num_ftconn = gnum_ft_conn;

@@ -208,6 +208,23 @@ extern int lnum_cond_effects;
 // Builds the graph from gactions, the relevant facts and ggoal_state.
 void build_connectivity_graph();
 
+// The per-action bit sets (RvR.bit_vect_numeric_actions,
+// RvR.bit_vect_variable_cost_actions, RvR.bit_vect_timed_prec_actions) all
+// hold gef_set_words words; they are allocated through alloc_ef_set and
+// grown together, so that a change of the number of effect groups never
+// leaves one of them short.
+extern int gef_set_words;
+// A zeroed per-action bit set of gef_set_words words (at least
+// gnum_ef_block).
+uint32_t* alloc_ef_set();
+// Grows every per-action bit set so that it holds `count` effect groups;
+// new words are zero.
+void reserve_ef_sets(int count);
+// The number of effect groups changed: every place that changes
+// gnum_ef_conn goes through here. Sets gnum_ef_conn and gnum_ef_block and
+// grows the per-action bit sets when there are more groups than they hold.
+void set_num_ef_conn(int count);
+
 // Allocates the lists of group `ef` (whose op is set) with room for `p`
 // preconditions, `a` adds and `d` deletes plus what the parsed operator's
 // durative and numeric parts need; clears its suspected mark.

@@ -213,7 +213,7 @@ void build_timed_windows() {
   }
 
   temp_PC_int = tav_alloc<int32_t>(rows, kModule, __LINE__);
-  RvR.bit_vect_timed_prec_actions = alloc_vect(gnum_ef_block);
+  RvR.bit_vect_timed_prec_actions = alloc_ef_set();
   for (r = 0; r < rows; r++) {
     const FtConn& ft = gft_conn[gtimed_fct_vect[r]->fact];
     for (int i = 0; i < ft.num_PC; i++) set_bit(RvR.bit_vect_timed_prec_actions, ft.PC[i]);

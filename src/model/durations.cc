@@ -37,11 +37,6 @@ T* grow_records(T* array, int old_count, int new_count) {
   return p;
 }
 
-uint32_t* grow_bits(uint32_t* set, int old_words, int new_words) {
-  if (set == nullptr) return nullptr;
-  return grow_records(set, old_words, new_words);
-}
-
 int32_t* copy_list(const int32_t* list, int n, int extra) {
   int32_t* c = tav_alloc<int32_t>(n + extra, kModule, __LINE__);
   if (n > 0) memcpy(c, list, sizeof(int32_t) * n);
@@ -99,8 +94,12 @@ void calc_duration_of_actions(int from, int to) {
       gef_conn[ef].dur_var = k;
       // A duration that is no finite number (a division by zero) or too large
       // to count in units of 1/10000 cannot be rounded.
-      if (!std::isfinite(d) || fabs(static_cast<double>(d)) * 10000.0 >= static_cast<double>(LONG_MAX) / 2) {
+      if (!std::isfinite(d)) {
         tav_fatal(stdout, 1, "\n\nThe duration of action %s is not a finite number (%f)\n",
+                  print_op_name_string(ef, temp_name), static_cast<double>(d));
+      }
+      if (fabs(static_cast<double>(d)) * 10000.0 >= static_cast<double>(LONG_MAX) / 2) {
+        tav_fatal(stdout, 1, "\n\nThe duration of action %s is too large (%f)\n",
                   print_op_name_string(ef, temp_name), static_cast<double>(d));
       }
       gef_conn[ef].duration = round_duration(d);
@@ -225,7 +224,7 @@ void propagate_inertias() {
   free(tmp_dur_rvals);
   tmp_dur_rvals = tav_alloc<int32_t>(max_num_value, kModule, __LINE__);
   free(RvR.bit_vect_variable_cost_actions);
-  RvR.bit_vect_variable_cost_actions = alloc_vect(gnum_ef_block > 0 ? gnum_ef_block : 1);
+  RvR.bit_vect_variable_cost_actions = alloc_ef_set();
 
   set_inertial_vars();
   for (int i = 0; i < gnum_comp_var; i++) {
@@ -351,12 +350,8 @@ int insert_ef_in_efconn(const EfConn* record) {
   gef_conn[k].position = k;
   gextended_ef_conn++;
   create_descnumeff_of_efconn(k);
-  const int old_block = gextended_ef_block;
   gextended_ef_block = gextended_ef_conn / 32 + 1;
-  if (gextended_ef_block > old_block) {
-    RvR.bit_vect_numeric_actions = grow_bits(RvR.bit_vect_numeric_actions, old_block, gextended_ef_block);
-    RvR.bit_vect_variable_cost_actions = grow_bits(RvR.bit_vect_variable_cost_actions, old_block, gextended_ef_block);
-  }
+  reserve_ef_sets(gextended_ef_conn);
   EfConn* e = &gef_conn[k];
   auto mark = [e, k](bool precs) {
     e->is_numeric = 1;

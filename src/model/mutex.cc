@@ -639,8 +639,7 @@ void cut_suspected_ef_conns() {
     set[first >> 5] &= (1u << (first & 31)) - 1u;
     for (int w = (first >> 5) + 1; w < old_blocks; w++) set[w] = 0;
   }
-  gnum_ef_conn = first;
-  gnum_ef_block = (int)bit_words((size_t)first);
+  set_num_ef_conn(first);
 }
 
 // ---- Suspected actions around splitting ---------------------------------------
@@ -658,7 +657,7 @@ int set_aside_suspected_ef_conns() {
   // The records moved out with their lists; the slots are free for the
   // split parts.
   memset(static_cast<void*>(gef_conn + first), 0, sizeof(EfConn) * (size_t)d);
-  gnum_ef_conn = first;
+  set_num_ef_conn(first);
   return d;
 }
 
@@ -682,8 +681,7 @@ void restore_suspected_ef_conns() {
       if (e.position >= 0) e.position = gnum_ef_conn + i;
     }
   }
-  gnum_ef_conn += d;
-  gnum_ef_block = (int)bit_words((size_t)gnum_ef_conn);
+  set_num_ef_conn(gnum_ef_conn + d);
   set_aside.clear();
 }
 

@@ -815,7 +815,7 @@ void add_composite_vars(int from, int to) {
     set_here = true;
   }
   if (set_here && RvR.bit_vect_numeric_actions == nullptr) {
-    RvR.bit_vect_numeric_actions = alloc_vect(gnum_ef_block > 0 ? gnum_ef_block : 1);
+    RvR.bit_vect_numeric_actions = alloc_ef_set();
   }
 
   set_numeric_flag(from, to);

@@ -240,6 +240,8 @@ TEST(ModelReport, RefusedDurations) {
       {"(>= ?duration (len ?x))", "\n\nDuration inequalities are not supported by this version\n"},
       // A division by zero gives no duration that could be rounded.
       {"(= ?duration (/ 1 (len ?x)))", "\n\nThe duration of action (GO A) is not a finite number (inf)\n"},
+      // Finite, but beyond what the rounding to 1/10000 can count.
+      {"(= ?duration 100000000000000000000)", "\n\nThe duration of action (GO A) is too large (100000002004087734272.000000)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.duration);
