@@ -8,6 +8,8 @@
 
 #include "base/graph_callbacks.h"
 #include "graph/graph_records.h"
+#include "graph/numeric.h"
+#include "graph/ordering.h"
 #include "grounding/graph_callbacks.h"
 #include "model/graph_callbacks.h"
 
@@ -21,7 +23,3 @@ void build_temporal_plan();
 // Carries one need of the fact of `node` from its level downward along the
 // no-ops.
 void backward_precond_propagation(FactNode* node);
-
-// Makes the numeric state of level `to` a copy of level `from` (marking the
-// differences when `mark` is set) and clears the use marks of `from`.
-void copy_num_values_from_level_to_level(int from, int to, int mark);

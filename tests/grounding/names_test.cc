@@ -7,7 +7,6 @@
 #include "grounding/dumps.h"
 #include "grounding/ground_world.h"
 #include "grounding/ground_output.h"
-#include "pddl/output.h"
 #include "support/expect_fatal.h"
 
 namespace {
