@@ -24,8 +24,3 @@ const float* level_numeric_values(int level) {
   if (level < 0 || level > MAX_PLAN_LENGTH || vectlevel[level] == nullptr) return nullptr;
   return vectlevel[level]->numeric.values;
 }
-
-bool update_derived_preds(int, int, int, int, int32_t*, int32_t*) { graph_not_available(); }
-
-// Stand-in until need propagation along no-ops is built: no need travels.
-void backward_precond_propagation(FactNode*) {}

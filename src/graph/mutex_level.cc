@@ -5,6 +5,7 @@
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_subgraph.h"
+#include "graph/ordering.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
