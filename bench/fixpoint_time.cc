@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "driver/preprocess.h"
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "heuristic/reach.h"
 
 int main(int argc, char** argv) {

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/graph_records.h"
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
 #include "grounding/connectivity.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 
 int32_t dg_level_minus_one = -1;
 

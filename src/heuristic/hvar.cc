@@ -3,15 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "grounding/numeric.h"
+#include "base/settings.h"
+#include "base/state.h"
 #include "pddl/pddl.h"
 
 HvarRecord Hvar;
-NumericRecord Numeric;
 ActionCostCache* last_best_act_cost = nullptr;
 
 namespace {
@@ -124,3 +123,36 @@ bool reachability_arrays_fit() {
   return Hvar.ri_best_act != nullptr && Hvar.ri_best_increase_act != nullptr && fact_capacity >= gnum_ft_conn && action_capacity >= gnum_ef_conn && cvar_capacity >= gnum_comp_var &&
          fact_capacity >= 0 && cvar_capacity >= 0;
 }
+
+void reset_heuristic_records() {
+  Hvar.dg_inform_block = nullptr;
+  Hvar.dg_inform_block_next = 0;
+  Hvar.dg_inform_free_list = nullptr;
+  Hvar.neg_eff_values = nullptr;
+  Hvar.neg_eff_bit_vect_cvars = nullptr;
+  Hvar.num_supp_preconds = 0;
+  Hvar.supp_preconds_bit_vect = nullptr;
+  Hvar.supp_preconds_count = nullptr;
+  Hvar.best_act_repeats = nullptr;
+  Hvar.best_act_last_fact = nullptr;
+  Hvar.incons_target_facts = nullptr;
+  Hvar.incons_bit_vect_facts = nullptr;
+
+  Numeric.unsat_preconds = nullptr;
+  Numeric.num_prec_actions.rows = nullptr;
+  Numeric.affects = nullptr;
+}
+
+void allocate_initial_reachability_records(size_t fact_words) {
+  if (Hvar.init_ri != nullptr) return;
+  Hvar.init_ri = fresh<dg_inform*>((size_t)gnum_ft_conn);
+  Hvar.fact_earliest_time = fresh<float>((size_t)gnum_ft_conn);
+  Hvar.bit_vect_facts = alloc_vect(fact_words);
+  Hvar.bit_vect_actions = alloc_vect((size_t)gnum_ef_block);
+}
+
+const dg_inform* initial_reachability_record(int fact) {
+  return Hvar.init_ri != nullptr ? Hvar.init_ri[fact] : nullptr;
+}
+
+const uint32_t* relaxed_state_facts() { return Hvar.true_bit_vect_facts; }

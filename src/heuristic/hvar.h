@@ -5,15 +5,18 @@
 
 #include <cstdint>
 
-#include "model/bits.h"
+#include "base/bits.h"
+#include "base/heuristic_callbacks.h"
+#include "model/heuristic_callbacks.h"
+#include "model/numeric_reach.h"
 
 struct Inconsistence;
 struct Neighbor;
 
 // An action count, cost or time meaning "unreachable".
 constexpr int MAXCOST = 10000000;
-// Best action of a fact that holds in the state the information came from.
-constexpr int BEST_ACT_INITIAL = -2;
+// BEST_ACT_INITIAL (-2, model/heuristic_callbacks.h): the best action of a
+// fact that holds in the state the information came from.
 // Undefined numeric amount or bound.
 constexpr float UNDEFINED_AMOUNT = -1e8f;
 // Capacity of each relaxed-plan action and fact list.
@@ -145,16 +148,9 @@ struct HvarRecord {
   int32_t dg_inform_block_next;
 };
 
-// Numeric reachability record shared with the ground-model analysis.
-struct NumericRecord {
-  int32_t* unsat_preconds;   // per action: conditions not yet reached
-  BitTable num_prec_actions;  // per comparison: the actions testing it
-  uint32_t* cmp_bit_vect;    // composite variables that are comparisons
-  uint32_t** affects;        // per composite variable: the variables depending on it
-};
-
+// The numeric reachability record Numeric is shared with the ground-model
+// analysis (model/numeric_reach.h).
 extern HvarRecord Hvar;
-extern NumericRecord Numeric;
 
 // The per-fact and per-action reachability arrays (once; fields already
 // allocated are kept).

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "graph/graph_records.h"
 #include "graph/heuristic_callbacks.h"
@@ -14,10 +14,10 @@
 #include "graph/numeric.h"
 #include "graph/timed_windows.h"
 #include "heuristic/hvar.h"
-#include "model/numeric.h"
-#include "model/names.h"
+#include "grounding/numeric.h"
+#include "grounding/names.h"
 #include "model/numeric_model.h"
-#include "pddl/memory.h"
+#include "base/int_list.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "graph/action_cost.h"
 #include "graph/numeric.h"
 #include "graph/timed_windows.h"
 #include "heuristic/hvar.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 
 namespace {

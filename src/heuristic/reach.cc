@@ -7,9 +7,9 @@
 #include <ctime>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "base/state.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
 #include "heuristic/dg_inform.h"
@@ -20,10 +20,10 @@
 #include "heuristic/numeric_intervals.h"
 #include "model/derivedpred.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "model/queries.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 namespace {
 

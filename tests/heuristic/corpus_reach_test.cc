@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "driver/preprocess.h"
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "base/settings.h"
+#include "base/state.h"
 #include "grounding/connectivity.h"
 #include "heuristic/hvar.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "support/run_tav.h"
 
 namespace {

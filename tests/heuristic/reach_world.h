@@ -10,16 +10,16 @@
 #include <set>
 #include <vector>
 
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "base/settings.h"
+#include "base/state.h"
 #include "grounding/connectivity.h"
 #include "heuristic/hvar.h"
 #include "heuristic/reach.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
-#include "pddl/memory.h"
+#include "base/int_list.h"
 
 namespace reach_world {
 
