@@ -184,7 +184,6 @@ void store_plan(double search_time) {
   else write_plan_file(Writer::Temporal, problem, search_time);
 }
 void load_pddl2_plan(char*, PlanAction**, int) { plans_not_available("reading input plans"); }
-void save_curr_plan(int, PlanAction**) { plans_not_available("saving plans"); }
 int get_index_of_constant(char* name) {
   for (int i = 0; i < gnum_constants; i++)
     if (gconstants[i] != nullptr && name != nullptr && strcmp(gconstants[i], name) == 0) return i;

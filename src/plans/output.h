@@ -4,16 +4,7 @@
 
 #include <cstdint>
 
-// One action of a plan list.
-struct PlanAction {
-  int32_t act_pos;       // index into gef_conn
-  float start_time;
-  float duration;
-  float cost;
-  int32_t placed_level;  // -1 when made
-  PlanAction* next;
-  PlanAction* previous;
-};
+#include "plans/plan_lists.h"
 
 // Best plan of the quality mode, written with the quality-mode plan file.
 struct QualityModePlanInfo {
@@ -33,9 +24,6 @@ void store_plan(double search_time);
 
 // Reads the input plan at `path` into *list.
 void load_pddl2_plan(char* path, PlanAction** list, int mode);
-
-// Saves the actions of levels 0 .. plan_length into a fresh list in *list.
-void save_curr_plan(int plan_length, PlanAction** list);
 
 // Diagnostic dumps.
 void print_parser_info_for_debug();
