@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "plans/plan_lists.h"
 
@@ -19,8 +20,24 @@ extern QualityModePlanInfo plan_info_for_quality_mode;
 // "-ps": directory text shown before the plan file name.
 extern char gpath_sol_file_name[256];
 
-// Writes the plan file of the current plan; -1.0 writes "no solution".
+struct ActionNode;
+
+// Writes the plan file of the current plan through the writer the problem
+// and the mode call for; a negative search time writes "no solution".
+// Nothing with "-noout" or while RvR.store_this_plan is 0. A plan file that
+// cannot be written ends the run with status 1.
 void store_plan(double search_time);
+
+// The writers: STRIPS (from RvR.plan_actions), quality mode (from
+// RvR.temporal_plan_actions) and temporal (from levels 0 .. n - 1 of the
+// action graph). `problem_name` names the plan file; `t` is the search time.
+void store_strips_plan(int n, const char* problem_name, double t);
+void store_temporal_plan_for_quality_mode(const char* problem_name, double t);
+void store_temporal_plan(int n, const char* problem_name, double t);
+
+// The metadata of one plan action on its temporal plan line; `start` is the
+// start time written on the line.
+void store_action_metada(FILE* fp, ActionNode* node, float start);
 
 // Reads the input plan at `path` into *list.
 void load_pddl2_plan(char* path, PlanAction** list, int mode);

@@ -210,18 +210,19 @@ TEST(BestFirstSearch, ExhaustedSpaceProvesUnsolvability) {
 }
 
 // Search speed on corpus problems, printed for the record; runs only when
-// TAV_BFS_BENCH names a file of "domain problem" lines (paths relative to
-// the benchmark folder).
+// TAV_BFS_BENCH names a file of "domain problem" lines (absolute paths, or
+// relative to the benchmark folder).
 TEST(BestFirstSearch, StatesPerSecond) {
   const char* list = getenv("TAV_BFS_BENCH");
-  if (list == nullptr || benchmarks_dir().empty()) GTEST_SKIP() << "TAV_BFS_BENCH not set";
+  if (list == nullptr) GTEST_SKIP() << "TAV_BFS_BENCH not set";
+  auto resolve = [](const std::string& p) { return p[0] == '/' ? p : benchmarks_dir() + "/" + p; };
   FILE* f = fopen(list, "r");
   ASSERT_NE(f, nullptr);
   char d[512], p[512];
   while (fscanf(f, "%511s %511s", d, p) == 2) {
     TempDir dir;
-    const std::string dom = dir.copy_in(benchmarks_dir() + "/" + d, "d.pddl");
-    const std::string prob = dir.copy_in(benchmarks_dir() + "/" + p, "p.pddl");
+    const std::string dom = dir.copy_in(resolve(d), "d.pddl");
+    const std::string prob = dir.copy_in(resolve(p), "p.pddl");
     const TavRun run = run_captured([&] {
       std::vector<std::string> args = {"tav", "-o", dom, "-f", prob, "-speed"};
       std::vector<char*> argv;
