@@ -379,22 +379,25 @@ FILE* open_temporary(const std::string& name, std::string* tmp) {
   return fp;
 }
 
-// Closes the temporary file and renames it to `name`; false (with errno set)
-// when a write, the close or the rename failed.
-bool commit_file(FILE* fp, const std::string& tmp, const std::string& name) {
-  bool ok = fflush(fp) == 0 && !ferror(fp);
+// Outcome of committing a temporary file.
+enum class Commit { Done, WriteFailed, RenameFailed };
+
+// Closes the temporary file and renames it to `name`; on failure the
+// temporary file is removed and errno tells why.
+Commit commit_file(FILE* fp, const std::string& tmp, const std::string& name) {
+  Commit result = fflush(fp) == 0 && !ferror(fp) ? Commit::Done : Commit::WriteFailed;
   int saved = errno;
-  if (fclose(fp) != 0 && ok) {
-    ok = false;
+  if (fclose(fp) != 0 && result == Commit::Done) {
+    result = Commit::WriteFailed;
     saved = errno;
   }
-  if (ok && rename(tmp.c_str(), name.c_str()) != 0) {
-    ok = false;
+  if (result == Commit::Done && rename(tmp.c_str(), name.c_str()) != 0) {
+    result = Commit::RenameFailed;
     saved = errno;
   }
-  if (!ok) unlink(tmp.c_str());
+  if (result != Commit::Done) unlink(tmp.c_str());
   errno = saved;
-  return ok;
+  return result;
 }
 
 // Copies the written plan file byte for byte to the "-out" name, through a
@@ -411,7 +414,7 @@ void copy_to_out_name(const std::string& from) {
     while (ok && (n = fread(block, 1, sizeof block, in)) > 0) ok = fwrite(block, 1, n, out) == n;
     ok = ok && !ferror(in);
     const int saved = errno;
-    if (ok) ok = commit_file(out, tmp, to);
+    if (ok) ok = commit_file(out, tmp, to) == Commit::Done;
     else {
       fclose(out);
       unlink(tmp.c_str());
@@ -472,7 +475,11 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   } else {
     write_temporal_body(fp, n);
   }
-  if (!commit_file(fp, tmp, name))
+  // A name that cannot take the file counts as a file that cannot be
+  // opened.
+  const Commit done = commit_file(fp, tmp, name);
+  if (done == Commit::RenameFailed) cannot_open(w, name);
+  if (done == Commit::WriteFailed)
     tav_fatal(stdout, 1, "\nTAV: cannot write the plan file %s: %s\n", name.c_str(), strerror(errno));
   if (RvR.out_given) copy_to_out_name(name);
   // The verdict "no solution" is no plan to validate.

@@ -246,6 +246,7 @@ TEST(BestFirstSearch, StatesPerSecond) {
     printf("%s %s: %s\n", d, p,
            at == std::string::npos ? ("status " + std::to_string(run.status)).c_str()
                                    : run.out.substr(at + 7, run.out.find('\n', at + 1) - at - 7).c_str());
+    fflush(stdout);
   }
   fclose(f);
 }
