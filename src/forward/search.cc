@@ -255,7 +255,10 @@ int result_to_dest(State* dest, State* source, int op) {
     const EfConn& e = gef_conn[o.E[k]];
     if (!is_enabled(e)) continue;
     scratch.true_ef[(size_t)k] = 1;
-    for (int i = 0; i < e.num_D; i++) mark_deleted(e.D[i]);
+    // An action that deletes and adds the same fact at the same time
+    // leaves it true (the delete happens first).
+    for (int i = 0; i < e.num_D; i++)
+      if (!in_list(e.A, e.num_A, e.D[i])) mark_deleted(e.D[i]);
     if (e.sf != nullptr)
       for (int i = 0; i < e.sf->num_D_start; i++) {
         const int f = e.sf->D_start[i];

@@ -272,9 +272,11 @@ TEST_F(ForwardWorld, SuccessorStates) {
             durative,
             {2, {5}, {1}, {}},  // not enabled in the states below
             keeps,
+            {4, {0}, {1, 4}, {4}},  // deletes and adds 4 at the same time
         },
         {0, 4}, {3});
-  EXPECT_EQ(successor({0, 4}, 0), (List{0, 4}));  // the delete wins
+  EXPECT_EQ(successor({0, 4}, 0), (List{0, 4}));  // the other action's delete wins
+  EXPECT_EQ(successor({0, 4}, 4), (List{0, 4, 1}));  // its own add wins
   int goal = -2;
   EXPECT_EQ(successor({4, 0}, 1, &goal), (List{4, 3, 2}));  // end adds before start adds
   EXPECT_EQ(goal, 3);
