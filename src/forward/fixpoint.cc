@@ -15,6 +15,7 @@
 #include "driver/utilities.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "model/numeric.h"
 #include "model/numeric_model.h"
 #include "pddl/output.h"
@@ -73,6 +74,15 @@ ModelKey current_model() {
   return ModelKey{gft_conn, gef_conn, gop_conn, gnum_ft_conn, gnum_ef_conn, gnum_op_conn};
 }
 
+// Derived rules in the fixpoint: per rule the number of its preconditions
+// reached and the layer at which it fired (-1 not fired); the rules touched
+// are listed for the reset.
+std::vector<int32_t> rule_reached_PC;
+std::vector<int32_t> rule_level;
+std::vector<int32_t> rules_changed;
+
+bool derived_rules_active() { return RvR.derived_predicates && gnum_dp_conn > 0 && gdp_conn != nullptr; }
+
 // Per comparison node: 1 when it holds initially and no numeric effect can
 // change it, 0 otherwise; filled for the model in numeric_model.
 std::vector<uint8_t> numeric_goal_holds;
@@ -118,6 +128,9 @@ void setup_fixpoint() {
     gft_conn[i].level = -1;
     gft_conn[i].reached = 0;
   }
+  rule_reached_PC.assign(gnum_dp_conn > 0 ? (size_t)gnum_dp_conn : 0, 0);
+  rule_level.assign(rule_reached_PC.size(), -1);
+  rules_changed.clear();
 }
 
 // Marks the comparison nodes whose value no numeric effect can change.
@@ -177,9 +190,25 @@ bool load_goals(State* goals) {
   return true;
 }
 
+void add_reached_fact(int f);
+
+// A rule fires once all its preconditions are reached: its fact is reached
+// with them, in the next layer, at no cost.
+void activate_rules(const FtConn& ft, int layer) {
+  for (int i = 0; i < ft.num_dp_PC; i++) {
+    const int r = ft.dp_PC[i];
+    if (r < 0 || (size_t)r >= rule_reached_PC.size()) continue;
+    if (rule_reached_PC[(size_t)r]++ == 0) rules_changed.push_back(r);
+    if (rule_reached_PC[(size_t)r] != gdp_conn[r].num_PC || rule_level[(size_t)r] != -1) continue;
+    rule_level[(size_t)r] = layer;
+    add_reached_fact(gdp_conn[r].add);
+  }
+}
+
 void activate_fact(int f, int layer) {
   FtConn& ft = gft_conn[f];
   ft.level = layer;
+  if (derived_rules_active()) activate_rules(ft, layer);
   for (int i = 0; i < ft.num_PC; i++) {
     const int a = ft.PC[i];
     EfConn& e = gef_conn[a];
@@ -266,6 +295,11 @@ void reset_fixpoint() {
     gef_conn[lch_E[i]].num_reached_PC = 0;
     gef_conn[lch_E[i]].fp_changed = 0;
   }
+  for (int32_t r : rules_changed) {
+    rule_reached_PC[(size_t)r] = 0;
+    rule_level[(size_t)r] = -1;
+  }
+  rules_changed.clear();
 }
 
 void print_fixpoint() {
@@ -366,6 +400,28 @@ void mark_adds_true(const EfConn& e, int step) {
     for (int i = 0; i < e.sf->num_A_start; i++) mark_true(e.sf->A_start[i], step);
 }
 
+// A derived goal without an achieving action: the rule that fired last
+// layer with the easiest preconditions derives it; its preconditions become
+// goals, and no operator is counted.
+void achieve_by_rule(const FtConn& g, int step) {
+  if (!derived_rules_active()) return;
+  int best = -1, best_difficulty = 0;
+  for (int i = 0; i < g.num_dp_A; i++) {
+    const int r = g.dp_A[i];
+    if (r < 0 || (size_t)r >= rule_level.size() || rule_level[(size_t)r] != step - 1) continue;
+    int d = 0;
+    for (int k = 0; k < gdp_conn[r].num_PC; k++)
+      if (gdp_conn[r].PC[k] >= 0) d += gft_conn[gdp_conn[r].PC[k]].level;
+    if (best == -1 || d < best_difficulty) {
+      best = r;
+      best_difficulty = d;
+    }
+  }
+  if (best == -1) return;
+  for (int k = 0; k < gdp_conn[best].num_PC; k++) new_precondition_goal(gdp_conn[best].PC[k], step);
+  mark_true(gdp_conn[best].add, step);
+}
+
 void achieve_goals(int step) {
   if (gcmd_line.info_level == 123) printf("\nselecting at step %3d: ", step - 1);
   std::vector<int32_t>& row = lgoals_at[(size_t)step];
@@ -382,7 +438,10 @@ void achieve_goals(int step) {
         best_difficulty = d;
       }
     }
-    if (best == -1) continue;
+    if (best == -1) {
+      achieve_by_rule(g, step);
+      continue;
+    }
     EfConn& e = gef_conn[best];
     if (!e.rp_in_plan) {
       e.rp_in_plan = 1;
@@ -468,7 +527,8 @@ int get_1P(State* state, State* goals) {
 void get_A(State* state) {
   setup_fixpoint();
   start_fixpoint(state);
-  for (int i = 0; i < lnum_F; i++) activate_fact(lF[i], 0);
+  const int num_state_facts = lnum_F;
+  for (int i = 0; i < num_state_facts; i++) activate_fact(lF[i], 0);
   add_actions_without_preconditions();
   collect_A_info();
   reset_fixpoint();
