@@ -7,6 +7,7 @@
 // gin_plan_E) so that resetting touches only what one evaluation marked.
 #include "forward/fixpoint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -87,11 +88,23 @@ bool derived_rules_active() { return RvR.derived_predicates && gnum_dp_conn > 0 
 // change it, 0 otherwise; filled for the model in numeric_model.
 std::vector<uint8_t> numeric_goal_holds;
 
-int num_precondition_entries(const EfConn& e) {
-  int n = e.num_PC;
-  if (e.sf != nullptr) n += e.sf->num_PC_overall + e.sf->num_PC_end;
-  return n;
+// Per action, the number of distinct precondition entries (at start, over
+// all, at end): a fact needed both over all and at end stands in both lists
+// but counts once, as the fact lists name the action once for it. Numeric
+// entries are never reached.
+std::vector<int32_t> precondition_count;
+
+int count_precondition_entries(const EfConn& e) {
+  std::vector<int32_t> all(e.PC, e.PC + e.num_PC);
+  if (e.sf != nullptr) {
+    all.insert(all.end(), e.sf->PC_overall, e.sf->PC_overall + e.sf->num_PC_overall);
+    all.insert(all.end(), e.sf->PC_end, e.sf->PC_end + e.sf->num_PC_end);
+  }
+  std::sort(all.begin(), all.end());
+  return (int)(std::unique(all.begin(), all.end()) - all.begin());
 }
+
+int num_precondition_entries(int a) { return precondition_count[(size_t)a]; }
 
 // Gives both goal sets room for at least `n` facts.
 void ensure_goal_capacity(int n) {
@@ -115,13 +128,15 @@ void setup_fixpoint() {
   grow_array(&lch_E, gnum_ef_conn);
   grow_array(&l0P_E, gnum_ef_conn);
   lnum_F = lnum_E = lnum_ch_E = lnum_0P_E = 0;
+  precondition_count.assign(gnum_ef_conn > 0 ? (size_t)gnum_ef_conn : 0, 0);
   for (int i = 0; i < gnum_ef_conn; i++) {
     EfConn& e = gef_conn[i];
     e.level = -1;
     e.reached = 0;
     e.num_reached_PC = 0;
     e.fp_changed = 0;
-    if (num_precondition_entries(e) == 0) l0P_E[lnum_0P_E++] = i;
+    precondition_count[(size_t)i] = count_precondition_entries(e);
+    if (precondition_count[(size_t)i] == 0) l0P_E[lnum_0P_E++] = i;
   }
   for (int i = 0; i < gnum_op_conn; i++) gop_conn[i].in_applicable = 0;
   for (int i = 0; i < gnum_ft_conn; i++) {
@@ -217,7 +232,7 @@ void activate_fact(int f, int layer) {
       e.fp_changed = 1;
       lch_E[lnum_ch_E++] = a;
     }
-    if (e.num_reached_PC == num_precondition_entries(e) && !e.reached) {
+    if (e.num_reached_PC == num_precondition_entries(a) && !e.reached) {
       e.reached = 1;
       lE[lnum_E++] = a;
     }
