@@ -42,7 +42,8 @@ const bool registered = register_graph_command("write_plan", [](const GraphArgs&
   store_plan(1.0);
   fflush(stdout);
   const std::string dir = plan_problem.substr(0, plan_problem.rfind('/'));
-  print_body(dir + (RvR.durative_actions ? "/plan_p.pddl.SOL" : "/plan_p.pddl_1.SOL"));
+  const bool temporal = RvR.durative_actions || RvR.xml_addition_info;
+  print_body(dir + (temporal ? "/plan_p.pddl.SOL" : "/plan_p.pddl_1.SOL"));
 });
 
 // Plans are timed in the graph as the driver has them timed after
@@ -99,6 +100,28 @@ TEST(PlanFilesFromGraph, StripsAndTemporalBodies) {
   EXPECT_GE(start[1], start[0] + 5.0);  // each sample after its drive
   EXPECT_GE(start[3], start[2] + 5.0);
   EXPECT_LT(start[2], 0.001);           // the second rover does not wait
+
+  // "-xml_addition_info": the temporal writer with each action's metadata.
+  GraphRun xml = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+                                  "temporal_problem\n"
+                                  "plan_insert (pick box hall) 0\n"
+                                  "plan_insert (move hall kitchen) 1\n"
+                                  "write_plan\n",
+                                  {"-xml_addition_info"});
+  EXPECT_EQ(xml.status, 0) << xml.out << xml.err;
+  const size_t first = xml.out.find("\n= ");
+  const size_t second = xml.out.find("\n= ", first + 1);
+  ASSERT_NE(second, std::string::npos) << xml.out;
+  const std::string line1 = xml.out.substr(first + 3, second - first - 3);
+  const std::string line2 = xml.out.substr(second + 3, xml.out.find('\n', second + 1) - second - 3);
+  for (const char* part : {"   (PICK BOX HALL) [1.0000];;(:metadata <Action><Name>", "<Duration>1.000</Duration><Cost>1.000</Cost><Id>1</Id>",
+                           "<Parent>BOX</Parent><Student>BOX</Student><Predecessors /><Preconds><Prec>",
+                           "<PositiveEffects><Eff>(holding box)</Eff></PositiveEffects><NegativeEffects><Eff>"})
+    EXPECT_NE(line1.find(part), std::string::npos) << part << "\n" << line1;
+  EXPECT_EQ(line1.substr(line1.size() - 28), "</NegativeEffects></Action>)");
+  EXPECT_NE(line1.find("<When>" + line1.substr(0, 6) + "</When>"), std::string::npos) << line1;
+  EXPECT_NE(line2.find("<Id>2</Id>"), std::string::npos) << line2;
+  EXPECT_NE(line2.find("<Predecessors><Predecessor>1</Predecessor></Predecessors>"), std::string::npos) << line2;
   unsetenv("TAV_TEST_PLAN_PROBLEM");
 }
 
