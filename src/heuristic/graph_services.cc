@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "heuristic/reach.h"
 
 float* hvar_common_level_max_values() { return Hvar.common_level_max_values; }

@@ -1,8 +1,14 @@
-// Heuristic evaluation: the working record Hvar, the numeric reachability
-// record Numeric, and the reachability information computed from a state.
+// Heuristic evaluation: the working record Hvar and the reachability
+// information computed from a state. The numeric reachability record
+// Numeric is filled by the mutex computation (model/numeric_reach.h); what
+// the lower floors call is declared in their heuristic_callbacks.h headers.
 #pragma once
 
 #include <cstdint>
+
+#include "base/heuristic_callbacks.h"
+#include "model/heuristic_callbacks.h"
+#include "model/numeric_reach.h"
 
 struct State;
 struct dg_inform;
@@ -33,20 +39,9 @@ struct HvarRecord {
   uint32_t* common_level_bit_vect_cvars;  // comparisons found satisfiable on those bounds
 };
 
-// Numeric reachability record shared with the ground-model analysis. The
-// per-comparison table of actions with numeric conditions joins it with the
-// reachability fixpoint.
-struct NumericRecord {
-  int32_t* unsat_preconds;  // per action: conditions not yet reached
-  uint32_t* cmp_bit_vect;   // composite variables that are comparisons
-  uint32_t** affects;       // per composite variable: the variables depending on it
-};
-
 #define MAX_LENGTH_H 65536
-#define BEST_ACT_INITIAL (-2)
 
 extern HvarRecord Hvar;
-extern NumericRecord Numeric;
 
 // Allocate the per-fact and per-numeric-variable reachability arrays.
 void allocate_reachability_information_data();
@@ -56,5 +51,3 @@ void allocate_reachability_compvar_information_data();
 // `state`.
 void compute_reachability(State* state);
 
-// Offers a best achiever of `fact` to the reachability arrays.
-void cri_insert_ftcost(int fact, int num_actions, int best_action, float cost, float time);

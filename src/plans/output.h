@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "grounding/plans_callbacks.h"
+#include "model/plans_callbacks.h"
 #include "plans/plan_lists.h"
 
 // Best plan of the quality mode, written with the quality-mode plan file.
@@ -22,11 +24,11 @@ extern char gpath_sol_file_name[256];
 
 struct ActionNode;
 
-// Writes the plan file of the current plan through the writer the problem
-// and the mode call for; a negative search time writes "no solution".
-// Nothing with "-noout" or while RvR.store_this_plan is 0. A plan file that
-// cannot be written ends the run with status 1.
-void store_plan(double search_time);
+// Writing the plan file (store_plan) is declared in grounding/plans_callbacks.h:
+// it writes the current plan through the writer the problem and the mode
+// call for; a negative search time writes "no solution". Nothing with
+// "-noout" or while RvR.store_this_plan is 0. A plan file that cannot be
+// written ends the run with status 1.
 
 // The writers: STRIPS (from RvR.plan_actions), quality mode (from
 // RvR.temporal_plan_actions) and temporal (from levels 0 .. n - 1 of the
@@ -46,10 +48,4 @@ void load_pddl2_plan(char* path, PlanAction** list, int mode);
 void print_parser_info_for_debug();
 void print_mutex_result();
 void print_matrs();
-void print_efconn();
-void print_cond_efconn();
-void print_numeric_effect();
-void print_numeric_cond_effect();
 
-// Index in gconstants of the constant named `name`; ends the run when none.
-int get_index_of_constant(char* name);

@@ -22,16 +22,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "plans/output.h"
 
 extern char** environ;

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 
 namespace {
 

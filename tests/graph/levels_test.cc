@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_harness.h"
 #include "graph/levels.h"
 #include "support/expect_fatal.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_harness.h"
 #include "plans/output.h"
 #include "plans/plan_lists.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "plans/output.h"
 #include "plans/plan_lists.h"
 #include "support/expect_fatal.h"

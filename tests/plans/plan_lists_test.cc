@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "plans/plan_lists.h"
 
 namespace {

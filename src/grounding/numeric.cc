@@ -1,12 +1,12 @@
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "graph/action_subgraph.h"
-#include "model/bits.h"
+#include "base/fatal.h"
+#include "grounding/graph_callbacks.h"
+#include "base/bits.h"
 #include "pddl/pddl.h"
 
 const char* goperator_table[NUM_OPERATOR_NAMES] = {
@@ -471,9 +471,7 @@ void print_NumVar(const NumVar* numvar, int c, int level) {
     arg(numvar->args[i]);
   }
   float value = numvar->value;
-  if (level >= 0 && level <= MAX_PLAN_LENGTH && vectlevel[level] != nullptr &&
-      vectlevel[level]->numeric.values != nullptr && c >= 0) {
-    value = vectlevel[level]->numeric.values[c];
-  }
+  const float* level_values = level >= 0 && c >= 0 ? level_numeric_values(level) : nullptr;
+  if (level_values != nullptr) value = level_values[c];
   printf(") = %f", value);
 }
