@@ -225,10 +225,10 @@ void preprocess_run(int argc, char** argv, Preprocessed* out) {
       printf("\n\n--- COMPUTE MUTEX BETWEEN FACTS ---\n");
     }
   }
-  if (RvR.heuristic >= 0) {
-    allocate_reachability_information_data();
-    allocate_reachability_compvar_information_data();
-  }
+  // The fixpoint and the goal test read the reachability arrays whatever the
+  // heuristic setting.
+  allocate_reachability_information_data();
+  allocate_reachability_compvar_information_data();
   calc_mutex(&ginitial_state);
   end_phase(&gmutex_ft_time, &phase);
   if (RvR.verbose) {

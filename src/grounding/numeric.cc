@@ -98,8 +98,8 @@ void allocate_after_parser() {
   gcomp_var_value = tav_alloc<float>(max_num_value, kModule, 3);
   gcomp_var_value_before = tav_alloc<float>(max_num_value, kModule, 4);
   gis_inertial = tav_alloc<uint32_t>(bit_words(max_num_value), kModule, 5);
-  // TODO: allocate Hvar.list_actions and Hvar.list_facts (65536 ints each)
-  // here once the heuristic's working record exists.
+  // The heuristic's relaxed-plan lists are allocated with its reachability
+  // arrays.
 }
 
 NumVar* new_NumVar() { return tav_alloc<NumVar>(1, kModule, 6); }

@@ -585,7 +585,9 @@ int are_goal_reachable_and_non_mutex() {
     int g = ggoal_state.facts[i];
     if (g < 0) continue;
     bool unreachable = gft_conn[g].level < 0;
-    const dg_inform* ri = unreachable ? nullptr : initial_reachability_record(g);
+    // Without action pricing (heuristic below 1) the records hold no
+    // achievers and the first level decides alone.
+    const dg_inform* ri = unreachable || RvR.heuristic < 1 ? nullptr : initial_reachability_record(g);
     if (ri != nullptr) {
       int best = init_ri_best_act(ri);
       unreachable = best < 0 && best != BEST_ACT_INITIAL;

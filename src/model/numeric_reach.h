@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "base/bits.h"
+
 struct NumericRecord {
-  int32_t* unsat_preconds;  // per action: conditions not yet reached
-  uint32_t* cmp_bit_vect;   // composite variables that are comparisons
+  int32_t* unsat_preconds;    // per action: conditions not yet reached
+  BitTable num_prec_actions;  // per comparison: the actions testing it
+  uint32_t* cmp_bit_vect;     // composite variables that are comparisons
   uint32_t** affects;       // per composite variable: the variables depending on it
 };
 
