@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_harness.h"
 #include "graph/graph_records.h"
 #include "graph/ordering.h"
 #include "graph/plan_change.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/run_tav.h"
 
