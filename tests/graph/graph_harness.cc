@@ -22,8 +22,10 @@
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
+#include "graph/ordering.h"
 #include "grounding/connectivity.h"
 #include "model/bits.h"
+#include "model/mutex.h"
 #include "model/names.h"
 #include "model/numeric.h"
 #include "pddl/memory.h"
@@ -280,6 +282,15 @@ void add_builtin_commands() {
       for (int e = 0; e < gnum_ef_conn; e++)
         printf("= action %d %s split %d cost %.4f duration %.4f\n", e, print_op_name_string(e, buf),
                gef_conn[e].split_mark, (double)gef_conn[e].cost, (double)gef_conn[e].duration);
+    } else if (what == "cvars") {
+      char buf[NAME_BUF_SIZE];
+      for (int i = 0; i < gnum_comp_var; i++)
+        printf("= cvar %d op %d %s value %.4f\n", i, gcomp_var[i].op, print_cvar_string(i, buf),
+               (double)gcomp_var_value[i]);
+    } else if (what == "values") {
+      printf("= values");
+      for (int i = 0; i < gnum_comp_var; i++) printf(" %.4f", (double)gcomp_var_value[i]);
+      printf("\n");
     } else if (what == "free_list") {
       printf("= free");
       for (const IntList* c = noop_free_list; c != nullptr; c = c->next) printf(" %d", c->item);
@@ -287,6 +298,24 @@ void add_builtin_commands() {
     } else {
       bad_script(a.line, "unknown print " + what);
     }
+  };
+  c["value"] = [](const GraphArgs& a) {
+    int cvar = a.integer(1), l = a.level(2);
+    float v = std::stof(a.words.at(3));
+    L(l)->numeric.values[cvar] = v;
+    L(l)->numeric.values_after_start[cvar] = v;
+  };
+  c["duration"] = [](const GraphArgs& a) { gef_conn[a.action(1)].duration = std::stof(a.words.at(2)); };
+  c["econstraint"] = [](const GraphArgs& a) {
+    print_int(Econstraint_type(a.action(1), a.level(2), a.action(3), a.level(4)));
+  };
+  c["are_mutex_ops"] = [](const GraphArgs& a) { print_int(are_mutex_ops(a.action(1), a.action(2))); };
+  c["ef_ef_bit"] = [](const GraphArgs& a) {
+    print_int(EF_EF_mutex != nullptr && ef_ef_mutex_bit(a.action(1), a.action(2)) ? 1 : 0);
+  };
+  c["ft_mutex"] = [](const GraphArgs& a) {
+    set_bit(gft_conn[a.fact(1)].ft_mutex, (size_t)a.fact(2));
+    set_bit(gft_conn[a.fact(2)].ft_mutex, (size_t)a.fact(1));
   };
   c["get_prev"] = [](const GraphArgs& a) { print_int(get_prev(a.integer(1))); };
   c["get_next"] = [](const GraphArgs& a) { print_int(get_next(a.integer(1))); };
