@@ -305,6 +305,7 @@ void add_builtin_commands() {
     L(l)->numeric.values[cvar] = v;
     L(l)->numeric.values_after_start[cvar] = v;
   };
+  c["stored_cost"] = [](const GraphArgs& a) { gef_conn[a.action(1)].cost = std::stof(a.words.at(2)); };
   c["duration"] = [](const GraphArgs& a) { gef_conn[a.action(1)].duration = std::stof(a.words.at(2)); };
   c["econstraint"] = [](const GraphArgs& a) {
     print_int(Econstraint_type(a.action(1), a.level(2), a.action(3), a.level(4)));
