@@ -318,6 +318,13 @@ void add_builtin_commands() {
     set_bit(gft_conn[a.fact(1)].ft_mutex, (size_t)a.fact(2));
     set_bit(gft_conn[a.fact(2)].ft_mutex, (size_t)a.fact(1));
   };
+  c["multipliers"] = [](const GraphArgs& a) {
+    // The per-level multipliers of every action, split parts included.
+    const GraphLevel* lev = L(a.level(1));
+    float sum = 0.0f;
+    for (int e = 0; e < gnum_ef_conn; e++) sum += lev->lm_prec_vect[e] + lev->lm_me_vect[e];
+    printf("= %d actions %.1f\n", gnum_ef_conn, (double)sum);
+  };
   c["get_prev"] = [](const GraphArgs& a) { print_int(get_prev(a.integer(1))); };
   c["get_next"] = [](const GraphArgs& a) { print_int(get_next(a.integer(1))); };
   c["check_mutex_action"] = [](const GraphArgs& a) { print_int(check_mutex_action(a.action(1), a.level(2))); };
