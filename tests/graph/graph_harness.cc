@@ -171,7 +171,7 @@ void print_list(const char* name, Inconsistence** list, int count) {
 }
 
 void add_builtin_commands() {
-  auto& c = commands();
+  std::map<std::string, GraphCommand> c;
   c["start"] = [](const GraphArgs& a) { start_graph(a.size() > 1 ? a.integer(1) : RvR.fixpoint_plan_length); };
   c["fixpoint"] = [](const GraphArgs& a) { RvR.fixpoint_plan_length = a.integer(1); };
   c["checks"] = [](const GraphArgs& a) { checks_on = a.words.at(1) == "on"; };
@@ -343,6 +343,8 @@ void add_builtin_commands() {
     printf("= %.4f floor %d\n", (double)v, floor);
   };
   c["time"] = [](const GraphArgs& a) { printf("= %.4f\n", (double)get_action_time(a.action(1), a.level(2))); };
+  for (auto& [name, command] : c)
+    if (!commands().emplace(name, command).second) bad_script(0, "command " + name + " is registered twice");
 }
 
 void run_checks(int line, const std::string& text) {
@@ -419,7 +421,13 @@ int GraphArgs::level(size_t i) const {
 void run_graph_checks(int line, const std::string& text) { run_checks(line, text); }
 
 bool register_graph_command(const std::string& name, GraphCommand command) {
-  commands()[name] = std::move(command);
+  // Command names are shared by every test file: a second definition is
+  // refused so that the registering test fails instead of a script running
+  // the other file's command.
+  if (!commands().emplace(name, std::move(command)).second) {
+    fprintf(stderr, "graph harness: command \"%s\" is registered twice\n", name.c_str());
+    return false;
+  }
   return true;
 }
 
