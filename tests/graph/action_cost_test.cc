@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_harness.h"
 #include "grounding/connectivity.h"
