@@ -10,6 +10,7 @@
 #include "heuristic/numeric_estimates.h"
 #include "heuristic/numeric_intervals.h"
 #include "reach_world.h"
+#include "support/expect_fatal.h"
 
 namespace {
 
@@ -299,8 +300,34 @@ TEST_F(ReachWorld, ActionCountOfAnUnsatisfiedComparison) {
     Hvar.ri_best_assign_max[0] = c.assign_max;
     EXPECT_EQ(number_of_actions_for_unsup_numeric_precondition(c.cvar, c.right, c.left), c.expected);
   }
-  EXPECT_EXIT(number_of_actions_for_unsup_numeric_precondition(6, 1, 0), testing::ExitedWithCode(1),
-              "");
+  EXPECT_FATAL(number_of_actions_for_unsup_numeric_precondition(6, 1, 0), 1, "ERROR in file H_relaxed:1419 ; ");
+}
+
+// Failures of the fixpoint's estimates end the run with status 1 (a
+// failure never looks like a finished run).
+TEST_F(ReachWorld, FailuresEndWithStatusOne) {
+  numeric({{VARIABLE_OP, 0, -1, 20}, {FIX_NUMBER, -1, -1, 10}, {LESS_THAN_OP, 0, 1}, {FIX_NUMBER, -1, -1, 3}},
+          {{DECREASE_OP, 0, 3}, {SCALE_UP_OP, 0, 3}});
+  std::vector<Act> acts(3);
+  acts[0].numeric_effects = {1};
+  acts[1] = {{-2}, {0}, {}};
+  acts[2].numeric_effects = {2};
+  build(1, acts, {}, {0});
+  EXPECT_FATAL(run(), 1, "doesn't support SCALE_UP and SCALE_DOWN effects");
+  acts.pop_back();
+  SetUp();
+  numeric({{VARIABLE_OP, 0, -1, 20}, {FIX_NUMBER, -1, -1, 10}, {LESS_THAN_OP, 0, 1}, {FIX_NUMBER, -1, -1, 3}},
+          {{DECREASE_OP, 0, 3}});
+  build(1, acts, {}, {0});
+  run();
+  // More actions than the relaxed-plan list holds.
+  Hvar.ri_num_list_actions = MAX_LENGTH_H;
+  clear_bit(Hvar.ri_supp_bit_vect_actions, 0);
+  EXPECT_FATAL(cri_compute_action_cost(0, 1), 1, "parameter MAX_LENGTH_H");
+  // A false comparison without any moving support.
+  Hvar.ri_num_list_actions = 0;
+  Hvar.ri_best_decrease_act[2] = Hvar.ri_best_decrease_act[0] = -1;
+  EXPECT_FATAL(cri_insert_best_for_comp_var(2), 1, "ERROR in file ComputeReachInf:[0-9]+ ; \nREACHABILITY ANALISYS ERROR");
 }
 
 TEST(RepetitionCount, CeilingAtLeastOneAndSafeForAnyQuotient) {
