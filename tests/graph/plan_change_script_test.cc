@@ -289,6 +289,41 @@ TEST(PlanChangeScript, RandomMovesOnTheCourier) {
   }
 }
 
+TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
+  (void)registered;
+  for (const char* fixture : {"numeric", "durative"}) {
+    const std::string dir = std::string(fixture) + "/";
+    GraphRun r = run_graph_script(example(dir + "domain.pddl"), example(dir + "problem.pddl"),
+                                  "init\nrandom 11 300\nnextstep 1\nrandom 12 300\nclear\nflaws\nquality\n");
+    EXPECT_EQ(r.status, 0) << fixture << r.out << r.err;
+    // Without actions the goals are the only flaws, and the plan costs
+    // nothing (its total time is 0 again).
+    EXPECT_EQ(r.out, "= flaws " + std::string(fixture[0] == 'n' ? "1" : "2") + " 0 0\n= cost 0.0000 quality 0.0000\n")
+        << fixture;
+  }
+}
+
+// In a temporal problem with a metric on total time the plan's quality
+// follows the latest end time after every change.
+TEST(PlanChangeScript, TotalTimeQualityFollowsTheLatestEnd) {
+  (void)registered;
+  EXPECT_SCRIPT_OUT(run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"), R"(
+init
+insert (drive r1 base ridge) 0
+endtime
+insert (sample r1 ridge) 1
+endtime
+insert (drive r2 base crater) 0
+endtime
+remove 2
+endtime
+)"),
+                    "= latest end 5.0000 quality 5.0000\n"
+                    "= latest end 7.0000 quality 7.0000\n"
+                    "= latest end 7.0000 quality 7.0000\n"
+                    "= latest end 5.0000 quality 5.0000\n");
+}
+
 // A counter that must reach 3, raised by one, and reset by an assignment.
 const char kCounterDomain[] = R"(
 (define (domain counter)
