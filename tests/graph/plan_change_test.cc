@@ -10,6 +10,7 @@
 
 #include "driver/utilities.h"
 #include "graph/action_subgraph.h"
+#include "graph/graph_records.h"
 #include "graph/plan_change.h"
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
@@ -237,6 +238,73 @@ TEST_F(PlanChange, NeedReturningToAQueuedActionCountsItsPreconditionsOnce) {
   EXPECT_EQ(vectlevel[0]->action.w_is_goal, 1);
   EXPECT_EQ(plan_world::check(), "");
   EXPECT_EQ(plan_world::snapshot(), before);
+}
+
+// Durative actions touching facts in every way: at-start add kept at end
+// (MARK), at-start add deleted at end (HOLD), at-start delete (TAKE),
+// at-start delete added again at end (SWAP), end delete (DROP), and
+// over-all and at-end conditions (USE). All facts hold initially and are
+// goals, so needs cross every level.
+enum { P, Q, R, G };
+enum { HOLD, TAKE, SWAP, MARK, DROP, USE };
+World durative_world(int length) {
+  World w;
+  w.num_facts = 4;
+  w.acts = {
+      {.del = {P}, .add_start = {P}},
+      {.pre = {Q}, .del_start = {Q}},
+      {.add = {R}, .del_start = {R}},
+      {.add_start = {G}},
+      {.del = {Q}, .durative = true},
+      {.add = {G}, .pre_overall = {P}, .pre_end = {R}},
+  };
+  w.initial = {P, Q, R};
+  w.goals = {P, Q, R, G};
+  w.length = length;
+  return w;
+}
+
+TEST_F(PlanChange, DurativeAddAtStartDeleteAtEndBreaksTheFactAndListsTheThreat) {
+  plan_world::build(durative_world(3));
+  insert(HOLD, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(vectlevel[1]->noop[P].w_is_overall, ADD_START_DEL_END);
+  EXPECT_GT(vectlevel[1]->noop[P].w_is_used, 0);
+  EXPECT_EQ(vectlevel[2]->fact[P].w_is_true, 0);
+  ASSERT_EQ(RvR.num_treated_c_l, 1);
+  EXPECT_EQ(treated_c_l[0]->fact, P);
+  EXPECT_EQ(*treated_c_l[0]->level, 1);
+  remove(HOLD, 1);
+  EXPECT_EQ(RvR.num_treated_c_l, 0);
+  EXPECT_EQ(vectlevel[3]->fact[P].w_is_true, 1);
+  EXPECT_EQ(plan_world::check(), "");
+}
+
+TEST_F(PlanChange, DurativeRoundTripsAndRandomMoves) {
+  plan_world::build(durative_world(6));
+  insert(MARK, 1);
+  insert(SWAP, 3);
+  const std::string before = plan_world::snapshot();
+  for (int a = 0; a < gnum_ef_conn; a++)
+    for (int l : {0, 2, 4, 5}) {
+      insert_action_in_vectlevel(a, l);
+      ASSERT_EQ(plan_world::check(), "") << a << "@" << l;
+      remove_action_from_vectlevel(a, l, 1);
+      ind_remove_act_chain = 0;
+      ASSERT_EQ(plan_world::check(), "") << a << "@" << l << " removed";
+      ASSERT_EQ(plan_world::snapshot(), before) << a << "@" << l;
+    }
+  std::mt19937 rng(5);
+  for (int move = 0; move < 300; move++) {
+    const Plan p = plan_world::plan();
+    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
+      const auto& [l, a] = p[rng() % p.size()];
+      remove(a, l);
+    } else {
+      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
+    }
+    ASSERT_EQ(plan_world::check(), "") << "move " << move;
+  }
 }
 
 // A few hundred random moves (insertions anywhere, removals of plan
