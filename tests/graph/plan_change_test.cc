@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "graph/plan_change.h"
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
+#include "model/bits.h"
 #include "plan_world.h"
 
 namespace {
@@ -304,6 +307,87 @@ TEST_F(PlanChange, DurativeRoundTripsAndRandomMoves) {
       insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
     }
     ASSERT_EQ(plan_world::check(), "") << "move " << move;
+  }
+}
+
+// A derived fact D with two rules, D :- A and D :- B, C; the goal is D.
+enum { DA, DB, DC, DD };
+enum { MAKE_A, MAKE_B, MAKE_C, KILL_A };
+World derived_world() {
+  World w;
+  w.num_facts = 4;
+  w.acts = {{.add = {DA}}, {.add = {DB}}, {.add = {DC}}, {.del = {DA}}};
+  w.rules = {{.body = {DA}, .add = DD}, {.body = {DB, DC}, .add = DD}};
+  w.derived = {DD};
+  w.goals = {DD};
+  w.length = 5;
+  return w;
+}
+
+// D holds exactly where a rule fires, the rule counters count the missing
+// preconditions, and D's rule count is the number of firing rules.
+std::string derived_state() {
+  std::ostringstream out;
+  for (int l = 0; l <= RvR.curr_plan_length; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    int firing = 0;
+    for (int r = 0; r < gnum_dp_conn; r++) {
+      int missing = 0;
+      for (int k = 0; k < gdp_conn[r].num_PC; k++) missing += !test_bit(lev->fact_vect, gdp_conn[r].PC[k]);
+      if (missing != lev->dp_num_prec[r]) out << "level " << l << " rule " << r << " counter\n";
+      firing += missing == 0;
+    }
+    if (test_bit(lev->fact_vect, DD) != (firing > 0)) out << "level " << l << ": D truth\n";
+    if (lev->fact[DD].w_is_dp_true != firing) out << "level " << l << ": D rule count\n";
+  }
+  return out.str();
+}
+
+TEST_F(PlanChange, DerivedFactWithTwoRules) {
+  plan_world::build(derived_world());
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(RvR.num_unsup_fact, 1);
+  insert(MAKE_A, 1);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(plan_world::check(false), "");
+  EXPECT_EQ(RvR.num_unsup_fact, 0);
+  // The need of D at the goal level rests on A, and so on MAKE_A.
+  EXPECT_EQ(vectlevel[5]->fact[DA].w_is_dp_goal, 1);
+  EXPECT_EQ(vectlevel[1]->action.w_is_goal, 1);
+  insert(MAKE_B, 0);
+  insert(MAKE_C, 2);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(vectlevel[5]->fact[DD].w_is_dp_true, 2);
+  // The second rule adds no needs of its own.
+  EXPECT_EQ(vectlevel[5]->fact[DC].w_is_dp_goal, 0);
+  // A lost above level 3: D is switched off there, reviewed, and derived
+  // again by the other rule.
+  insert(KILL_A, 3);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(plan_world::check(false), "");
+  EXPECT_TRUE(test_bit(vectlevel[5]->fact_vect, DD));
+  EXPECT_EQ(vectlevel[5]->fact[DD].w_is_dp_true, 1);
+  EXPECT_EQ(RvR.num_unsup_fact, 0);
+  remove(KILL_A, 3);
+  EXPECT_EQ(derived_state(), "");
+  remove(MAKE_C, 2);
+  remove(MAKE_A, 1);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(plan_world::check(false), "");
+  EXPECT_EQ(RvR.num_unsup_fact, 1);
+  EXPECT_FALSE(test_bit(vectlevel[5]->fact_vect, DD));
+
+  std::mt19937 rng(9);
+  for (int move = 0; move < 300; move++) {
+    const Plan p = plan_world::plan();
+    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
+      const auto& [l, a] = p[rng() % p.size()];
+      remove(a, l);
+    } else {
+      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
+    }
+    ASSERT_EQ(derived_state(), "") << "move " << move;
+    ASSERT_EQ(plan_world::check(false), "") << "move " << move;
   }
 }
 
