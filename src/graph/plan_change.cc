@@ -125,10 +125,11 @@ static void rule_need(ActionNode* act, GraphLevel* lev, int f, bool start_only) 
 // ---------------------------------------------------------------------------
 // Insertion.
 
-// Opens an empty level at `level` for the action being inserted.
+// Opens an empty level at `level` for the action being inserted. Running
+// out of levels is a capacity failure (status 1), here as in the level
+// allocation.
 static void open_level(int level) {
-  if (level >= MAX_PLAN_LENGTH - 1 || RvR.curr_plan_length + 1 >= MAX_PLAN_LENGTH)
-    tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
+  if (level >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
   up_vectlevel(level);
 }
 

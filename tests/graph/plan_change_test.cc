@@ -18,6 +18,7 @@
 #include "grounding/derived_rules.h"
 #include "model/bits.h"
 #include "plan_world.h"
+#include "support/expect_fatal.h"
 
 namespace {
 
@@ -389,6 +390,20 @@ TEST_F(PlanChange, DerivedFactWithTwoRules) {
     ASSERT_EQ(derived_state(), "") << "move " << move;
     ASSERT_EQ(plan_world::check(false), "") << "move " << move;
   }
+}
+
+// An insertion into a full graph needs a level beyond the capacity: the run
+// ends with the level message and status 1.
+TEST_F(PlanChange, InsertionBeyondTheLevelCapacityEndsWithStatus1) {
+  World w;
+  w.num_facts = 1;
+  w.acts = {{}};
+  w.length = MAX_PLAN_LENGTH - 2;
+  plan_world::build(w);
+  RvR.fixpoint_plan_length = RvR.curr_plan_length;
+  for (int l = 0; l < RvR.curr_plan_length; l++) insert_action_in_vectlevel(0, l);
+  EXPECT_EQ(RvR.num_plan_actions, MAX_PLAN_LENGTH - 2);
+  EXPECT_FATAL(insert_action_in_vectlevel(0, 5), 1, "Size of the array for the levels exceeded");
 }
 
 // A few hundred random moves (insertions anywhere, removals of plan
