@@ -169,7 +169,7 @@ const bool registered =
                                if (vectlevel[l]->action.position == a)
                                  insert_remove_action(a, l, C_T_REMOVE_ACTION, 1);
                            }) &&
-    register_graph_command("replay", [](const GraphArgs&) { print_replay(); }) &&
+    register_graph_command("replay_facts", [](const GraphArgs&) { print_replay(); }) &&
     register_graph_command("flaws",
                            [](const GraphArgs&) {
                              printf("= flaws %d %d %d\n", RvR.num_unsup_fact, RvR.num_treated_c_l,
@@ -243,7 +243,7 @@ flaws
 insert (drop letter office) goal
 plan
 flaws
-replay
+replay_facts
 quality
 )"),
                     "= flaws 2 0 0\n"
