@@ -303,6 +303,36 @@ TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
   }
 }
 
+// Round trips restore numeric values and times as well.
+TEST(PlanChangeScript, RoundTripsRestoreValuesAndTimes) {
+  (void)registered;
+  EXPECT_SCRIPT_OUT(run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"), R"(
+init
+insert (drive north south) 0
+keep
+insert (refuel south) 1
+remove 1
+same
+insert (drive south east) 1
+remove 1
+same
+)"),
+                    "= same\n= same\n");
+  EXPECT_SCRIPT_OUT(run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"), R"(
+init
+insert (drive r1 base ridge) 0
+insert (sample r1 ridge) 1
+keep
+insert (drive r2 base crater) 2
+remove 2
+same
+insert (sample r2 base) 2
+remove 2
+same
+)"),
+                    "= same\n= same\n");
+}
+
 // In a temporal problem with a metric on total time the plan's quality
 // follows the latest end time after every change.
 TEST(PlanChangeScript, TotalTimeQualityFollowsTheLatestEnd) {
