@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 int32_t* gA;
 int32_t gnum_A;

@@ -6,8 +6,8 @@
 #include <deque>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "forward/fixpoint.h"
 #include "grounding/connectivity.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "model/mutex.h"
 
@@ -185,12 +185,6 @@ void store_plan(double search_time) {
 }
 void load_pddl2_plan(char*, PlanAction**, int) { plans_not_available("reading input plans"); }
 void save_curr_plan(int, PlanAction**) { plans_not_available("saving plans"); }
-int get_index_of_constant(char* name) {
-  for (int i = 0; i < gnum_constants; i++)
-    if (gconstants[i] != nullptr && name != nullptr && strcmp(gconstants[i], name) == 0) return i;
-  tav_fatal(stdout, 1, "\n\nget_index_of_constant: constant name %s not found in params\n\n", name != nullptr ? name : "");
-}
-
 // Dumps of records that this build does not produce print nothing.
 void print_parser_info_for_debug() {}
 void print_mutex_result() {

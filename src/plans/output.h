@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "grounding/plans_callbacks.h"
+#include "model/plans_callbacks.h"
+
 // One action of a plan list.
 struct PlanAction {
   int32_t act_pos;       // index into gef_conn
@@ -28,8 +31,7 @@ extern QualityModePlanInfo plan_info_for_quality_mode;
 // "-ps": directory text shown before the plan file name.
 extern char gpath_sol_file_name[256];
 
-// Writes the plan file of the current plan; -1.0 writes "no solution".
-void store_plan(double search_time);
+// Writing the plan file (store_plan) is declared in grounding/plans_callbacks.h.
 
 // Reads the input plan at `path` into *list.
 void load_pddl2_plan(char* path, PlanAction** list, int mode);
@@ -41,10 +43,4 @@ void save_curr_plan(int plan_length, PlanAction** list);
 void print_parser_info_for_debug();
 void print_mutex_result();
 void print_matrs();
-void print_efconn();
-void print_cond_efconn();
-void print_numeric_effect();
-void print_numeric_cond_effect();
 
-// Index in gconstants of the constant named `name`; ends the run when none.
-int get_index_of_constant(char* name);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "driver/preprocess.h"
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 #include "support/run_tav.h"
 
 namespace {

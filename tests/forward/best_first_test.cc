@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/fixpoint.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/expect_fatal.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "graph/graph_records.h"
 #include "graph/plan_change.h"
