@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "forward/search.h"
+#include "base/state.h"
 #include "graph/action_cost.h"
 #include "graph/graph_harness.h"
 #include "graph/inconsistencies.h"
@@ -294,7 +294,7 @@ TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
   for (const char* fixture : {"numeric", "durative"}) {
     const std::string dir = std::string(fixture) + "/";
     GraphRun r = run_graph_script(example(dir + "domain.pddl"), example(dir + "problem.pddl"),
-                                  "init\nrandom 11 300\nnextstep 1\nrandom 12 300\nclear\nflaws\nquality\n");
+                                  "init\nvalue_checks on\nrandom 11 300\nnextstep 1\nrandom 12 300\nclear\nflaws\nquality\n");
     EXPECT_EQ(r.status, 0) << fixture << r.out << r.err;
     // Without actions the goals are the only flaws, and the plan costs
     // nothing (its total time is 0 again).
@@ -307,6 +307,7 @@ TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
 TEST(PlanChangeScript, RoundTripsRestoreValuesAndTimes) {
   (void)registered;
   EXPECT_SCRIPT_OUT(run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"), R"(
+start 6
 init
 insert (drive north south) 0
 keep
@@ -319,6 +320,7 @@ same
 )"),
                     "= same\n= same\n");
   EXPECT_SCRIPT_OUT(run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"), R"(
+start 6
 init
 insert (drive r1 base ridge) 0
 insert (sample r1 ridge) 1

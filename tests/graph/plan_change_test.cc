@@ -16,7 +16,7 @@
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "plan_world.h"
 #include "support/expect_fatal.h"
 

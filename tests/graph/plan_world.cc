@@ -353,10 +353,14 @@ std::string snapshot() {
     for (int f = 0; f < gnum_ft_conn; f++) {
       const FactNode& n = lev->fact[f];
       const NoopNode& o = lev->noop[f];
+      // Times count where the fact holds or the no-op is in use; elsewhere
+      // they are leftovers that nothing reads.
       out << f << ": " << n.w_is_goal << ' ' << n.w_is_dp_goal << ' ' << n.w_is_used << ' ' << n.w_is_true << ' '
-          << n.w_is_dp_true << ' ' << n.prec_mark << ' ' << (n.false_position >= 0) << ' ' << n.time_f << ' '
-          << n.action_f << " | " << o.w_is_goal << ' ' << o.w_is_used << ' ' << o.w_is_overall << ' '
-          << (o.false_position >= 0) << ' ' << o.time_f << ' ' << o.action_f << '\n';
+          << n.w_is_dp_true << ' ' << n.prec_mark << ' ' << (n.false_position >= 0);
+      if (n.w_is_true > 0) out << ' ' << n.time_f << ' ' << n.action_f;
+      out << " | " << o.w_is_goal << ' ' << o.w_is_used << ' ' << o.w_is_overall << ' ' << (o.false_position >= 0);
+      if (o.w_is_used > 0) out << ' ' << o.time_f << ' ' << o.action_f;
+      out << '\n';
     }
     for (int c = 0; c < gnum_comp_var; c++) {
       const LevelNumericState& s = lev->numeric;
