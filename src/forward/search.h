@@ -37,7 +37,8 @@ bool do_best_first_search();
 
 // Builds in `dest` (room for gnum_ft_conn facts) the state that results from
 // applying every enabled action of operator `op` to `source`, start and end
-// effects in one step; a fact that an enabled action deletes is never added.
+// effects in one step; a fact that an enabled action deletes is never added
+// by the step, unless that action itself adds it at the same time (at end).
 // Returns the last goal fact the step added, or -1.
 int result_to_dest(State* dest, State* source, int op);
 

@@ -6,10 +6,12 @@
 
 #include <chrono>
 
+#include "grounding/timed.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/numeric_estimates.h"
 #include "heuristic/numeric_intervals.h"
 #include "reach_world.h"
+#include "support/expect_fatal.h"
 
 namespace {
 
@@ -196,6 +198,55 @@ TEST_F(ReachWorld, ImprovedAchieversRepriceTheirActivatedUsers) {
   }
 }
 
+// Fact 1 is a timed fact true from the start until time 5; action 0 needs it
+// over all and adds fact 2 at end. It fits the window when it lasts 3, not
+// when it lasts 10: then it is never activated and fact 2 stays unreached.
+TEST_F(ReachWorld, ActionsWhoseTimedWindowsCannotBeMetStayUnreachable) {
+  for (float duration : {3.0f, 10.0f}) {
+    SCOPED_TRACE(duration);
+    SetUp();
+    RvR.durative_actions = RvR.temporal_problem = RvR.pddl2_constructs = 1;
+    RvR.timed_facts = 1;
+    Act go{{0}, {2}, {}, 1.0f, true, duration};
+    build(3, {go}, {0});
+    gft_conn[1].fact_type = FT_TIMED;
+    static TimedInterval window;
+    static TimedInterval* rows[1];
+    static int32_t windows_per_row[1], row_of_fact[3], scratch[1];
+    static int32_t overall[1];
+    window = TimedInterval{1, -1.0f, -1.0f, 5.0f, nullptr, 0, 0.0f};
+    rows[0] = &window;
+    windows_per_row[0] = 1;
+    row_of_fact[0] = row_of_fact[2] = -1;
+    row_of_fact[1] = 0;
+    overall[0] = 1;
+    gnum_timed_facts = 1;
+    gtimed_fct_vect = rows;
+    gnum_tmd_interval = windows_per_row;
+    ginterval_idx = row_of_fact;
+    temp_PC_int = scratch;
+    gef_conn[0].timed_preconds = static_cast<TimedPreconds*>(calloc(1, sizeof(TimedPreconds)));
+    gef_conn[0].timed_preconds->PC_overall = overall;
+    gef_conn[0].timed_preconds->num_PC_overall = 1;
+    RvR.bit_vect_timed_prec_actions = alloc_vect(1);
+    set_bit(RvR.bit_vect_timed_prec_actions, 0);
+    run();
+    if (duration < 5.0f) {
+      EXPECT_EQ(gef_conn[0].level, 0);
+      EXPECT_EQ(best(2), 0);
+      EXPECT_FLOAT_EQ(Hvar.ri_time[2], 3.0f);
+      EXPECT_EQ(gft_conn[2].timed_deps != nullptr && gft_conn[2].num_timed_deps == 1, true);
+      EXPECT_EQ(gft_conn[2].timed_deps[0], 1);  // the fact depends on the window of fact 1
+    } else {
+      EXPECT_EQ(gef_conn[0].level, -1);
+      EXPECT_EQ(best(2), -1);
+      EXPECT_EQ(gft_conn[2].level, -1);
+    }
+    gnum_timed_facts = 0;
+    RvR.timed_facts = 0;
+  }
+}
+
 // Nodes: 0 x, 1 the constant 10, 2 (< x 10), 3 the constant 3. Effect 1
 // decreases x by 3. Action 0 decreases, action 1 needs x < 10 and adds g.
 TEST_F(ReachWorld, NumericLessThanIsReachedThroughRepeatedDecrease) {
@@ -299,8 +350,34 @@ TEST_F(ReachWorld, ActionCountOfAnUnsatisfiedComparison) {
     Hvar.ri_best_assign_max[0] = c.assign_max;
     EXPECT_EQ(number_of_actions_for_unsup_numeric_precondition(c.cvar, c.right, c.left), c.expected);
   }
-  EXPECT_EXIT(number_of_actions_for_unsup_numeric_precondition(6, 1, 0), testing::ExitedWithCode(1),
-              "");
+  EXPECT_FATAL(number_of_actions_for_unsup_numeric_precondition(6, 1, 0), 1, "ERROR in file H_relaxed:1419 ; ");
+}
+
+// Failures of the fixpoint's estimates end the run with status 1 (a
+// failure never looks like a finished run).
+TEST_F(ReachWorld, FailuresEndWithStatusOne) {
+  numeric({{VARIABLE_OP, 0, -1, 20}, {FIX_NUMBER, -1, -1, 10}, {LESS_THAN_OP, 0, 1}, {FIX_NUMBER, -1, -1, 3}},
+          {{DECREASE_OP, 0, 3}, {SCALE_UP_OP, 0, 3}});
+  std::vector<Act> acts(3);
+  acts[0].numeric_effects = {1};
+  acts[1] = {{-2}, {0}, {}};
+  acts[2].numeric_effects = {2};
+  build(1, acts, {}, {0});
+  EXPECT_FATAL(run(), 1, "doesn't support SCALE_UP and SCALE_DOWN effects");
+  acts.pop_back();
+  SetUp();
+  numeric({{VARIABLE_OP, 0, -1, 20}, {FIX_NUMBER, -1, -1, 10}, {LESS_THAN_OP, 0, 1}, {FIX_NUMBER, -1, -1, 3}},
+          {{DECREASE_OP, 0, 3}});
+  build(1, acts, {}, {0});
+  run();
+  // More actions than the relaxed-plan list holds.
+  Hvar.ri_num_list_actions = MAX_LENGTH_H;
+  clear_bit(Hvar.ri_supp_bit_vect_actions, 0);
+  EXPECT_FATAL(cri_compute_action_cost(0, 1), 1, "parameter MAX_LENGTH_H");
+  // A false comparison without any moving support.
+  Hvar.ri_num_list_actions = 0;
+  Hvar.ri_best_decrease_act[2] = Hvar.ri_best_decrease_act[0] = -1;
+  EXPECT_FATAL(cri_insert_best_for_comp_var(2), 1, "ERROR in file ComputeReachInf:[0-9]+ ; \nREACHABILITY ANALISYS ERROR");
 }
 
 TEST(RepetitionCount, CeilingAtLeastOneAndSafeForAnyQuotient) {

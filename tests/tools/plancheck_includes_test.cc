@@ -25,7 +25,7 @@ TEST(PlancheckIncludes, OnlyReadersAndOwnHeaders) {
       std::string header = line.substr(10, line.find('"', 10) - 10);
       bool own = header.find('/') == std::string::npos;
       bool allowed = own || header.rfind("pddl/", 0) == 0 || header.rfind("base/", 0) == 0 ||
-                     header == "base/fatal.h";
+                     header == "driver/fatal.h";
       EXPECT_TRUE(allowed) << entry.path().filename().string() << ":" << n << " includes " << header;
     }
   }
