@@ -163,6 +163,20 @@ const bool registered =
     register_graph_command("random",
                            [](const GraphArgs& a) { random_moves((unsigned)a.integer(1), a.integer(2), a.line); }) &&
     register_graph_command("plan", [](const GraphArgs&) { print_plan(); }) &&
+    register_graph_command("traced",
+                           [](const GraphArgs& a) {
+                             // traced N insert ACTION LEVEL | traced N remove LEVEL: the change
+                             // with the search traces at level N (names are read first).
+                             const bool ins = a.words.at(2) == "insert";
+                             const int l = a.level(ins ? 4 : 3);
+                             const int act = ins ? a.action(3) : L(l)->action.position;
+                             RvR.info_search = a.integer(1);
+                             RvR.verbose = 1;
+                             insert_remove_action(act, l, ins ? C_T_INSERT_ACTION : C_T_REMOVE_ACTION, 1);
+                             RvR.info_search = 0;
+                             fflush(stdout);
+                             printf("\n");
+                           }) &&
     register_graph_command("clear",
                            [](const GraphArgs&) {
                              for (const auto& [l, a] : plan_world::plan())
@@ -253,6 +267,22 @@ quality
                     "= flaws 0 0 0\n"
                     "= replay ok\n"
                     "= cost 7.0000 quality 7.0000\n");
+}
+
+TEST(PlanChangeScript, TracesOfInsertionRemovalAndCascade) {
+  EXPECT_SCRIPT_OUT(courier(R"(
+init
+insert (pick box hall) 0
+insert (move hall kitchen) 1
+traced 1 insert (drop box kitchen) 2
+traced 2 remove 2
+)"),
+                    "\n\n 0 *** INSERT ACTION: level 2   action 7 : DROP BOX KITCHEN duration 1.00 "
+                    "  num_try 1 total_num_try 0\n"
+                    // The cascade in queue order (its own header only after the first step).
+                    "\n\n 0 *** REMOVE ACTION: level 2   action 7 : DROP BOX KITCHEN"
+                    "\n\n 0 *** REMOVE ACTION: level 0   action 12 : PICK BOX HALL"
+                    "\n\n 0 *** REMOVE ACTION: level 1   action 14 : MOVE HALL KITCHEN\n");
 }
 
 TEST(PlanChangeScript, CourierRoundTripsAndCascades) {
