@@ -158,6 +158,12 @@ GraphLevel* create_vectlevel() {
   return lev;
 }
 
+void create_first_levels(int count) {
+  if (count < 1) count = 1;
+  while (RvR.num_vectlevel < count) create_vectlevel();
+  RvR.curr_plan_length = count - 1;
+}
+
 int get_prev(int l) {
   if (l < 1) return -1;
   if (l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return l < RvR.num_vectlevel ? l - 1 : RvR.curr_plan_length;

@@ -20,6 +20,11 @@ GraphLevel* allocate_level();
 // vectlevel[RvR.num_vectlevel - 1], its nodes initialised.
 GraphLevel* create_vectlevel();
 
+// Creates levels with create_vectlevel until RvR.num_vectlevel is `count`,
+// and makes the goal level count - 1. Used by the driver for the first
+// levels.
+void create_first_levels(int count);
+
 // Number of the nearest lower level that holds an action (see levels.cc for
 // the answers at the borders).
 int get_prev(int l);
