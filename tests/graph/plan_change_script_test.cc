@@ -303,6 +303,49 @@ TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
   }
 }
 
+// A derived goal with two rules through the front end: D holds with A, or
+// with B and C. USE-D needs D, so D is kept at every level.
+const char kDerivedDomain[] = R"(
+(define (domain derived)
+  (:requirements :strips :derived-predicates)
+  (:predicates (a) (b) (c) (d) (on))
+  (:derived (d) (or (a) (and (b) (c))))
+  (:action make-a :parameters () :precondition (on) :effect (a))
+  (:action make-b :parameters () :precondition (on) :effect (b))
+  (:action make-c :parameters () :precondition (on) :effect (c))
+  (:action kill-a :parameters () :precondition (a) :effect (not (a)))
+  (:action use-d :parameters () :precondition (d) :effect (on)))
+)";
+const char kDerivedProblem[] = R"(
+(define (problem derived-1)
+  (:domain derived)
+  (:init (on))
+  (:goal (d)))
+)";
+
+TEST(PlanChangeScript, DerivedGoalWithTwoRules) {
+  (void)registered;
+  EXPECT_SCRIPT_OUT(run_graph_script(kDerivedDomain, kDerivedProblem, R"(
+start 5
+init
+flaws
+insert (make-a) 1
+flaws
+insert (make-b) 0
+insert (make-c) 2
+insert (kill-a) 3
+flaws
+plan
+random 4 300
+)"),
+                    "= flaws 1 0 0\n"
+                    "= flaws 0 0 0\n"
+                    // D still holds through B and C; the need it had put on A
+                    // crosses the delete: a threat.
+                    "= flaws 0 1 0\n"
+                    "= plan 0:(MAKE-B) 1:(MAKE-A) 2:(MAKE-C) 3:(KILL-A)\n");
+}
+
 // Round trips restore numeric values and times as well.
 TEST(PlanChangeScript, RoundTripsRestoreValuesAndTimes) {
   (void)registered;
