@@ -10,6 +10,7 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "forward/search.h"
+#include "graph/levels.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
 #include "grounding/inst_easy.h"
@@ -277,6 +278,16 @@ int main(int argc, char** argv) {
   if (RvR.info_search > 5 && RvR.verbose && RvR.mutex_mode == 0) print_matrs();
   gmutex_total_time = gmutex_ft_time + gmutex_ops_time + gmutex_num_time;
   printf("\n");
+
+  // The first levels of the action graph: at least the fixpoint's levels
+  // and those of a loaded input plan.
+  RvR.num_ef_conn = gnum_ef_conn;
+  max_state_facts = RvR.num_ft_conn = gnum_ft_conn;
+  {
+    int levels = RvR.fixpoint_plan_length + 1;
+    if (RvR.stored_plan_length > levels) levels = RvR.stored_plan_length;
+    for (int i = 0; i < levels; i++) create_vectlevel();
+  }
 
   tav_fatal(stderr, 1, "\nTAV: search is not available in this build\n");
 }

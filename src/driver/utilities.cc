@@ -51,6 +51,7 @@ float gtotal_time;
 
 State ginitial_state;
 State ggoal_state;
+PlanAction* subplan_actions = nullptr;
 
 void initialize_preset_values() {
   // Local-search parameters.

@@ -289,6 +289,10 @@ extern float gmutex_total_time;
 extern float gsearch_time;
 extern float gtotal_time;
 
+// Plan list that the local search fills with every accepted plan; the
+// driver moves it into RvR.plan_actions afterwards.
+extern PlanAction* subplan_actions;
+
 // Initial and goal facts of the problem.
 extern State ginitial_state;
 extern State ggoal_state;

@@ -1,39 +1,11 @@
-// Action graph: the levels of the plan under repair with their fact, no-op
-// and action nodes, and the operations that the ground-model analysis and
-// the driver use.
+// Action graph: the operations on the graph that the ground-model analysis,
+// the driver and the graph modules use. Records: graph_records.h; levels:
+// levels.h; inconsistency lists: inconsistencies.h.
 #pragma once
 
 #include <cstdint>
 
-struct IntList;
-
-#define MAX_PLAN_LENGTH 3000
-
-// Numeric state of a level: one value per composite numeric variable.
-struct LevelNumericState {
-  float* values;
-};
-
-struct FactNode {
-  int16_t w_is_dp_true;  // derived fact made true by the rules at this level
-};
-
-// One level of the action graph.
-struct GraphLevel {
-  uint32_t* fact_vect;        // facts true at this level
-  FactNode* fact;             // one node per fact
-  LevelNumericState numeric;  // numeric state of the level
-  int32_t* dp_num_prec;       // per-level counters of the derived rules
-};
-
-extern GraphLevel* vectlevel[MAX_PLAN_LENGTH + 1];
-extern GraphLevel* temp_vectlevel[MAX_PLAN_LENGTH + 1];
-
-// Free list of the graph's list cells.
-extern IntList* noop_free_list;
-
-// Appends one level to the action graph.
-GraphLevel* create_vectlevel();
+#include "graph/graph_records.h"
 
 // Empties the current plan before a plan is rebuilt.
 void reset_plan();
@@ -59,3 +31,11 @@ int Econstraint_type(int a, int level_a, int b, int level_b);
 // level, and that level. True when anything derived changed.
 bool update_derived_preds(int fact, int level, int mode, int rule, int32_t* false_fact,
                           int32_t* false_level);
+
+// Carries one need of the fact of `node` from its level downward along the
+// no-ops.
+void backward_precond_propagation(FactNode* node);
+
+// Makes the numeric state of level `to` a copy of level `from` (marking the
+// differences when `mark` is set) and clears the use marks of `from`.
+void copy_num_values_from_level_to_level(int from, int to, int mark);

@@ -22,6 +22,7 @@ uint32_t* changed_dp = nullptr;
 IntList* review_list = nullptr;
 int32_t* used_rules = nullptr;
 uint32_t* prop_dp_index = nullptr;
+int32_t* temp_dp_precs = nullptr;
 
 static int table_size = 0;
 static int used_rules_size = 0;

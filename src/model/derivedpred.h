@@ -23,6 +23,8 @@ extern uint32_t* changed_dp;    // rules whose counter crossed 0 in an update
 extern IntList* review_list;    // derived facts switched off, to be re-examined
 extern int32_t* used_rules;     // per derived fact: the rule that derived it (level -1)
 extern uint32_t* prop_dp_index;
+// Scratch copy of a level's rule counters while a relaxed plan adds facts.
+extern int32_t* temp_dp_precs;
 
 // Allocates *counters when null and sets each rule's counter to its number
 // of preconditions.

@@ -1,0 +1,24 @@
+// Execution cost and duration of a ground action at a level of the action
+// graph. Both are stored in the action's record; an action whose cost or
+// duration depends on numeric values that actions change is re-evaluated on
+// the numeric values of the level where it stands.
+#pragma once
+
+#include <cstdint>
+
+// Cost of action a at level l. A stored cost of 0 gives the floor 0.1 and
+// sets *floor_flag (when given) to 1, else 0. A negative a costs 0.0.
+float get_action_cost(int a, int l, int32_t* floor_flag);
+
+// Duration of action a at level l: 1.0 in a domain without durative
+// actions, 0.0 for a negative a.
+float get_action_time(int a, int l);
+
+// The cost stored with conditional effect c under the same rule; 0.0 for a
+// negative c.
+float get_cond_action_cost(int c, int32_t* floor_flag);
+
+// A time or duration rounded to four decimals: widened to double,
+// multiplied by 10000, plus one half, truncated to a 64-bit integer, then
+// divided by 10000 in single precision.
+float round_to_four_decimals(float value);

@@ -1,0 +1,64 @@
+// Levels of the action graph: allocation, the level array and the pool of
+// parked records, opening a level inside the graph, reset, compression of
+// empty levels and the prev/next links between levels that hold actions.
+//
+// Level records are allocated once, zero-filled, and never freed; a record
+// that leaves the graph is parked in temp_vectlevel and reused.
+#pragma once
+
+#include <cstdint>
+
+#include "graph/graph_records.h"
+
+// A new, zeroed level record with its node arrays, bit sets and numeric
+// state (RvR.num_ft_conn facts). No facts, or exhausted memory, end the run
+// with status 1.
+GraphLevel* allocate_level();
+
+// Allocates the next level: RvR.num_vectlevel grows by one (reaching
+// MAX_PLAN_LENGTH ends the run with status 1) and the new record becomes
+// vectlevel[RvR.num_vectlevel - 1], its nodes initialised.
+GraphLevel* create_vectlevel();
+
+// Creates levels with create_vectlevel until RvR.num_vectlevel is `count`,
+// and makes the goal level count - 1. Used by the driver for the first
+// levels.
+void create_first_levels(int count);
+
+// Number of the nearest lower level that holds an action (see levels.cc for
+// the answers at the borders).
+int get_prev(int l);
+// Number of the nearest higher level that holds an action.
+int get_next(int l);
+
+// Opens a new empty level at index l: every level from l to the goal level
+// moves up by one; needs and truths carried through l are carried through
+// the new level by its no-ops.
+void up_vectlevel(int l);
+
+// Returns the level at index l to the empty state (nothing when the index
+// has no record).
+void reset_level(int l);
+
+// Parks the empty levels above RvR.fixpoint_plan_length and moves the
+// levels above them down.
+void compress_vectlevel();
+
+// Puts a level record on top of the pool; a full pool ends the run.
+void park_level(GraphLevel* level);
+
+// The prev/next links after an action was inserted at, or removed from,
+// level l.
+void link_inserted_level(int l);
+void unlink_removed_level(int l);
+
+// A list cell for the action slots' chains, from noop_free_list when it has
+// one, holding `item`.
+IntList* get_noop_cell(int item);
+// Gives the cells of *chain back to the front of noop_free_list (in chain
+// order) and empties the chain.
+void release_noop_chain(IntList** chain);
+
+// Copies RvR.input_plan_act_count into RvR.input_plan_act_left, one entry
+// per action (gnum_ef_conn, split parts included); nothing without counts.
+void reset_input_plan_act_left();

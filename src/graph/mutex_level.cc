@@ -1,0 +1,123 @@
+#include "graph/mutex_level.h"
+
+#include <cstdio>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_subgraph.h"
+#include "graph/graph_records.h"
+#include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
+#include "model/bits.h"
+#include "model/mutex.h"
+
+namespace {
+
+// Words of the fact sets that the counts cover: the basic facts only when
+// derived facts exist.
+int counted_fact_words() { return RvR.derived_predicates ? gnum_base_ft_block : gnum_ft_block; }
+
+// Set bits of a word, one shift at a time.
+int bits_of(uint32_t w) {
+  int n = 0;
+  for (; w != 0; w >>= 1) n += (int)(w & 1u);
+  return n;
+}
+
+// Needed and true facts of level l that are in `row`.
+int count_needed_true_in(const GraphLevel* lev, const uint32_t* row) {
+  int n = 0;
+  int words = counted_fact_words();
+  for (int w = 0; w < words; w++) {
+    uint32_t x = lev->prec_vect[w];
+    if (x == 0) continue;
+    x &= lev->fact_vect[w];
+    if (x == 0) continue;
+    x &= row[w];
+    if (x != 0) n += bits_of(x);
+  }
+  return n;
+}
+
+[[noreturn]] void negative_fact(const char* where) {
+  tav_fatal(stdout, 1,
+            "\n\nWarning:  The code contains a bug. \n   If the source code is not available, please contact the "
+            "authors of TAV.\n%s",
+            where);
+}
+
+bool is_split_part(int a) {
+  int m = gef_conn[a].split_mark;
+  return m == SPLIT_MARK_START || m == SPLIT_MARK_END;
+}
+
+}  // namespace
+
+int check_mutex_action(int a, int l) {
+  if (a < 0) return -1;
+  int b = vectlevel[l]->action.position;
+  if (b < 0) return -1;
+  bool conflict;
+  if (is_split_part(a) || is_split_part(b))
+    conflict = Econstraint_type(b, l, a, l) != 0;
+  else if (RvR.mutex_mode != 0)
+    conflict = are_mutex_ops(b, a) != 0;
+  else
+    conflict = ef_ef_mutex_bit(a, b);
+  return conflict ? b : -1;
+}
+
+int check_mutex_noop(int f, int l) {
+  if (f < 0) negative_fact("\ncheck_mutex_noop_1");
+  int b = vectlevel[l]->action.position;
+  if (b >= 0 && test_bit(gft_conn[f].ef_mutex, (size_t)b)) return b;
+  return -1;
+}
+
+int check_mutex_noop_durative(int f, int l) {
+  if (f < 0) negative_fact("\ncheck_mutex_noop_durative_1");
+  int code = vectlevel[l]->noop[f].w_is_overall;
+  if (code == ADD_START_DEL_END || code == NADD_DEL) return -1;
+  int b = vectlevel[l]->action.position;
+  if (b >= 0 && test_bit(gft_conn[f].ef_mutex, (size_t)b)) return b;
+  return -1;
+}
+
+int count_mutex_action(int a, int l) {
+  int b = vectlevel[l]->action.position;
+  if (a < 0 || b < 0) return 0;
+  return are_mutex_ops(b, a) ? 1 : 0;
+}
+
+int count_mutex_noop(int f, int l) {
+  if (f < 0) negative_fact("\ncheck_mutex_noop_1");
+  const GraphLevel* lev = vectlevel[l];
+  int b = lev->action.position;
+  int n = (b >= 0 && test_bit(gft_conn[f].ef_mutex, (size_t)b)) ? 1 : 0;
+  return n + count_needed_true_in(lev, gft_conn[f].ft_mutex);
+}
+
+int count_mutex_noop_at_start(int a, int l) {
+  if (a < 0) return 0;
+  return count_needed_true_in(vectlevel[l], gef_conn[a].ft_mutex);
+}
+
+int count_mutex_facts(int a, const uint32_t* needed, const uint32_t* supp_preconds, const uint32_t* true_facts) {
+  int n = 0;
+  for (int w = 0; w < gnum_ft_block; w++) {
+    uint32_t x = needed[w] | supp_preconds[w];
+    if (x == 0) continue;
+    x &= true_facts[w];
+    if (x == 0) continue;
+    if (a >= 0) {
+      x &= gef_conn[a].ft_mutex[w];
+      if (x == 0) continue;
+      for (int i = 0; i < gef_conn[a].num_A; i++) {
+        int f = gef_conn[a].A[i];
+        if (f >= 0 && (f >> 5) == w) x &= ~(1u << (f & 31));
+      }
+    }
+    n += bits_of(x);
+  }
+  return n;
+}
