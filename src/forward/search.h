@@ -21,9 +21,40 @@ State* new_State(int capacity);
 // fresh copy of the gnum_comp_var values.
 void source_to_dest(State* dest, State* src);
 
-// Best-first search from ginitial_state to the goals of ggoal_state; on
-// success the plan is gplan_ops[0 .. gnum_plan_ops - 1].
+// One node of the best-first search: its state (facts only, except at the
+// root), the operator that produced it (-1 at the root), its heuristic value
+// and the node it was expanded from. `next` links the expanded nodes.
+struct BfsNode {
+  State state;
+  int32_t op;
+  int32_t goal_distance;
+  BfsNode* parent;
+  BfsNode* next;
+  BfsNode* prev;
+};
+
+// Longest plan the best-first search hands over.
+constexpr int MAX_BFS_PLAN_LENGTH = 3000;
+
+// Greedy best-first search from ginitial_state to the goals of ggoal_state,
+// ordered by the relaxed-plan length alone. True when a plan was found: its
+// operators, in execution order, are gplan_ops[0 .. gnum_plan_ops - 1].
+// False, after the unsolvable message, when the search space ran empty.
 bool do_best_first_search();
+
+// Builds in `dest` (room for gnum_ft_conn facts) the state that results from
+// applying every enabled action of operator `op` to `source`, start and end
+// effects in one step; a fact that an enabled action deletes is never added.
+// Returns the last goal fact the step added, or -1.
+int result_to_dest(State* dest, State* source, int op);
+
+// True when a state with the same key and the same facts was queued by the
+// current best-first search.
+bool bfs_state_hashed(State* s);
+
+// Writes the operators on the path from the root to `node` into gplan_ops;
+// a path longer than MAX_BFS_PLAN_LENGTH ends the run with status 1.
+void extract_plan(BfsNode* node);
 
 // Enforced hill-climbing; no search mode selects it.
 bool do_enforced_hill_climbing(State* start, State* goal);
@@ -31,5 +62,5 @@ bool do_enforced_hill_climbing(State* start, State* goal);
 extern int32_t gevaluated_states;  // states evaluated by the heuristic
 extern int32_t gmax_search_depth;  // deepest level of enforced hill-climbing
 extern int32_t max_state_facts;    // fact capacity of search states
-extern int32_t gplan_ops[3000];    // the plan found, one operator per step
+extern int32_t gplan_ops[MAX_BFS_PLAN_LENGTH];    // the plan found, one operator per step
 extern int32_t gnum_plan_ops;

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "graph/graph_records.h"
+#include "graph/numeric.h"
+#include "graph/ordering.h"
 
 // Empties the current plan before a plan is rebuilt.
 void reset_plan();
@@ -13,17 +15,6 @@ void reset_plan();
 // Inserts the forward-search plan into the graph, operator i at level i,
 // and schedules it.
 void build_temporal_plan();
-
-// Whether numeric comparison |comparison| holds at a level of the graph.
-uint8_t is_num_prec_satisfied(int comparison, int level);
-
-// Whether numeric comparison |comparison| holds in the relaxed numeric
-// state of the evaluation under way.
-uint8_t is_num_prec_satisfied_in_common_level(int comparison);
-
-// Temporal ordering kind that actions a and b at the given levels require;
-// 0 when no ordering is needed.
-int Econstraint_type(int a, int level_a, int b, int level_b);
 
 // Propagates one change of `fact` (mode 1: became true, else false) through
 // the derived rules at `level` (-1: the caller's fact vector) by `rule`. The
@@ -35,7 +26,3 @@ bool update_derived_preds(int fact, int level, int mode, int rule, int32_t* fals
 // Carries one need of the fact of `node` from its level downward along the
 // no-ops.
 void backward_precond_propagation(FactNode* node);
-
-// Makes the numeric state of level `to` a copy of level `from` (marking the
-// differences when `mark` is set) and clears the use marks of `from`.
-void copy_num_values_from_level_to_level(int from, int to, int mark);

@@ -1,6 +1,8 @@
 // Calls of the action graph into the heuristic evaluation; defined there.
 #pragma once
 
+#include <cstdint>
+
 struct Inconsistence;
 
 // Drops the reachability information kept for a level.
@@ -9,3 +11,19 @@ void reset_computed_dg_costs(int level);
 // Computes the relaxed plan of a flaw that has just entered its list
 // (recompute 1) into the entry's relaxed sets.
 void define_supported_fact_for_relaxed_plan_of_inconsistences(Inconsistence* entry, int recompute);
+
+// The relaxed numeric state of the evaluation under way: upper and lower
+// bounds of every composite variable, and the cache bit set of the
+// comparisons already found satisfiable on them.
+float* hvar_common_level_max_values();
+float* hvar_common_level_min_values();
+uint32_t* hvar_common_level_bit_vect_cvars();
+
+// Earliest time at which the fact is reached from the initial state.
+float hvar_fact_earliest_time(int fact);
+
+// Whether the numeric effects of `action` make comparison |cvar| false,
+// starting from the values of `level` (source 0: at the start of the level,
+// 1: after its at-start effects): 1 already after the at-start effects, 2
+// after the end effects, 0 not.
+int is_num_prec_unsatisfied_applying_action(int cvar, int source, int level, int action);

@@ -8,6 +8,7 @@
 #include "graph/action_subgraph.h"
 #include "graph/graph_alloc.h"
 #include "graph/heuristic_callbacks.h"
+#include "graph/numeric.h"
 #include "graph/plans_callbacks.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
@@ -273,8 +274,13 @@ void up_vectlevel(int l) {
       set_bit(fresh->noop_prec_act_vect, (size_t)f);
       nf->w_is_goal = 1;
     } else {
+      // The need does not reach below the fact's first level: the new level
+      // does not need the fact.
       noop->w_is_goal = 0;
       nf->w_is_goal = 0;
+      clear_bit(fresh->prec_vect, (size_t)f);
+      clear_bit(fresh->true_crit_vect, (size_t)f);
+      clear_bit(fresh->false_crit_vect, (size_t)f);
     }
     if (was_true) {
       noop->w_is_used = 1;
@@ -308,7 +314,7 @@ void up_vectlevel(int l) {
   // The new, empty level lies between the same levels with actions as the
   // level it was opened under.
   fresh->prev = l == 0 ? nullptr : (up->prev != nullptr ? up->prev : &vectlevel[0]->level);
-  fresh->next = holds_action(up) ? &up->level : (up->next != nullptr ? up->next : &up->level);
+  fresh->next = holds_action(up) || l + 1 == RvR.curr_plan_length ? &up->level : up->next;
   if (l == 0) {
     // Links that stood for "level 0, no action below" follow the new level 0.
     if (!holds_action(up))

@@ -5,6 +5,7 @@
 #include "driver/fatal.h"
 #include "driver/utilities.h"
 #include "graph/action_subgraph.h"
+#include "graph/ordering.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"

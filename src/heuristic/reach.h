@@ -28,6 +28,9 @@ struct HvarRecord {
   uint32_t* incons_target_facts;   // fact set of the inconsistency being costed
   uint32_t* incons_bit_vect_facts;
   int32_t* input_plan_uses;
+  float* common_level_max_values;      // relaxed numeric state of a move evaluation:
+  float* common_level_min_values;      // upper and lower bound per composite variable
+  uint32_t* common_level_bit_vect_cvars;  // comparisons found satisfiable on those bounds
 };
 
 // Numeric reachability record shared with the ground-model analysis. The

@@ -1,0 +1,731 @@
+#include "graph/numeric.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_cost.h"
+#include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
+#include "graph/levels.h"
+#include "graph/mutex_level.h"
+#include "graph/heuristic_callbacks.h"
+#include "graph/ordering.h"
+#include "graph/time.h"
+#include "grounding/connectivity.h"
+#include "model/bits.h"
+#include "model/numeric.h"
+#include "model/numeric_model.h"
+#include "model/names.h"
+#include "pddl/memory.h"
+
+namespace {
+
+const char* const kModule = "numeric";
+
+// Internal consistency errors end the run; the message names this module
+// and the source line.
+[[noreturn]] void numeric_error(int site, const char* what) {
+  tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", kModule, site, what);
+}
+
+LevelNumericState& num_state(int level) { return vectlevel[level]->numeric; }
+const ActionNode& level_action(int level) { return vectlevel[level]->action; }
+
+// A stored comparison value counts as true within 0.01 of 1.0 (difference
+// taken in single precision, compared in double precision).
+bool stored_true(float v) {
+  float d = v - 1.0f;
+  return std::fabs((double)d) < 0.01;
+}
+
+// Calls fn(i) for every bit i set in the first `words` words of `set`, in
+// rising order.
+template <typename Fn>
+void for_each_bit(const uint32_t* set, int words, Fn fn) {
+  for (int w = 0; w < words; w++) {
+    uint32_t bits = set[w];
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      fn(w * 32 + b);
+    }
+  }
+}
+
+// Change record: comparisons whose truth value changed, each once, with the
+// lowest level of the change.
+std::vector<int32_t> fct_pos;
+std::vector<int32_t> fct_level;
+int num_facts = 0;
+
+// Scratch sets, sized to the composite variables on use and kept.
+std::vector<uint32_t> modifieds;
+std::vector<uint32_t> changed_scratch;
+std::vector<uint32_t> used_scratch;
+std::vector<uint32_t> which_scratch;
+std::vector<uint32_t> marks_scratch;
+// Scratch of the two down-level tests.
+std::vector<float> support_values;
+std::vector<float> remotion_values;
+
+void size_set(std::vector<uint32_t>& set) {
+  if (set.size() < (size_t)gnum_block_compvar) set.resize((size_t)gnum_block_compvar);
+  std::memset(set.data(), 0, set.size() * sizeof(uint32_t));
+}
+
+void size_values(std::vector<float>& values) {
+  if (values.size() < (size_t)max_num_value) values.resize((size_t)max_num_value);
+}
+
+bool crosses(float old_value, float new_value) {
+  return (old_value < 0.5f && new_value > 0.5f) || (old_value > 0.5f && new_value < 0.5f);
+}
+
+const DescNumEff& effect_desc(int action, int i) { return gef_conn[action].numeric_effects[i]; }
+
+bool action_has_numeric_effects(int action) {
+  const EfConn& ef = gef_conn[action];
+  return ef.is_numeric && ef.numeric_effects != nullptr && ef.num_numeric_effects > 0;
+}
+
+// Applies the at-start effects, then the end effects, of `action` to
+// `values` (source and destination); false as soon as one of them assigns
+// `first_op`.
+bool apply_effects_to_scratch(int action, float* values, int first_op) {
+  const EfConn& ef = gef_conn[action];
+  for (int pass = 1; pass >= 0; pass--) {
+    for (int i = 0; i < ef.num_numeric_effects; i++) {
+      const DescNumEff& d = ef.numeric_effects[i];
+      if (d.is_at_start != pass) continue;
+      if (gcomp_var_effects[d.effect].op == ASSIGN_OP && d.lval == first_op) return false;
+      eval_comp_var_non_recursive_effects(d.effect, values, values);
+    }
+  }
+  return true;
+}
+
+// Answer of the down-level tests from the action now at `level` alone: 1
+// true, 0 false, -1 undecided.
+int down_level_action_answer(int level, int first_op) {
+  int b = level_action(level).position;
+  if (b < 0 || !action_has_numeric_effects(b)) return 1;
+  const EfConn& ef = gef_conn[b];
+  bool changes = false;
+  for (int i = 0; i < ef.num_numeric_effects; i++) {
+    const DescNumEff& d = ef.numeric_effects[i];
+    if (d.lval != first_op) continue;
+    if (gcomp_var_effects[d.effect].op == ASSIGN_OP) return 0;
+    changes = true;
+  }
+  return changes ? -1 : 1;
+}
+
+// Walks levels from .. to - 1 re-applying the effects of the numeric actions
+// whose marks reach the comparison; false when one assigns its first operand.
+bool replay_marked_levels(int cvar, int from, int to, float* values) {
+  int first_op = gcomp_var[cvar].first_op;
+  for (int i = from; i < to; i++) {
+    int b = level_action(i).position;
+    if (b < 0 || !gef_conn[b].is_numeric || gef_conn[b].numeric_effects == nullptr) continue;
+    const LevelNumericState& ns = num_state(i);
+    if (!test_bit(ns.modified_start, (size_t)cvar) && !test_bit(ns.modified_end, (size_t)cvar))
+      continue;
+    if (!apply_effects_to_scratch(b, values, first_op)) return false;
+  }
+  return true;
+}
+
+// Holds test of a comparison on one value array of a level: the stored
+// value, else an exact re-evaluation written back into the array.
+bool holds_on(int c, float* values) {
+  if (stored_true(values[c])) return true;
+  values[c] = ri_eval_comp_var(c, values, values, true);
+  return stored_true(values[c]);
+}
+
+}  // namespace
+
+// ---- Evaluation of one expression node ---------------------------------------
+
+float ri_eval_comp_var(int cvar, const float* upper, const float* lower, bool flag) {
+  const CompositeNumVar& n = gcomp_var[cvar];
+  int a = n.first_op;
+  int b = n.second_op;
+  switch (n.op) {
+    case FIX_NUMBER:
+    case VARIABLE_OP:
+      return flag ? upper[cvar] : lower[cvar];
+    case MUL_OP:
+      return ri_eval_comp_var(a, upper, lower, flag) * ri_eval_comp_var(b, upper, lower, flag);
+    case DIV_OP: {
+      float divisor = ri_eval_comp_var(b, upper, lower, !flag);
+      if (divisor == 0.0f) printf("\n\nWARNING: Division by zero in ri_eval_comp_var\n\n");
+      return ri_eval_comp_var(a, upper, lower, flag) / divisor;
+    }
+    case MINUS_OP:
+      return ri_eval_comp_var(a, upper, lower, flag) - ri_eval_comp_var(b, upper, lower, !flag);
+    case UMINUS_OP:
+      return -ri_eval_comp_var(a, upper, lower, !flag);
+    case PLUS_OP:
+      return ri_eval_comp_var(a, upper, lower, flag) + ri_eval_comp_var(b, upper, lower, flag);
+    case INCREASE_OP:
+      return ri_eval_comp_var(a, upper, lower, true) + ri_eval_comp_var(b, upper, lower, true);
+    case DECREASE_OP:
+      return ri_eval_comp_var(a, upper, lower, true) - ri_eval_comp_var(b, upper, lower, true);
+    case SCALE_UP_OP:
+      return ri_eval_comp_var(a, upper, lower, true) * ri_eval_comp_var(b, upper, lower, true);
+    case SCALE_DOWN_OP:
+      return ri_eval_comp_var(a, upper, lower, true) / ri_eval_comp_var(b, upper, lower, true);
+    case ASSIGN_OP:
+      return ri_eval_comp_var(b, upper, lower, true);
+    case LESS_THAN_OP:
+      return ri_eval_comp_var(a, upper, lower, false) < ri_eval_comp_var(b, upper, lower, true)
+                 ? 1.0f : 0.0f;
+    case LESS_THAN_OR_EQUAL_OP:
+      return ri_eval_comp_var(a, upper, lower, false) <= ri_eval_comp_var(b, upper, lower, true)
+                 ? 1.0f : 0.0f;
+    case EQUAL_OP: {
+      bool above = ri_eval_comp_var(a, upper, lower, true) > ri_eval_comp_var(b, upper, lower, false);
+      bool below = ri_eval_comp_var(a, upper, lower, false) < ri_eval_comp_var(b, upper, lower, true);
+      return above && below ? 1.0f : 0.0f;
+    }
+    case GREATER_THAN_OP:
+      return ri_eval_comp_var(a, upper, lower, true) > ri_eval_comp_var(b, upper, lower, false)
+                 ? 1.0f : 0.0f;
+    case GREATER_OR_EQUAL_OP:
+      return ri_eval_comp_var(a, upper, lower, true) >= ri_eval_comp_var(b, upper, lower, false)
+                 ? 1.0f : 0.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int level) {
+  const CompositeNumVar& n = gcomp_var[cvar];
+  float a = n.first_op >= 0 ? src[n.first_op] : 0.0f;
+  float b = n.second_op >= 0 ? src[n.second_op] : 0.0f;
+  bool truth;
+  switch (n.op) {
+    case MUL_OP: dst[cvar] = a * b; return;
+    case DIV_OP: dst[cvar] = a / b; return;
+    case MINUS_OP: dst[cvar] = a - b; return;
+    case UMINUS_OP: dst[cvar] = -a; return;
+    case PLUS_OP: dst[cvar] = a + b; return;
+    case INCREASE_OP:
+    case DECREASE_OP:
+    case SCALE_UP_OP:
+    case SCALE_DOWN_OP:
+      numeric_error(__LINE__, "OPERATORE ERRATO");
+    case ASSIGN_OP:
+      numeric_error(__LINE__, "OPEREATORE ERRATO");
+    case LESS_THAN_OP: truth = a < b; break;
+    case LESS_THAN_OR_EQUAL_OP: truth = a <= b; break;
+    case EQUAL_OP: {
+      float d = a - b;
+      truth = std::fabs((double)d) <= 0.01;
+      break;
+    }
+    case GREATER_THAN_OP: truth = a > b; break;
+    case GREATER_OR_EQUAL_OP: truth = a >= b; break;
+    default:
+      return;  // constants, variables, metric and time nodes
+  }
+  float old_value = dst[cvar];
+  if ((old_value < 0.5f && truth) || (old_value > 0.5f && !truth))
+    insert_values_unsup_num_fact(1, cvar, level);
+  dst[cvar] = truth ? 1.0f : 0.0f;
+}
+
+float eval_comp_var_non_recursive_effects(int effect, const float* src, float* dst) {
+  const CompositeNumVar& e = gcomp_var_effects[effect];
+  float v = src[e.first_op];
+  float amount = src[e.second_op];
+  float result;
+  switch (e.op) {
+    case INCREASE_OP: result = v + amount; break;
+    case DECREASE_OP: result = v - amount; break;
+    case SCALE_UP_OP: result = amount * v; break;
+    case SCALE_DOWN_OP: result = v / amount; break;
+    case ASSIGN_OP: result = amount; break;
+    default:
+      numeric_error(__LINE__, "Parte numerica errata: OPERATORE");
+  }
+  dst[e.first_op] = result;
+  return result;
+}
+
+// ---- Numeric state per level -------------------------------------------------
+
+void set_modified_var(int action, int level, int i) {
+  const DescNumEff& d = effect_desc(action, i);
+  LevelNumericState& ns = num_state(level);
+  uint32_t* set = d.is_at_start ? ns.modified_start : ns.modified_end;
+  if (test_bit(set, (size_t)d.lval)) return;
+  add_affects_list(d.lval, set);
+}
+
+void apply_numeric_effect_at_end(int action, int level, int i) {
+  const LevelNumericState& ns = num_state(level);
+  const float* src = RvR.durative_actions ? ns.values_after_start : ns.values;
+  eval_comp_var_non_recursive_effects(effect_desc(action, i).effect, src,
+                                      num_state(level + 1).values);
+  set_modified_var(action, level + 1, i);
+}
+
+bool which_effects(int level, uint32_t* used, uint32_t* which) {
+  int a = level_action(level).position;
+  if (a < 0) return false;
+  const EfConn& ef = gef_conn[a];
+  bool affected = false;
+  for (int i = 0; i < ef.num_numeric_effects; i++) {
+    const DescNumEff& d = ef.numeric_effects[i];
+    bool touches = test_bit(used, (size_t)d.lval);
+    for (int r = 0; !touches && r < d.num_rvals; r++) touches = test_bit(used, (size_t)d.rvals[r]);
+    if (!touches) continue;
+    set_bit(which, (size_t)i);
+    add_affects_list(d.lval, used);
+    affected = true;
+  }
+  return affected;
+}
+
+void refresh_cvars(int level) {
+  if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0\n");
+  LevelNumericState& ns = num_state(level);
+  size_set(modifieds);
+  for (int w = 0; w < gnum_block_compvar; w++) modifieds[w] = ns.modified_start[w] | ns.modified_end[w];
+  for_each_bit(modifieds.data(), gnum_block_compvar, [&](int i) {
+    int op = gcomp_var[i].op;
+    if (op == FIX_NUMBER || op == VARIABLE_OP) return;
+    if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
+    eval_comp_var_non_recursive(i, ns.values, ns.values, level);
+  });
+  std::memset(modifieds.data(), 0, modifieds.size() * sizeof(uint32_t));
+}
+
+void copy_num_values_from_level_to_level(int from, int to, int mark) {
+  LevelNumericState& src = num_state(from);
+  LevelNumericState& dst = num_state(to);
+  size_t bytes = (size_t)gnum_comp_var * sizeof(float);
+  std::memcpy(src.values_after_start, src.values, bytes);
+  if (mark) {
+    for (int i = 0; i < gnum_comp_var; i++) {
+      float d_end = dst.values[i] - src.values[i];
+      if (std::fabs((double)d_end) > 0.01) {
+        add_affects_list(i, dst.modified_end);
+        if (is_comparison_op(gcomp_var[i].op) && dst.values[i] > 0.5f && src.values[i] < 0.5f)
+          insert_values_unsup_num_fact(1, i, to);
+      } else if (!test_bit(dst.modified_end, (size_t)i)) {
+        float d_start = dst.values_after_start[i] - src.values[i];
+        if (std::fabs((double)d_start) > 0.01) add_affects_list(i, dst.modified_start);
+      }
+    }
+  }
+  std::memcpy(dst.values, src.values, bytes);
+  std::memcpy(dst.values_after_start, src.values, bytes);
+  std::memset(src.w_is_used, 0, (size_t)gnum_comp_var * sizeof(int16_t));
+}
+
+void propagate_cvars(int from, int to) {
+  if (from < 0 || to < 0 || from > to)
+    tav_fatal(stdout, 1, "\n\nIncorrect parameters\nlevel_from=%d; level_to=%d\n\n", from, to);
+  const int words = gnum_block_compvar;
+  // The scratch sets are process-wide: nothing called below propagates again.
+  size_set(changed_scratch);
+  uint32_t* changed = changed_scratch.data();
+  {
+    const LevelNumericState& ns = num_state(from);
+    for (int w = 0; w < words; w++) changed[w] = ns.modified_start[w] | ns.modified_end[w];
+  }
+  if (from == to) {
+    LevelNumericState& ns = num_state(from);
+    for_each_bit(changed, words, [&](int i) { ns.values_after_start[i] = ns.values[i]; });
+    return;
+  }
+  size_set(used_scratch);
+  uint32_t* used = used_scratch.data();
+  int max_effects = 0;
+  for (int l = from; l < to; l++) {
+    int a = level_action(l).position;
+    if (a >= 0 && gef_conn[a].num_numeric_effects > max_effects)
+      max_effects = gef_conn[a].num_numeric_effects;
+  }
+  // One bit per numeric effect of an action, sized from the largest action
+  // met (the effects of one action are not bounded by a fixed count here).
+  size_t which_words = bit_words((size_t)max_effects);
+  if (which_scratch.size() < which_words) which_scratch.resize(which_words);
+  uint32_t* which = which_scratch.data();
+
+  int l = from;
+  if (!level_action(from).being_updated) {
+    while (l < to) {
+      int a = level_action(l).position;
+      LevelNumericState& cur = num_state(l);
+      LevelNumericState& next = num_state(l + 1);
+      if (a < 0) {
+        std::memset(next.modified_start, 0, (size_t)words * sizeof(uint32_t));
+        std::memset(next.modified_end, 0, (size_t)words * sizeof(uint32_t));
+        copy_num_values_from_level_to_level(l, l + 1, 1);
+        for (int w = 0; w < words; w++) changed[w] |= next.modified_start[w] | next.modified_end[w];
+      } else {
+        for (int w = 0; w < words; w++) used[w] |= changed[w];
+        std::memset(which, 0, which_words * sizeof(uint32_t));
+        bool affected = which_effects(l, used, which);
+        bool duration_taken = false;
+        float d_old = 0.0f;
+        int next_action = level_action(l + 1).position;
+        if (l < to - 1 && next_action >= 0 && gef_conn[next_action].dur_rvals != nullptr) {
+          d_old = get_action_time(next_action, l + 1);
+          duration_taken = true;
+        }
+        if (!affected) {
+          for_each_bit(used, words, [&](int i) { next.values[i] = cur.values[i]; });
+          for_each_bit(used, words, [&](int i) { cur.values_after_start[i] = cur.values[i]; });
+        } else {
+          const EfConn& ef = gef_conn[a];
+          bool start_applied = false;
+          for (int i = 0; i < ef.num_numeric_effects; i++) {
+            const DescNumEff& d = ef.numeric_effects[i];
+            if (!test_bit(which, (size_t)i) || !d.is_at_start) continue;
+            if (!start_applied) {
+              for_each_bit(used, words, [&](int j) { cur.values_after_start[j] = cur.values[j]; });
+              start_applied = true;
+            }
+            vectlevel[l]->num_effects_at_start_applied = 1;
+            eval_comp_var_non_recursive_effects(d.effect, cur.values, cur.values_after_start);
+            set_modified_var(a, l + 1, i);
+            add_affects_list(d.lval, changed);
+          }
+          for_each_bit(used, words, [&](int i) {
+            float nv;
+            if (start_applied) {
+              nv = cur.values_after_start[i];
+            } else {
+              nv = cur.values[i];
+              cur.values_after_start[i] = nv;
+            }
+            if (is_comparison_op(gcomp_var[i].op) && crosses(next.values[i], nv))
+              insert_values_unsup_num_fact(1, i, l + 1);
+            next.values[i] = nv;
+          });
+          for (int i = 0; i < ef.num_numeric_effects; i++) {
+            const DescNumEff& d = ef.numeric_effects[i];
+            if (!test_bit(which, (size_t)i) || d.is_at_start) continue;
+            apply_numeric_effect_at_end(a, l, i);
+            add_affects_list(d.lval, changed);
+          }
+        }
+        refresh_cvars(l + 1);
+        if (duration_taken) {
+          float d_new = get_action_time(next_action, l + 1);
+          float diff = d_new - d_old;
+          if (std::fabs((double)diff) > 0.01) {
+            if (RvR.temporal_problem) {
+              ActionNode* node = &vectlevel[l + 1]->action;
+              insert_propagation_list(node);
+              if (RvR.advanced_time != 0 && holds_ordering_slot(node)) {
+                float lo = d_old < d_new ? d_old : d_new;
+                float hi = d_old < d_new ? d_new : d_old;
+                for (int j = 0; j < num_act_ord; j++) {
+                  if (mat_ord[node->ord_pos][j] != ORDER_SS_AND_EE) continue;
+                  ActionNode* other = act_ord_vect[j];
+                  if (other == nullptr || other->position < 0) continue;
+                  float d = get_action_time(other->position, *other->level);
+                  if (d > lo && d < hi) insert_propagation_list(other);
+                }
+              }
+            } else {
+              printf("\nWarning! This problem should be restarted with -temporal 1 option\n");
+            }
+          }
+        }
+      }
+      if (level_action(l + 1).being_updated) break;
+      l++;
+    }
+  }
+  LevelNumericState& last = num_state(to);
+  for_each_bit(changed, words, [&](int i) { last.values_after_start[i] = last.values[i]; });
+}
+
+void insert_values_unsup_num_fact(int mode, int cvar, int level) {
+  if (mode == 0) {
+    num_facts = 0;
+    return;
+  }
+  if (mode == 1) {
+    if (level < 0) return;
+    if (fct_pos.size() < (size_t)max_num_value) {
+      fct_pos.resize((size_t)max_num_value);
+      fct_level.resize((size_t)max_num_value);
+    }
+    for (int i = 0; i < num_facts; i++) {
+      if (fct_pos[i] != cvar) continue;
+      if (level < fct_level[i]) fct_level[i] = level;
+      return;
+    }
+    fct_pos[num_facts] = cvar;
+    fct_level[num_facts] = level;
+    num_facts++;
+    return;
+  }
+  if (mode != 2) return;
+  for (int r = 0; r < num_facts; r++) {
+    int c = fct_pos[r];
+    for (int j = fct_level[r]; j <= RvR.curr_plan_length; j++) {
+      LevelNumericState& ns = num_state(j);
+      if (ns.w_is_used[c] == 0) continue;
+      bool holds = holds_on(c, ns.values);
+      if (holds) {
+        if (ns.false_position[c] >= 0 && RvR.num_unsup_num_fact > 0)
+          remove_unsup_num_fact(ns.false_position[c]);
+      } else if (ns.false_position[c] < 0) {
+        insert_unsup_numeric_fact(c, j);
+      }
+    }
+  }
+  num_facts = 0;
+}
+
+int num_changed_comparisons() { return num_facts; }
+
+void changed_comparison(int i, int* cvar, int* level) {
+  *cvar = fct_pos[(size_t)i];
+  *level = fct_level[(size_t)i];
+}
+
+// ---- Numeric effects of graph actions and numeric needs -----------------------
+
+void apply_numeric_effects_of_action(int action, int level) {
+  insert_values_unsup_num_fact(0, -1, -1);
+  const EfConn& ef = gef_conn[action];
+  if (ef.numeric_effects != nullptr) {
+    LevelNumericState& cur = num_state(level);
+    LevelNumericState& next = num_state(level + 1);
+    size_t bytes = (size_t)gnum_comp_var * sizeof(float);
+    if (ef.num_numeric_effects == 0) {
+      if (RvR.durative_actions) std::memcpy(next.values, cur.values_after_start, bytes);
+    } else {
+      for (int i = 0; i < ef.num_numeric_effects; i++) {
+        const DescNumEff& d = ef.numeric_effects[i];
+        for (int r = 0; r < d.num_rvals; r++) set_bit(cur.used_vars, (size_t)d.rvals[r]);
+      }
+      bool start_applied = false;
+      for (int i = 0; i < ef.num_numeric_effects; i++) {
+        const DescNumEff& d = ef.numeric_effects[i];
+        if (!d.is_at_start) continue;
+        vectlevel[level]->num_effects_at_start_applied = 1;
+        eval_comp_var_non_recursive_effects(d.effect, cur.values, cur.values_after_start);
+        set_modified_var(action, level + 1, i);
+        start_applied = true;
+      }
+      if (start_applied) {
+        // The after-start values of this level are brought up to date from
+        // the marks the at-start effects just left on the level above.
+        size_set(marks_scratch);
+        std::memcpy(marks_scratch.data(), next.modified_start,
+                    (size_t)gnum_block_compvar * sizeof(uint32_t));
+        for_each_bit(marks_scratch.data(), gnum_block_compvar, [&](int k) {
+          int op = gcomp_var[k].op;
+          if (op == FIX_NUMBER || op == VARIABLE_OP) return;
+          if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
+          eval_comp_var_non_recursive(k, cur.values_after_start, cur.values_after_start, level);
+        });
+      }
+      if (RvR.durative_actions) std::memcpy(next.values, cur.values_after_start, bytes);
+      const float* src = RvR.durative_actions ? cur.values_after_start : cur.values;
+      for (int i = 0; i < ef.num_numeric_effects; i++) {
+        const DescNumEff& d = ef.numeric_effects[i];
+        if (d.is_at_start) continue;
+        eval_comp_var_non_recursive_effects(d.effect, src, next.values);
+        set_modified_var(action, level + 1, i);
+      }
+    }
+    refresh_cvars(level + 1);
+    propagate_cvars(level + 1, RvR.curr_plan_length);
+  }
+  insert_values_unsup_num_fact(2, -1, -1);
+}
+
+void remove_numeric_effects_of_action(int action, int level) {
+  insert_values_unsup_num_fact(0, -1, -1);
+  LevelNumericState& cur = num_state(level);
+  LevelNumericState& next = num_state(level + 1);
+  size_t words = (size_t)gnum_block_compvar * sizeof(uint32_t);
+  std::memset(cur.used_vars, 0, words);
+  std::memset(next.modified_start, 0, words);
+  std::memset(next.modified_end, 0, words);
+  std::memcpy(cur.values_after_start, cur.values, (size_t)gnum_comp_var * sizeof(float));
+  if (gef_conn[action].numeric_effects != nullptr) {
+    copy_num_values_from_level_to_level(level, level + 1, 1);
+    propagate_cvars(level + 1, RvR.curr_plan_length);
+  }
+  insert_values_unsup_num_fact(2, -1, -1);
+}
+
+void clean_unsup_num_fact() {
+  int i = 0;
+  while (i < RvR.num_unsup_num_fact) {
+    Inconsistence* entry = unsup_num_fact[i];
+    int c = entry->fact;
+    int level = *entry->level;
+    if (holds_on(c, num_state(level).values)) {
+      // The last entry moves into this slot and is examined next.
+      int before = RvR.num_unsup_num_fact;
+      remove_unsup_num_fact(i);
+      if (RvR.num_unsup_num_fact == before) i++;  // nothing removed: go on
+    } else {
+      i++;
+    }
+  }
+}
+
+bool check_numeric_precond_interference(int cvar, int level) {
+  if (level < 0 || level >= RvR.curr_plan_length) return false;
+  int a = level_action(level).position;
+  if (a < 0) return false;
+  int c = cvar < 0 ? -cvar : cvar;
+  const CompositeNumVar& n = gcomp_var[c];
+  const EfConn& ef = gef_conn[a];
+  for (int i = 0; i < ef.num_numeric_effects; i++) {
+    const DescNumEff& d = ef.numeric_effects[i];
+    if (gcomp_var_effects[d.effect].op == ASSIGN_OP && (d.lval == n.first_op || d.lval == n.second_op))
+      return true;
+  }
+  if (n.second_op < 0) return false;
+  float here = num_state(level).values[n.second_op];
+  float above = num_state(level + 1).values[n.second_op];
+  switch (n.op) {
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      return above > here;
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      return here > above;
+    default:
+      return false;
+  }
+}
+
+void backward_numeric_precond_propagation(int cvar, int level, int amount) {
+  if (level < 0 || level > RvR.curr_plan_length) return;
+  int c = cvar < 0 ? -cvar : cvar;
+  for (int i = level; i >= 0; i--) {
+    if (level_action(i).position >= 0 && check_numeric_precond_interference(c, i)) return;
+    num_state(i).w_is_goal[c] = (int16_t)(num_state(i).w_is_goal[c] + amount);
+  }
+}
+
+void backward_numeric_precond_remotion(int cvar, int level, int amount) {
+  if (level < 0 || level > RvR.curr_plan_length) return;
+  int c = cvar < 0 ? -cvar : cvar;
+  for (int i = level; i >= 0; i--) {
+    if (level_action(i).position >= 0 && check_numeric_precond_interference(c, i)) return;
+    int16_t& need = num_state(i).w_is_goal[c];
+    need = need > amount ? (int16_t)(need - amount) : (int16_t)0;
+  }
+}
+
+void update_numeric_wisgoal_from(int level, int withdraw) {
+  int a = level_action(level).position;
+  if (a < 0) return;
+  const EfConn& ef = gef_conn[a];
+  for (int e = 0; e < ef.num_numeric_effects; e++) {
+    for (IntList* k_cell = gcomp_var[ef.numeric_effects[e].lval].affects; k_cell != nullptr;
+         k_cell = k_cell->next) {
+      int k = k_cell->item;
+      int16_t h = num_state(level + 1).w_is_goal[k];
+      if (h <= 0 || !check_numeric_precond_interference(k, level)) continue;
+      bool walk = level - 1 >= 0 && level - 1 <= RvR.curr_plan_length;
+      if (withdraw == 1) {
+        for (int i = level - 1; walk && i >= 0 && !check_numeric_precond_interference(k, i); i--) {
+          int16_t& need = num_state(i).w_is_goal[k];
+          need = need > h ? (int16_t)(need - h) : (int16_t)0;
+        }
+        num_state(level).w_is_goal[k] = 0;
+      } else {
+        for (int i = level - 1; walk && i >= 0 && !check_numeric_precond_interference(k, i); i--)
+          num_state(i).w_is_goal[k] = (int16_t)(num_state(i).w_is_goal[k] + h);
+        num_state(level).w_is_goal[k] = num_state(level + 1).w_is_goal[k];
+      }
+    }
+  }
+}
+
+// ---- Numeric condition tests --------------------------------------------------
+
+uint8_t is_num_prec_satisfied(int cvar, int level) {
+  int k = cvar < 0 ? -cvar : cvar;
+  return holds_on(k, num_state(level).values) ? 1 : 0;
+}
+
+uint8_t is_num_prec_satisfied_after_start(int cvar, int level) {
+  int k = cvar < 0 ? -cvar : cvar;
+  return holds_on(k, num_state(level).values_after_start) ? 1 : 0;
+}
+
+uint8_t is_num_prec_satisfied_in_common_level(int cvar) {
+  int k = cvar < 0 ? -cvar : cvar;
+  if (k >= max_num_value) return 0;
+  uint32_t* cache = hvar_common_level_bit_vect_cvars();
+  const float* max_values = hvar_common_level_max_values();
+  const float* min_values = hvar_common_level_min_values();
+  bool answer;
+  if (test_bit(cache, (size_t)k) || max_values[k] > 0.5f) {
+    answer = true;
+  } else {
+    float v = ri_eval_comp_var(k, max_values, min_values, true);
+    answer = v > 0.5f;
+  }
+  if (answer) set_bit(cache, (size_t)k);
+  if (RvR.info_search > 3 && RvR.verbose) {
+    printf(answer ? "\n Supported num prec in common level" : "\n Not supported num prec in common level");
+    print_cvar_tree(k, -1);
+  }
+  return answer ? 1 : 0;
+}
+
+bool does_action_support_numeric_precond_in_down_level(int cvar, int action, int target,
+                                                       int level) {
+  const EfConn& ef = gef_conn[action];
+  if (ef.level < 0 || level < ef.level) return false;
+  int c = cvar < 0 ? -cvar : cvar;
+  int first_op = gcomp_var[c].first_op;
+  if (level < get_prev(target)) {
+    int answer = down_level_action_answer(level, first_op);
+    if (answer >= 0) return answer == 1;
+  }
+  size_values(support_values);
+  float* values = support_values.data();
+  std::memcpy(values, num_state(level).values, (size_t)gnum_comp_var * sizeof(float));
+  for (int pass = 1; pass >= 0; pass--) {
+    for (int i = 0; i < ef.num_numeric_effects; i++) {
+      const DescNumEff& d = ef.numeric_effects[i];
+      if (d.is_at_start == pass) eval_comp_var_non_recursive_effects(d.effect, values, values);
+    }
+  }
+  if (!replay_marked_levels(c, level, target, values)) return false;
+  return ri_eval_comp_var(c, values, values, true) > 0.5f;
+}
+
+bool does_action_remotion_support_numeric_precond_in_down_level(int cvar, int target, int level) {
+  int c = cvar < 0 ? -cvar : cvar;
+  int prev = get_prev(target);
+  if (level == prev) {
+    LevelNumericState& ns = num_state(level);
+    return holds_on(c, RvR.durative_actions ? ns.values_after_start : ns.values);
+  }
+  if (level > prev) return true;
+  int first_op = gcomp_var[c].first_op;
+  int answer = down_level_action_answer(level, first_op);
+  if (answer >= 0) return answer == 1;
+  size_values(remotion_values);
+  float* values = remotion_values.data();
+  std::memcpy(values, num_state(level).values, (size_t)gnum_comp_var * sizeof(float));
+  if (!replay_marked_levels(c, level + 1, target, values)) return false;
+  return ri_eval_comp_var(c, values, values, true) > 0.5f;
+}

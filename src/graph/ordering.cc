@@ -1,0 +1,368 @@
+#include "graph/ordering.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_cost.h"
+#include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
+#include "graph/levels.h"
+#include "graph/mutex_level.h"
+#include "graph/heuristic_callbacks.h"
+#include "graph/numeric.h"
+#include "grounding/connectivity.h"
+#include "model/bits.h"
+#include "model/mutex.h"
+#include "model/numeric.h"
+#include "model/numeric_model.h"
+
+ActionNode* act_ord_vect[MAX_NUM_ACTIONS];
+uint8_t (*mat_ord)[MAX_NUM_ACTIONS];
+int num_act_ord;
+
+namespace {
+
+// A list of facts (negative entries: numeric conditions or effects).
+struct CondList {
+  const int32_t* items = nullptr;
+  int count = 0;
+};
+
+// The condition and effect lists of an action; a plain action has only its
+// at-start conditions and its end effects.
+struct ActionLists {
+  CondList pc_start, pc_overall, pc_end, add_start, del_start, add_end, del_end;
+};
+
+ActionLists lists_of(int ef) {
+  const EfConn& e = gef_conn[ef];
+  ActionLists l;
+  l.pc_start = {e.PC, e.num_PC};
+  l.add_end = {e.A, e.num_A};
+  l.del_end = {e.D, e.num_D};
+  if (e.sf != nullptr) {
+    l.pc_overall = {e.sf->PC_overall, e.sf->num_PC_overall};
+    l.pc_end = {e.sf->PC_end, e.sf->num_PC_end};
+    l.add_start = {e.sf->A_start, e.sf->num_A_start};
+    l.del_start = {e.sf->D_start, e.sf->num_D_start};
+  }
+  return l;
+}
+
+// Fact f is mutex with some fact of the list.
+bool mutex_with_list(int f, const CondList& list) {
+  const uint32_t* row = gft_conn[f].ft_mutex;
+  if (row == nullptr) return false;
+  for (int i = 0; i < list.count; i++) {
+    int g = list.items[i];
+    if (g >= 0 && test_bit(row, (size_t)g)) return true;
+  }
+  return false;
+}
+
+bool in_list(int f, const CondList& list) {
+  for (int i = 0; i < list.count; i++)
+    if (list.items[i] == f) return true;
+  return false;
+}
+
+// A start-start reason: after an end-end kind (or a start-start-and-end-end
+// kind already found) both hold; otherwise start-start.
+void start_start_reason(int& k) {
+  k = (k == ORDER_END_END || k == ORDER_SS_AND_EE) ? ORDER_SS_AND_EE : ORDER_START_START;
+}
+
+bool start_or_end_kind(int k) {
+  return k == ORDER_SS_AND_EE || k == ORDER_END_END || k == ORDER_START_START;
+}
+
+// End-condition / end-add / over-all rules of a fact F of a against b: true
+// when an end-start ordering is required; may set k to end-end.
+bool end_fact_rules(int f, const ActionLists& b, int& k) {
+  if (mutex_with_list(f, b.pc_start) || mutex_with_list(f, b.pc_overall) ||
+      mutex_with_list(f, b.add_start) || in_list(f, b.del_start))
+    return true;
+  if (mutex_with_list(f, b.pc_end) || mutex_with_list(f, b.add_end) || in_list(f, b.del_end))
+    k = ORDER_END_END;
+  return false;
+}
+
+// Rules of the exact numeric test.
+void start_start_rule(int& k) {
+  if (k == 0) k = ORDER_START_START;
+  else if (k == ORDER_END_END) k = ORDER_SS_AND_EE;
+}
+void end_end_rule(int& k) {
+  if (k == 0) k = ORDER_END_END;
+  else if (k == ORDER_START_START) k = ORDER_SS_AND_EE;
+}
+void start_end_rule(int& k) {
+  if (k == 0) k = ORDER_START_END;
+}
+
+// Item 1 of the exact numeric test for variable v: 1 when an end-start
+// ordering is required.
+bool effect_rules_for_var(int a, int b, int v, int& k) {
+  const EfConn& ea = gef_conn[a];
+  const EfConn& eb = gef_conn[b];
+  for (int i = 0; i < ea.num_numeric_effects; i++) {
+    const DescNumEff& da = ea.numeric_effects[i];
+    if (!is_var_in_eff_cvar(v, da.effect)) continue;
+    if (!da.is_at_start) {
+      for (int j = 0; j < eb.num_numeric_effects; j++) {
+        const DescNumEff& db = eb.numeric_effects[j];
+        if (db.is_at_start && is_var_in_eff_cvar(v, db.effect)) return true;
+      }
+      for (int j = 0; j < eb.num_numeric_effects; j++) {
+        const DescNumEff& db = eb.numeric_effects[j];
+        if (!db.is_at_start && is_var_in_eff_cvar(v, db.effect)) end_end_rule(k);
+      }
+    } else {
+      for (int j = 0; j < eb.num_numeric_effects; j++) {
+        const DescNumEff& db = eb.numeric_effects[j];
+        if (db.is_at_start) start_start_rule(k);
+        else if (is_var_in_eff_cvar(v, db.effect)) start_end_rule(k);
+      }
+    }
+  }
+  return false;
+}
+
+float duration_of(int action, int level) { return get_action_time(action, level); }
+
+// Resolves the start-start-and-end-end kind by the durations.
+int resolve_by_durations(int a, int level_a, int b, int level_b, int kind) {
+  if (duration_of(a, level_a) < duration_of(b, level_b)) {
+    if (kind == ORDER_SS_AND_EE || kind == ORDER_START_START) return ORDER_START_START;
+  } else {
+    if (kind == ORDER_SS_AND_EE || kind == ORDER_END_END) return ORDER_END_END;
+  }
+  return kind;
+}
+
+bool fact_true_at(int f, int level) {
+  if (level < 0 || level > RvR.curr_plan_length || vectlevel[level] == nullptr) return false;
+  return vectlevel[level]->fact[f].w_is_true >= 1;
+}
+
+}  // namespace
+
+void allocate_ordering_tables() {
+  if (mat_ord != nullptr) return;
+  mat_ord = static_cast<uint8_t(*)[MAX_NUM_ACTIONS]>(
+      tav_calloc(MAX_NUM_ACTIONS, MAX_NUM_ACTIONS, "ordering", __LINE__));
+}
+
+bool holds_ordering_slot(const ActionNode* node) {
+  return node->ord_pos >= 0 && node->ord_pos < num_act_ord && act_ord_vect[node->ord_pos] == node;
+}
+
+void reset_constraint_matrix() {
+  allocate_ordering_tables();
+  for (int i = 0; i < MAX_NUM_ACTIONS; i++) act_ord_vect[i] = nullptr;
+  num_act_ord = 0;
+  std::memset(mat_ord, 0, sizeof(uint8_t) * MAX_NUM_ACTIONS * MAX_NUM_ACTIONS);
+}
+
+void temporal_constraints(ActionNode* node) {
+  allocate_ordering_tables();
+  if (RvR.temporal_problem && !holds_ordering_slot(node)) {
+    int slot = 0;
+    while (slot < num_act_ord && act_ord_vect[slot] != nullptr) slot++;
+    if (slot == num_act_ord) {
+      if (num_act_ord + 1 >= MAX_NUM_ACTIONS)
+        tav_capacity_exceeded("for the temporal actions", "MAX_NUM_ACTIONS");
+      num_act_ord++;
+    }
+    node->ord_pos = slot;
+    act_ord_vect[slot] = node;
+  }
+  if (node->ord_pos < 0 || node->ord_pos >= MAX_NUM_ACTIONS) return;
+  int level = *node->level;
+  int a = node->position;
+  for (int i = 0; i < RvR.curr_plan_length; i++) {
+    if (i == level) continue;
+    ActionNode& other = vectlevel[i]->action;
+    if (other.position < 0 || other.w_is_used <= 0) continue;
+    if (check_mutex_action(a, i) < 0) continue;
+    if (other.ord_pos < 0 || other.ord_pos >= MAX_NUM_ACTIONS) continue;
+    uint8_t kind = ORDER_END_START;
+    if (RvR.advanced_time != 0 && RvR.durative_actions) {
+      kind = i < level ? (uint8_t)Econstraint_type(other.position, i, a, level)
+                       : (uint8_t)Econstraint_type(a, level, other.position, i);
+    }
+    if (i < level) mat_ord[other.ord_pos][node->ord_pos] = kind;
+    else mat_ord[node->ord_pos][other.ord_pos] = kind;
+  }
+}
+
+int Econstraint_type(int a, int level_a, int b, int level_b) {
+  (void)level_b;
+  int k = 0;
+  if (gef_conn[a].is_numeric && gef_conn[b].is_numeric) {
+    k = RvR.accurate_econstraint == 1 ? Accurate_Econstraint_type_numeric(a, b, level_a)
+                                      : Econstraint_type_numeric(a, b);
+    if (k == ORDER_END_START) return ORDER_END_START;
+  }
+  ActionLists la = lists_of(a);
+  ActionLists lb = lists_of(b);
+  for (const CondList* list : {&la.pc_end, &la.add_end}) {
+    for (int i = 0; i < list->count; i++) {
+      int f = list->items[i];
+      if (f >= 0 && end_fact_rules(f, lb, k)) return ORDER_END_START;
+    }
+  }
+  for (int i = 0; i < la.del_end.count; i++) {
+    int f = la.del_end.items[i];
+    if (f < 0) continue;
+    if (in_list(f, lb.pc_start) || in_list(f, lb.pc_overall) || in_list(f, lb.add_start))
+      return ORDER_END_START;
+    if (in_list(f, lb.pc_end) || in_list(f, lb.add_end)) k = ORDER_END_END;
+  }
+  for (int i = 0; i < la.pc_overall.count; i++) {
+    int f = la.pc_overall.items[i];
+    if (f >= 0 && end_fact_rules(f, lb, k)) return ORDER_END_START;
+  }
+  for (const CondList* list : {&la.pc_start, &la.add_start}) {
+    for (int i = 0; i < list->count; i++) {
+      int f = list->items[i];
+      if (f < 0) continue;
+      if (mutex_with_list(f, lb.pc_start)) start_start_reason(k);
+      if (mutex_with_list(f, lb.pc_overall)) start_start_reason(k);
+      if (mutex_with_list(f, lb.add_start)) start_start_reason(k);
+      if (in_list(f, lb.del_start)) start_start_reason(k);
+      if (!start_or_end_kind(k) &&
+          (mutex_with_list(f, lb.pc_end) || mutex_with_list(f, lb.add_end) || in_list(f, lb.del_end)))
+        k = ORDER_START_END;
+    }
+  }
+  for (int i = 0; i < la.del_start.count; i++) {
+    int f = la.del_start.items[i];
+    if (f < 0) continue;
+    if (in_list(f, lb.pc_start) || in_list(f, lb.pc_overall) || in_list(f, lb.add_start))
+      start_start_reason(k);
+    if (!start_or_end_kind(k) && (in_list(f, lb.pc_end) || in_list(f, lb.add_end)))
+      k = ORDER_START_END;
+  }
+  return k;
+}
+
+int Econstraint_type_numeric(int a, int b) {
+  for (int w = 0; w < gnum_fullnum_blocks; w++) {
+    uint32_t la = get_bit_table_block(a, (uint64_t)w, l_vals);
+    if (la == 0) continue;
+    uint32_t lb = get_bit_table_block(b, (uint64_t)w, l_vals);
+    uint32_t rb = get_bit_table_block(b, (uint64_t)w, r_vals);
+    uint32_t tb = get_bit_table_block(b, (uint64_t)w, tested_vars);
+    uint32_t ta = get_bit_table_block(a, (uint64_t)w, tested_vars);
+    if ((la & (rb | tb)) != 0) return 1;
+    if ((lb & ta) != 0) return 1;
+    uint32_t lsa = get_bit_table_block(a, (uint64_t)w, lstar_vals);
+    uint32_t lsb = get_bit_table_block(b, (uint64_t)w, lstar_vals);
+    if ((la & lb) != (lsa & lsb & la & lb)) return 1;
+  }
+  return 0;
+}
+
+int Accurate_Econstraint_type_numeric(int a, int b, int level) {
+  int k = 0;
+  const EfConn& ea = gef_conn[a];
+  const EfConn& eb = gef_conn[b];
+  ActionLists la = lists_of(a);
+  ActionLists lb = lists_of(b);
+  for (int w = 0; w < gnum_fullnum_blocks; w++) {
+    uint32_t l_a = get_bit_table_block(a, (uint64_t)w, l_vals);
+    uint32_t l_b = get_bit_table_block(b, (uint64_t)w, l_vals);
+    uint32_t r_b = get_bit_table_block(b, (uint64_t)w, r_vals);
+    uint32_t t_a = get_bit_table_block(a, (uint64_t)w, tested_vars);
+    uint32_t t_b = get_bit_table_block(b, (uint64_t)w, tested_vars);
+    for (uint32_t bits = l_a & r_b; bits != 0; bits &= bits - 1) {
+      int v = w * 32 + __builtin_ctz(bits);
+      if (effect_rules_for_var(a, b, v, k)) return ORDER_END_START;
+    }
+    if (level >= 0) {
+      for (uint32_t bits = l_a & t_b; bits != 0; bits &= bits - 1) {
+        int v = w * 32 + __builtin_ctz(bits);
+        for (int i = 0; i < lb.pc_start.count; i++) {
+          int c = lb.pc_start.items[i];
+          if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
+          if (!is_num_prec_satisfied_after_start(c, level)) return ORDER_END_START;
+          if (!is_num_prec_satisfied(c, level)) start_start_rule(k);
+        }
+        for (int i = 0; i < lb.pc_overall.count; i++) {
+          int c = lb.pc_overall.items[i];
+          if (c < 0 && is_var_in_prec_cvar(v, c)) return ORDER_END_START;
+        }
+        for (int i = 0; i < lb.pc_end.count; i++) {
+          int c = lb.pc_end.items[i];
+          if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
+          if (!is_num_prec_satisfied_after_start(c, level)) end_end_rule(k);
+          else if (!is_num_prec_satisfied(c, level)) start_end_rule(k);
+        }
+      }
+    }
+    for (uint32_t bits = l_b & t_a; bits != 0; bits &= bits - 1) {
+      int v = w * 32 + __builtin_ctz(bits);
+      for (int i = 0; i < la.pc_start.count; i++) {
+        int c = la.pc_start.items[i];
+        if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
+        int r = is_num_prec_unsatisfied_applying_action(c, 0, level, b);
+        if (r == 1) start_start_rule(k);
+        else if (r == 2) start_end_rule(k);
+      }
+      for (int i = 0; i < la.pc_overall.count; i++) {
+        int c = la.pc_overall.items[i];
+        if (c < 0 && is_var_in_prec_cvar(v, c)) return ORDER_END_START;
+      }
+      for (int i = 0; i < la.pc_end.count; i++) {
+        int c = la.pc_end.items[i];
+        if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
+        int r = is_num_prec_unsatisfied_applying_action(c, 1, level, b);
+        if (r == 1) return ORDER_END_START;
+        if (r == 2) end_end_rule(k);
+      }
+    }
+    uint32_t ls_a = get_bit_table_block(a, (uint64_t)w, lstar_vals);
+    uint32_t ls_b = get_bit_table_block(b, (uint64_t)w, lstar_vals);
+    if ((l_a & l_b) != (ls_a & ls_b & l_a & l_b)) {
+      for (uint32_t bits = l_a & l_b & ~ls_a & ~ls_b; bits != 0; bits &= bits - 1) {
+        int v = w * 32 + __builtin_ctz(bits);
+        if (effect_rules_for_var(a, b, v, k)) return ORDER_END_START;
+      }
+    }
+  }
+  (void)ea;
+  (void)eb;
+  return k;
+}
+
+int get_causal_constraint_type(int a, int level_a, int b, int level_b, int kind) {
+  ActionLists la = lists_of(a);
+  ActionLists lb = lists_of(b);
+  for (int i = 0; i < la.add_end.count; i++) {
+    int f = la.add_end.items[i];
+    if (f < 0 || fact_true_at(f, level_a)) continue;
+    if (in_list(f, lb.pc_start) || in_list(f, lb.pc_overall)) return ORDER_END_START;
+    if (in_list(f, lb.pc_end)) kind = kind == ORDER_START_START ? ORDER_SS_AND_EE : ORDER_END_END;
+  }
+  for (int i = 0; i < la.add_start.count; i++) {
+    int f = la.add_start.items[i];
+    if (f < 0 || fact_true_at(f, level_a)) continue;
+    if (in_list(f, lb.pc_start) || in_list(f, lb.pc_overall))
+      kind = kind == ORDER_END_END ? ORDER_SS_AND_EE : ORDER_START_START;
+    else if (in_list(f, lb.pc_end) && !start_or_end_kind(kind))
+      kind = ORDER_START_END;
+  }
+  return resolve_by_durations(a, level_a, b, level_b, kind);
+}
+
+int get_constraint_type(int a, int level_a, int b, int level_b) {
+  const ActionNode& na = vectlevel[level_a]->action;
+  const ActionNode& nb = vectlevel[level_b]->action;
+  int k = mat_ord[na.ord_pos][nb.ord_pos];
+  if (k == ORDER_END_START) return k;
+  k = resolve_by_durations(a, level_a, b, level_b, k);
+  return get_causal_constraint_type(a, level_a, b, level_b, k);
+}

@@ -1,0 +1,61 @@
+// Temporal ordering between the actions of the action graph.
+//
+// Two plan actions at different levels must be ordered in time only when
+// they interfere; the ordering kind says which of their start and end times
+// the higher action (B) must respect with respect to the lower one (A). The
+// kinds of all pairs of plan actions are kept in mat_ord, indexed by the
+// actions' ordering slots.
+#pragma once
+
+#include <cstdint>
+
+struct ActionNode;
+
+// Ordering kinds.
+constexpr uint8_t ORDER_NONE = 0;
+constexpr uint8_t ORDER_END_START = 1;    // B starts no earlier than A ends
+constexpr uint8_t ORDER_SS_AND_EE = 2;    // B starts after A starts and ends after A ends
+constexpr uint8_t ORDER_END_END = 3;      // B ends no earlier than A ends
+constexpr uint8_t ORDER_START_START = 4;  // B starts no earlier than A starts
+constexpr uint8_t ORDER_START_END = 5;    // B ends no earlier than A starts
+
+#define MAX_NUM_ACTIONS 5000
+
+// Slot i is owned by act_ord_vect[i] (null: free). num_act_ord is the
+// high-water mark of the slots in use. mat_ord[i][j] is the kind the action
+// of slot j must respect with respect to the action of slot i.
+extern ActionNode* act_ord_vect[MAX_NUM_ACTIONS];
+extern uint8_t (*mat_ord)[MAX_NUM_ACTIONS];
+extern int num_act_ord;
+
+// Allocates the ordering matrix (zero-filled) when absent.
+void allocate_ordering_tables();
+
+// True when the node owns its ordering slot.
+bool holds_ordering_slot(const ActionNode* node);
+
+// Frees every slot and sets every matrix entry to ORDER_NONE.
+void reset_constraint_matrix();
+
+// Gives the node an ordering slot (temporal problems; a node that already
+// owns one keeps it) and writes its kinds against every interfering plan
+// action.
+void temporal_constraints(ActionNode* node);
+
+// Ordering kind required for action b placed above action a (gef_conn
+// indices; level_a is read by the exact numeric test only).
+int Econstraint_type(int a, int level_a, int b, int level_b);
+
+// 1 when the numeric variables read and written by the two actions clash.
+int Econstraint_type_numeric(int a, int b);
+
+// Ordering kind 0 .. 5 from the actual numeric values at `level`.
+int Accurate_Econstraint_type_numeric(int a, int b, int level);
+
+// Refines `kind` by the causal links from a to b and resolves
+// ORDER_SS_AND_EE by the two durations.
+int get_causal_constraint_type(int a, int level_a, int b, int level_b, int kind);
+
+// Kind recorded in mat_ord for the actions at the two levels, resolved and
+// refined as above.
+int get_constraint_type(int a, int level_a, int b, int level_b);

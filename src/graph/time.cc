@@ -1,0 +1,601 @@
+#include "graph/time.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_cost.h"
+#include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
+#include "graph/levels.h"
+#include "graph/mutex_level.h"
+#include "graph/heuristic_callbacks.h"
+#include "graph/ordering.h"
+#include "graph/timed_windows.h"
+#include "grounding/connectivity.h"
+#include "grounding/timed.h"
+#include "model/bits.h"
+#include "model/names.h"
+#include "model/queries.h"
+
+int16_t prop_level_index[MAX_PLAN_LENGTH];
+int num_shifted_act;
+
+namespace {
+
+bool trace(int above) { return RvR.info_search > above && RvR.verbose; }
+
+float duration(const ActionNode& n) { return get_action_time(n.position, *n.level); }
+
+bool in_plan(const ActionNode& n) { return n.position >= 0 && n.w_is_used > 0; }
+
+// The action needs the fact at its level: an at-start condition, or an
+// over-all condition it does not add at start itself.
+bool needs_fact(int action, int f) {
+  if (action < 0) return false;
+  return is_fact_in_preconditions(action, f) ||
+         (is_fact_in_preconditions_overall(action, f) && !is_fact_in_additive_effects_start(action, f));
+}
+
+bool re_supports(int action, int f) {
+  if (action < 0) return false;
+  return (is_fact_in_additive_effects_start(action, f) && !is_fact_in_delete_effects(action, f)) ||
+         is_fact_in_additive_effects(action, f);
+}
+
+FactNode& fact_at(int level, int f) { return vectlevel[level]->fact[f]; }
+NoopNode& noop_at(int level, int f) { return vectlevel[level]->noop[f]; }
+ActionNode& action_at(int level) { return vectlevel[level]->action; }
+
+// Queues the action of `level` when it is in the plan and needs the fact.
+void queue_if_needs(int level, int f) {
+  if (level >= RvR.curr_plan_length) return;
+  ActionNode& n = action_at(level);
+  if (in_plan(n) && needs_fact(n.position, f)) insert_propagation_list(&n);
+}
+
+void push_through_noop(int level, int f) {
+  if (level >= RvR.curr_plan_length) return;
+  NoopNode& noop = noop_at(level, f);
+  if (noop.w_is_used > 0) forward_noop_propagation_time(&noop);
+}
+
+void update_last_ending(ActionNode* n) {
+  if (RvR.last_ending_action == nullptr || RvR.last_ending_action->time_f < n->time_f)
+    RvR.last_ending_action = n;
+}
+
+// Queues the actions ordered after n (end-start only without advanced time).
+void queue_ordered_successors(const ActionNode* n) {
+  if (!holds_ordering_slot(n)) return;
+  for (int j = 0; j < num_act_ord; j++) {
+    uint8_t k = mat_ord[n->ord_pos][j];
+    if (k == ORDER_NONE) continue;
+    if (k != ORDER_END_START && RvR.advanced_time == 0) continue;
+    ActionNode* o = act_ord_vect[j];
+    if (o != nullptr && o != n && o->position >= 0) insert_propagation_list(o);
+  }
+}
+
+// Raises start bound s by the actions ordered before n.
+float ordering_bounds(ActionNode* n, float d, float s, float delay) {
+  if (!holds_ordering_slot(n)) return s;
+  float add = (delay != 0.0f && RvR.advanced_time != 0) ? delay : 0.0f;
+  for (int i = 0; i < num_act_ord; i++) {
+    uint8_t k = mat_ord[i][n->ord_pos];
+    if (k == ORDER_NONE) continue;
+    if (RvR.advanced_time == 0 && k != ORDER_END_START) continue;
+    ActionNode* o = act_ord_vect[i];
+    if (o == nullptr || o == n || o->position < 0) continue;
+    float e_o = o->time_f;
+    float d_o = duration(*o);
+    float bound;
+    switch (k) {
+      case ORDER_END_START: bound = e_o; break;
+      case ORDER_SS_AND_EE: bound = d < d_o ? e_o - d : e_o - d_o; break;
+      case ORDER_END_END: bound = e_o - d; break;
+      case ORDER_START_START: bound = e_o - d_o; break;
+      case ORDER_START_END: bound = e_o - d_o - d; break;
+      default: continue;
+    }
+    bound += add;
+    if (bound > s) {
+      s = bound;
+      n->action_f = o;
+    }
+  }
+  return s;
+}
+
+// Raises s by the times of the action's conditions at its level. With
+// `write_missing` a condition that is not true gets its earliest time.
+float condition_bounds(ActionNode* n, float d, float s, bool write_missing) {
+  int a = n->position;
+  int L = *n->level;
+  const EfConn& ef = gef_conn[a];
+  auto time_of = [&](int f, bool set_supporter_on_write) -> float {
+    FactNode& fn = fact_at(L, f);
+    if (fn.w_is_true > 0 || !write_missing) return fn.time_f;
+    float t = gft_conn[f].fact_type == FT_SPLIT_PRECOND ? 0.0f : hvar_fact_earliest_time(f);
+    fn.time_f = t;
+    if (set_supporter_on_write) fn.action_f = nullptr;
+    return t;
+  };
+  for (int i = 0; i < ef.num_PC; i++) {
+    int f = ef.PC[i];
+    if (f < 0) continue;
+    float t = time_of(f, true);
+    if (t > s) {
+      s = t;
+      n->action_f = fact_at(L, f).action_f;
+    }
+  }
+  if (ef.sf != nullptr) {
+    for (int i = 0; i < ef.sf->num_PC_overall; i++) {
+      int f = ef.sf->PC_overall[i];
+      if (f < 0 || is_fact_in_additive_effects_start(a, f)) continue;
+      float t = time_of(f, false);
+      if (t > s) {
+        s = t;
+        n->action_f = fact_at(L, f).action_f;
+      }
+    }
+    for (int i = 0; i < ef.sf->num_PC_end; i++) {
+      int f = ef.sf->PC_end[i];
+      if (f < 0 || is_fact_in_additive_effects_start(a, f)) continue;
+      float t = time_of(f, false);
+      if (t >= 0 && t - d > s) {
+        s = t - d;
+        n->action_f = fact_at(L, f).action_f;
+      }
+    }
+  }
+  return s;
+}
+
+bool has_timed_conditions(int a) {
+  return RvR.timed_facts && RvR.bit_vect_timed_prec_actions != nullptr &&
+         test_bit(RvR.bit_vect_timed_prec_actions, (size_t)a);
+}
+
+// Re-times the queued levels above `from` in increasing order.
+void retime_queued_levels(int from) {
+  for (int l = from + 1; l < RvR.curr_plan_length; l++) {
+    if (prop_level_index[l] < 0) continue;
+    if (action_at(l).position >= 0) propagation_time(&action_at(l), 0.0f);
+    prop_level_index[l] = -1;
+  }
+}
+
+}  // namespace
+
+void reset_propagation_vect() {
+  for (int l = 0; l < MAX_PLAN_LENGTH; l++) prop_level_index[l] = -1;
+}
+
+int insert_propagation_list(ActionNode* node) {
+  if (node->position < 0) {
+    printf("\nWarning : action position is -1 (insert_propagation_list).");
+    return 0;
+  }
+  int level = *node->level;
+  if (level >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
+  if (level < 0 || prop_level_index[level] >= 0) return 0;
+  prop_level_index[level] = (int16_t)level;
+  return 1;
+}
+
+void insert_time(ActionNode* n) {
+  num_shifted_act = 0;
+  if (RvR.temporal_problem) temporal_constraints(n);
+  int a = n->position;
+  int L = *n->level;
+  float d = get_action_time(a, L);
+  n->action_f = nullptr;
+  float s = condition_bounds(n, d, 0.0f, true);
+  s = ordering_bounds(n, d, s, 0.0f);
+  if (has_timed_conditions(a)) {
+    float w = find_temporal_interval(n, nullptr, s);
+    if (w >= 0) s = w;
+  }
+  float end = s + d;
+  n->time_f = end;
+  update_last_ending(n);
+  if (trace(3))
+    printf("\n ---Compute Act: %s, level %d\n    start_time %.2f, end_time %.2f",
+           print_op_name_string(a, temp_name), L, s, end);
+  const EfConn& ef = gef_conn[a];
+  for (int i = 0; i < ef.num_A; i++) {
+    int f = ef.A[i];
+    if (f < 0) continue;
+    if (is_fact_in_delete_effects_start(a, f)) {
+      noop_at(L, f).time_f = TIME_UNSET;
+      noop_at(L, f).action_f = nullptr;
+    }
+    FactNode& r = fact_at(L + 1, f);
+    if (r.w_is_true == 1 || r.time_f == TIME_UNSET || end < r.time_f) {
+      r.time_f = end;
+      r.action_f = n;
+      if (trace(3))
+        printf("\n\t-Compute End_eff: %s, level %d, time %.2f", print_ft_name_string(f, temp_name), L + 1, end);
+      queue_if_needs(L + 1, f);
+      push_through_noop(L + 1, f);
+    }
+  }
+  if (ef.sf != nullptr) {
+    for (int i = 0; i < ef.sf->num_A_start; i++) {
+      int f = ef.sf->A_start[i];
+      if (f < 0) continue;
+      NoopNode& noop = noop_at(L, f);
+      if (noop.time_f < 0 || noop.time_f > s) {
+        noop.time_f = s;
+        noop.action_f = n;
+      }
+      if (is_fact_in_delete_effects(a, f)) continue;
+      FactNode& r = fact_at(L + 1, f);
+      r.time_f = noop.time_f;
+      r.action_f = noop.action_f;
+      if (trace(3))
+        printf("\n\t-Compute Start_eff: %s, level %d, time %.2f", print_ft_name_string(f, temp_name), L + 1,
+               r.time_f);
+      queue_if_needs(L + 1, f);
+      push_through_noop(L + 1, f);
+    }
+  }
+  queue_ordered_successors(n);
+  retime_queued_levels(L);
+}
+
+int propagation_time(ActionNode* n, float delay) {
+  int a = n->position;
+  if (a < 0) return 0;
+  int L = *n->level;
+  float d = get_action_time(a, L);
+  n->action_f = nullptr;
+  float s = condition_bounds(n, d, 0.0f, false);
+  s = ordering_bounds(n, d, s, delay);
+  float new_end;
+  bool window_failed = false;
+  if (has_timed_conditions(a)) {
+    float g = check_time_interval(n, s);
+    if (g < 0) window_failed = true;
+    else s = g;
+  }
+  if (window_failed) {
+    new_end = s + d;
+  } else {
+    if (s < 0) s = 0;
+    new_end = gef_conn[a].split_mark == SPLIT_MARK_END ? s + d : s + d + delay;
+  }
+  if (new_end == n->time_f) return 0;
+  n->time_f = new_end;
+  update_last_ending(n);
+  if (trace(3))
+    printf("\n  --Propagation Act: %s, level %d\n      start_time %.2f, end_time %.2f",
+           print_op_name_string(a, temp_name), L, new_end - d, new_end);
+  const EfConn& ef = gef_conn[a];
+  for (int i = 0; i < ef.num_A; i++) {
+    int f = ef.A[i];
+    if (f < 0) continue;
+    FactNode& r = fact_at(L + 1, f);
+    if (r.time_f == TIME_UNSET || r.time_f > new_end || fact_at(L, f).w_is_true <= 0) {
+      r.time_f = new_end;
+      r.action_f = n;
+      queue_if_needs(L + 1, f);
+      push_through_noop(L + 1, f);
+    } else if (r.action_f == n) {
+      float old_time = r.time_f;
+      ActionNode* old_supporter = r.action_f;
+      NoopNode& noop = noop_at(L, f);
+      if (noop.w_is_used > 0 && noop.time_f >= 0 && (noop.time_f < new_end || new_end < 0)) {
+        r.time_f = noop.time_f;
+        r.action_f = noop.action_f;
+      } else {
+        r.time_f = new_end;
+      }
+      if (r.time_f != old_time || r.action_f != old_supporter || r.time_f == hvar_fact_earliest_time(f)) {
+        if (trace(3)) {
+          printf("\n\t-Propagation end_effect: %s, level %d, time %.2f ", print_ft_name_string(f, temp_name),
+                 L + 1, r.time_f);
+          printf("\n\t  Act: %s", print_op_name_string(a, temp_name));
+        }
+        queue_if_needs(L + 1, f);
+        push_through_noop(L + 1, f);
+      }
+    }
+  }
+  if (ef.sf != nullptr) {
+    for (int i = 0; i < ef.sf->num_A_start; i++) {
+      int f = ef.sf->A_start[i];
+      if (f < 0) continue;
+      NoopNode& noop = noop_at(L, f);
+      FactNode& here = fact_at(L, f);
+      float start = new_end - d;
+      if (here.w_is_true > 0 && here.time_f >= 0 && here.time_f < start) {
+        noop.time_f = here.time_f;
+        noop.action_f = here.action_f;
+      } else {
+        noop.time_f = start;
+        noop.action_f = n;
+      }
+      if (is_fact_in_delete_effects(a, f)) continue;
+      FactNode& r = fact_at(L + 1, f);
+      bool changed = false;
+      if (r.time_f == TIME_UNSET || r.time_f > noop.time_f) {
+        r.time_f = noop.time_f;
+        r.action_f = noop.action_f;
+        changed = true;
+      } else if (r.action_f == noop.action_f && r.time_f != noop.time_f) {
+        r.time_f = noop.time_f;
+        changed = true;
+      }
+      if (changed) {
+        if (trace(3))
+          printf("\n\t-Propagation Start_eff: %s, level %d, time %.2f ", print_ft_name_string(f, temp_name),
+                 L + 1, r.time_f);
+        queue_if_needs(L + 1, f);
+        push_through_noop(L + 1, f);
+      }
+    }
+  }
+  queue_ordered_successors(n);
+  return 1;
+}
+
+void update_time(ActionNode* n) {
+  int a = n->position;
+  int L = *n->level;
+  const EfConn& ef = gef_conn[a];
+  bool windows_chosen = has_timed_conditions(a) && ef.timed_preconds != nullptr && n->PC_interval != nullptr;
+  if (windows_chosen) remove_all_unsup_tmd_of_act(n);
+  if (trace(3))
+    printf("\n ---Delete Act: %s, level %d\n     start_time %.2f, end_time %.2f",
+           print_op_name_string(a, temp_name), L, n->time_f - get_action_time(a, L), n->time_f);
+  n->time_f = 0.0f;
+  n->action_f = nullptr;
+  if (holds_ordering_slot(n)) {
+    queue_ordered_successors(n);
+    int slot = n->ord_pos;
+    for (int j = 0; j < num_act_ord; j++) {
+      mat_ord[slot][j] = ORDER_NONE;
+      mat_ord[j][slot] = ORDER_NONE;
+    }
+    act_ord_vect[slot] = nullptr;
+    if (slot == num_act_ord - 1) num_act_ord--;
+  }
+  auto unset_false_conditions = [&](const int32_t* list, int count) {
+    for (int i = 0; i < count; i++) {
+      int f = list[i];
+      if (f < 0 || fact_at(L, f).w_is_true > 0) continue;
+      fact_at(L, f).time_f = TIME_UNSET;
+      fact_at(L, f).action_f = nullptr;
+    }
+  };
+  unset_false_conditions(ef.PC, ef.num_PC);
+  if (ef.sf != nullptr) {
+    unset_false_conditions(ef.sf->PC_overall, ef.sf->num_PC_overall);
+    unset_false_conditions(ef.sf->PC_end, ef.sf->num_PC_end);
+  }
+  if (windows_chosen) {
+    remove_timed_vect_data(n->PC_interval, n->level);
+    for (int r = 0; r < gnum_timed_facts; r++) n->PC_interval[r] = -1;
+  }
+
+  // Every fact the action touched falls back at L + 1; changes are pushed
+  // up afterwards.
+  struct Touched {
+    int fact;
+    float old_time;
+    ActionNode* old_supporter;
+  };
+  const int max_touched = ef.num_A + (ef.sf ? ef.sf->num_A_start + ef.sf->num_D_start : 0) + ef.num_D;
+  Touched small[64];
+  Touched* touched = max_touched <= 64 ? small : tav_alloc<Touched>((size_t)max_touched, "time", __LINE__);
+  int num_touched = 0;
+  auto take = [](FactNode& r, float t, ActionNode* s) {
+    r.time_f = t;
+    r.action_f = s;
+  };
+  auto remember = [&](int f) {
+    FactNode& r = fact_at(L + 1, f);
+    touched[num_touched++] = {f, r.time_f, r.action_f};
+    return &r;
+  };
+  for (int i = 0; i < ef.num_A; i++) {
+    int f = ef.A[i];
+    if (f < 0) continue;
+    FactNode* r = remember(f);
+    FactNode& here = fact_at(L, f);
+    NoopNode& noop = noop_at(L, f);
+    if (is_fact_in_delete_effects_start(a, f)) {
+      if (here.w_is_true > 0) {
+        take(*r, here.time_f, here.action_f);
+        noop.time_f = here.time_f;
+        noop.action_f = here.action_f;
+      } else {
+        take(*r, TIME_UNSET, nullptr);
+      }
+    } else if (noop.w_is_used > 0) {
+      take(*r, noop.time_f, noop.action_f);
+    } else {
+      take(*r, TIME_UNSET, nullptr);
+    }
+  }
+  if (ef.sf != nullptr) {
+    for (int i = 0; i < ef.sf->num_A_start; i++) {
+      int f = ef.sf->A_start[i];
+      if (f < 0) continue;
+      FactNode* r = remember(f);
+      FactNode& here = fact_at(L, f);
+      NoopNode& noop = noop_at(L, f);
+      if (here.w_is_true > 0) {
+        noop.time_f = here.time_f;
+        noop.action_f = here.action_f;
+        take(*r, here.time_f, here.action_f);
+      } else {
+        noop.time_f = TIME_UNSET;
+        noop.action_f = nullptr;
+        if (!is_fact_in_delete_effects(a, f)) take(*r, TIME_UNSET, nullptr);
+      }
+    }
+    for (int i = 0; i < ef.sf->num_D_start; i++) {
+      int f = ef.sf->D_start[i];
+      if (f < 0 || is_fact_in_additive_effects(a, f)) continue;
+      FactNode& here = fact_at(L, f);
+      if (here.w_is_true <= 0) continue;
+      FactNode* r = remember(f);
+      noop_at(L, f).time_f = here.time_f;
+      noop_at(L, f).action_f = here.action_f;
+      take(*r, here.time_f, here.action_f);
+    }
+  }
+  for (int i = 0; i < ef.num_D; i++) {
+    int f = ef.D[i];
+    if (f < 0 || is_fact_in_additive_effects_start(a, f)) continue;
+    NoopNode& noop = noop_at(L, f);
+    if (noop.w_is_used <= 0) continue;
+    FactNode* r = remember(f);
+    take(*r, noop.time_f, noop.action_f);
+  }
+  for (int i = 0; i < num_touched; i++) {
+    const Touched& t = touched[i];
+    FactNode& r = fact_at(L + 1, t.fact);
+    bool changed = r.time_f != t.old_time || r.action_f != t.old_supporter;
+    if (!changed && r.time_f != hvar_fact_earliest_time(t.fact)) continue;
+    if (r.time_f >= 0) push_through_noop(L + 1, t.fact);
+    if (r.time_f != t.old_time || r.action_f != t.old_supporter) {
+      if (trace(3))
+        printf("\n\t-Delete End_eff: %s, level %d, time %.2f, true %d", print_ft_name_string(t.fact, temp_name),
+               L + 1, r.time_f, r.w_is_true);
+      queue_if_needs(L + 1, t.fact);
+    }
+  }
+  if (touched != small) free(touched);
+  retime_queued_levels(L);
+}
+
+void forward_noop_propagation_time(NoopNode* start) {
+  NoopNode* noop = start;
+  int f = noop->position;
+  if (f < 0) return;
+  int i = *noop->level;
+  while (noop->w_is_used > 0 && i < RvR.curr_plan_length) {
+    ActionNode* prev_supporter = noop->action_f;
+    FactNode& here = fact_at(i, f);
+    noop->time_f = here.time_f;
+    noop->action_f = here.action_f;
+    ActionNode& act = action_at(i);
+    if (act.position >= 0 && act.time_f >= 0 && is_fact_in_additive_effects_start(act.position, f)) {
+      noop->time_f = act.time_f - duration(act);
+      noop->action_f = &act;
+    }
+    if (here.w_is_true > 0 && here.time_f >= 0 && here.time_f < noop->time_f) {
+      noop->time_f = here.time_f;
+      noop->action_f = here.action_f;
+    }
+    if (noop->w_is_overall == ADD_START_DEL_END || noop->w_is_overall == NADD_DEL) return;
+    FactNode& r = fact_at(i + 1, f);
+    if ((r.time_f > noop->time_f && noop->time_f >= 0) || r.time_f == TIME_UNSET || r.w_is_true == 1) {
+      r.time_f = noop->time_f;
+      r.action_f = noop->action_f;
+    } else {
+      if (r.action_f != prev_supporter) return;
+      float old_time = r.time_f;
+      ActionNode* old_supporter = r.action_f;
+      if (noop->time_f < 0 && act.position >= 0) {
+        r.time_f = act.time_f;
+        r.action_f = &act;
+      } else {
+        r.time_f = noop->time_f;
+        r.action_f = noop->action_f;
+      }
+      if (r.w_is_true > 1 && in_plan(act) && act.time_f >= 0 && is_fact_in_additive_effects(act.position, f) &&
+          (act.time_f < r.time_f || r.time_f == TIME_UNSET)) {
+        r.time_f = act.time_f;
+        r.action_f = &act;
+      }
+      if (r.time_f == old_time && r.action_f == old_supporter) return;
+    }
+    queue_if_needs(i + 1, f);
+    i++;
+    if (i >= RvR.curr_plan_length) return;
+    noop = &noop_at(i, f);
+  }
+}
+
+void noop_remotion_time(NoopNode* noop) {
+  int f = noop->position;
+  int i = *noop->level;
+  ActionNode& act = action_at(i);
+  ActionNode* former = noop->action_f;
+  if (!is_fact_in_delete_effects(act.position, f)) {
+    noop->time_f = TIME_UNSET;
+    noop->action_f = nullptr;
+  }
+  RvR.noop_time_propagation = 0;
+  FactNode& r = fact_at(i + 1, f);
+  if (r.action_f != former) return;
+  float old_time = r.time_f;
+  ActionNode* old_supporter = r.action_f;
+  if (r.w_is_true <= 0) {
+    r.time_f = TIME_UNSET;
+    r.action_f = nullptr;
+  } else if (act.position < 0) {
+    return;
+  } else if (is_fact_in_additive_effects(act.position, f)) {
+    r.time_f = act.time_f;
+    r.action_f = &act;
+  }
+  if (r.time_f != old_time || r.action_f != old_supporter) {
+    queue_if_needs(i + 1, f);
+    RvR.noop_time_propagation = 1;
+  }
+}
+
+void forward_noop_remotion_time(NoopNode* noop) {
+  int f = noop->position;
+  if (f < 0) return;
+  int i = *noop->level;
+  int l = i;
+  if (!re_supports(action_at(i).position, f)) {
+    l = i + 1;
+    bool stop = false;
+    while (l < RvR.curr_plan_length && noop_at(l - 1, f).w_is_used > 0) {
+      NoopNode& below = noop_at(l - 1, f);
+      ActionNode& b = action_at(l - 1);
+      ActionNode* former = below.action_f;
+      if (b.position >= 0 && is_fact_in_additive_effects_start(b.position, f)) {
+        below.time_f = b.time_f - duration(b);
+        below.action_f = &b;
+        if (is_fact_in_delete_effects(b.position, f)) stop = true;
+      } else {
+        below.time_f = TIME_UNSET;
+        below.action_f = nullptr;
+      }
+      if (stop) return;
+      FactNode& r = fact_at(l, f);
+      float old_time = r.time_f;
+      ActionNode* old_supporter = r.action_f;
+      if (r.action_f == former) {
+        if (below.time_f >= 0) {
+          r.time_f = below.time_f;
+          r.action_f = below.action_f;
+        } else if (in_plan(b) && is_fact_in_additive_effects(b.position, f)) {
+          r.time_f = b.time_f;
+          r.action_f = &b;
+        } else if (r.w_is_true <= 1) {
+          r.time_f = TIME_UNSET;
+          r.action_f = nullptr;
+        }
+      }
+      if (r.time_f == old_time && r.action_f == old_supporter) return;
+      queue_if_needs(l, f);
+      if (re_supports(action_at(l).position, f)) break;
+      l++;
+    }
+    if (l >= RvR.curr_plan_length) return;
+  }
+  push_through_noop(l, f);
+}

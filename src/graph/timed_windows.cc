@@ -1,0 +1,428 @@
+#include "graph/timed_windows.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_cost.h"
+#include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
+#include "graph/levels.h"
+#include "graph/mutex_level.h"
+#include "graph/ordering.h"
+#include "graph/time.h"
+#include "grounding/connectivity.h"
+#include "grounding/timed.h"
+#include "model/bits.h"
+#include "model/names.h"
+#include "model/queries.h"
+#include "pddl/output.h"
+
+float slack_vect[MAX_PLAN_LENGTH];
+
+namespace {
+
+enum PrecKind { AT_START, OVER_ALL, AT_END };
+
+// One timed precondition of an action.
+struct TimedPrec {
+  int fact;
+  PrecKind kind;
+};
+
+// The timed preconditions of an action in scan order (at start, over all,
+// at end), negative entries and facts without a window row left out.
+std::vector<TimedPrec> prec_scratch;
+
+void collect_timed_preconds(int action) {
+  prec_scratch.clear();
+  const TimedPreconds* tp = gef_conn[action].timed_preconds;
+  if (tp == nullptr) return;
+  auto add = [](const int32_t* list, int n, PrecKind kind) {
+    for (int i = 0; i < n; i++) {
+      int f = list[i];
+      if (f < 0 || ginterval_idx[f] < 0) continue;  // not a timed fact: no row
+      prec_scratch.push_back({f, kind});
+    }
+  };
+  add(tp->PC_start, tp->num_PC_start, AT_START);
+  add(tp->PC_overall, tp->num_PC_overall, OVER_ALL);
+  add(tp->PC_end, tp->num_PC_end, AT_END);
+}
+
+// Scans the windows of the precondition's row from `first` on with running
+// start t; the index of the window taken, or -1 when none holds it.
+int scan_windows(const TimedPrec& p, float d, int first, float& t) {
+  int row = ginterval_idx[p.fact];
+  const TimedInterval* windows = gtimed_fct_vect[row];
+  for (int j = first < 0 ? 0 : first; j < gnum_tmd_interval[row]; j++) {
+    float s = windows[j].start;
+    float e = windows[j].end;
+    switch (p.kind) {
+      case AT_START:
+        if (t < s) t = s;
+        if (e < 0 || t <= e) return j;
+        break;
+      case OVER_ALL:
+        if (t < s) t = s;
+        if (e < 0 || t + d <= e) return j;
+        break;
+      case AT_END:
+        if (t <= s - d) t = s - d;
+        if (e < 0 || t + d <= e) return j;
+        break;
+    }
+  }
+  return -1;
+}
+
+void fill_windows(int* windows, int value) {
+  for (int r = 0; r < gnum_timed_facts; r++) windows[r] = value;
+}
+
+bool has_timed_preconds(int action) {
+  return action >= 0 && gef_conn[action].timed_preconds != nullptr;
+}
+
+std::vector<int> kept_windows;
+
+void print_name(int action) {
+  print_op_name(action);
+}
+
+// Queues a level for the slack sweep (capacity checked).
+void queue_level(int level) {
+  if (level >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
+  if (level >= 0 && prop_level_index[level] < 0) prop_level_index[level] = (int16_t)level;
+}
+
+float start_of(const ActionNode& node) {
+  return node.time_f - get_action_time(node.position, *node.level);
+}
+
+}  // namespace
+
+float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
+  int a = act->position;
+  if (!has_timed_preconds(a)) return time;
+  int level = *act->level;
+  if (RvR.info_search > 2 && RvR.verbose) {
+    printf("\n");
+    print_name(a);
+    printf("\nSearching temporal interval (time = %f) ...", time);
+  }
+  if (act->PC_interval == nullptr) {
+    act->PC_interval = tav_alloc<int32_t>((size_t)gnum_timed_facts, "timed_windows", __LINE__);
+    fill_windows(act->PC_interval, -1);
+  }
+  fill_windows(temp_PC_int, -1);
+  if (delaying_fact != nullptr) *delaying_fact = -1;
+  collect_timed_preconds(a);
+  float d = get_action_time(a, level);
+  float t = time;
+  bool failed = false;
+  bool first_pass = true;
+  bool changed = true;
+  while (changed && !failed) {
+    changed = false;
+    for (const TimedPrec& p : prec_scratch) {
+      int row = ginterval_idx[p.fact];
+      int j = scan_windows(p, d, first_pass ? 0 : temp_PC_int[row], t);
+      if (j < 0) {
+        insert_unsup_timed_fact(p.fact, level);
+        failed = true;
+        continue;
+      }
+      if (j != temp_PC_int[row]) {
+        temp_PC_int[row] = j;
+        changed = true;
+        if (delaying_fact != nullptr && *delaying_fact < 0 && time < t) *delaying_fact = p.fact;
+      }
+    }
+    first_pass = false;
+  }
+  if (failed) return -1.0f;
+  std::memcpy(act->PC_interval, temp_PC_int, (size_t)gnum_timed_facts * sizeof(int32_t));
+  insert_timed_vect_data(act->PC_interval, act->level);
+  if (RvR.info_search > 2 && RvR.verbose) {
+    printf("found --> Time Start = %f", t);
+    printf("\n******************************");
+    printf("\nIntervalli per le precondizioni dell'azione : ");
+    for (int r = 0; r < gnum_timed_facts; r++) {
+      int w = act->PC_interval[r];
+      if (w < 0) continue;
+      printf("\n");
+      print_ft_name(gtimed_fct_vect[r][w].fact);
+      printf(" Start : %f  End : %f", gtimed_fct_vect[r][w].start, gtimed_fct_vect[r][w].end);
+    }
+  }
+  return t;
+}
+
+float check_time_interval(ActionNode* act, float time) {
+  int a = act->position;
+  float s = act->time_f - get_action_time(a, *act->level);
+  if (act->PC_interval != nullptr) {
+    kept_windows.assign(act->PC_interval, act->PC_interval + gnum_timed_facts);
+  } else {
+    kept_windows.assign((size_t)gnum_timed_facts, -1);
+  }
+  float g = find_temporal_interval(act, nullptr, time);
+  if (g < 0) return -1.0f;
+  if (g <= s && has_timed_preconds(a)) remove_all_unsup_tmd_of_act(act);
+  // The action leaves every window it no longer uses; find_temporal_interval
+  // has already entered it in the windows now chosen.
+  if (act->PC_interval != nullptr) {
+    for (int r = 0; r < gnum_timed_facts; r++) {
+      if (kept_windows[(size_t)r] == act->PC_interval[r]) kept_windows[(size_t)r] = -1;
+    }
+    remove_timed_vect_data(kept_windows.data(), act->level);
+  }
+  return g;
+}
+
+float search_for_pc_intervals(int action, int level, int* unsupported, float time) {
+  *unsupported = 0;
+  if (!has_timed_preconds(action)) return time;
+  bool trace = RvR.info_search > 2 && RvR.verbose;
+  if (trace) {
+    for (int copy = 0; copy < 2; copy++) {
+      printf(copy == 0 ? "\n\n********* >< Evaluate time interval for preconds of %s >< *********"
+                       : "\n\n******** >< Evaluate time interval for preconds of %s >< *********",
+             print_op_name_string(action, temp_name));
+      printf("\n ----> Time : %.2f", time);
+    }
+  }
+  fill_windows(temp_PC_int, -1);
+  collect_timed_preconds(action);
+  float d = get_action_time(action, level);
+  float t = time;
+  bool first_pass = true;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (const TimedPrec& p : prec_scratch) {
+      int row = ginterval_idx[p.fact];
+      if (temp_PC_int[row] == -2) continue;
+      int j = scan_windows(p, d, first_pass ? 0 : temp_PC_int[row], t);
+      if (j < 0) {
+        (*unsupported)++;
+        temp_PC_int[row] = -2;
+        changed = true;
+        if (trace) printf("\nNo temporal interval found for %s", print_ft_name_string(p.fact, temp_name));
+        continue;
+      }
+      if (j != temp_PC_int[row]) {
+        temp_PC_int[row] = j;
+        changed = true;
+      }
+    }
+    first_pass = false;
+  }
+  if (trace) {
+    for (int r = 0; r < gnum_timed_facts; r++) {
+      int f = gtimed_fct_vect[r][0].fact;
+      if (!is_fact_in_preconditions(action, f) && !is_fact_in_preconditions_overall(action, f) &&
+          !is_fact_in_preconditions_end(action, f))
+        continue;
+      printf("\nTemporal interval associated to %s : ", print_ft_name_string(f, temp_name));
+      int w = temp_PC_int[r];
+      if (w < 0) printf("ANY");
+      else printf("%.2f - %.2f", gtimed_fct_vect[r][w].start, gtimed_fct_vect[r][w].end);
+    }
+    printf("\nTime for action %s level %d : %.2f", print_op_name_string(action, temp_name), level,
+           *unsupported > 0 ? -1.0f : t);
+    printf("\nNumber of incons : %d", *unsupported);
+    printf("\n****** >< ****************** >< ******");
+  }
+  return *unsupported == 0 ? t : -1.0f;
+}
+
+void update_timed_vect_data(const int* windows, int* level, int mode) {
+  if (mode == 1) insert_timed_vect_data(windows, level);
+  else remove_timed_vect_data(windows, level);
+}
+
+void insert_timed_vect_data(const int* windows, int* level) {
+  ActionNode* ref = &vectlevel[*level]->action;
+  for (int r = 0; r < gnum_timed_facts; r++) {
+    int w = windows[r];
+    if (w < 0 || w >= gnum_tmd_interval[r]) continue;
+    TimedInterval& win = gtimed_fct_vect[r][w];
+    if (win.act_PC == nullptr)
+      win.act_PC = tav_alloc<ActionNode*>(MAX_NUM_ACTIONS, "timed_windows", __LINE__);
+    bool present = false;
+    for (int i = 0; i < win.num_act_PC && !present; i++) present = win.act_PC[i] == ref;
+    if (present) {
+      if (RvR.info_search > 4 && RvR.verbose) {
+        printf("\nAction already inserted : ");
+        print_op_name(ref->position);
+      }
+      continue;
+    }
+    if (win.num_act_PC >= MAX_NUM_ACTIONS) tav_capacity_exceeded("for the actions of a window", "MAX_NUM_ACTIONS");
+    win.act_PC[win.num_act_PC++] = ref;
+  }
+}
+
+void remove_timed_vect_data(const int* windows, int* level) {
+  ActionNode* ref = &vectlevel[*level]->action;
+  for (int r = 0; r < gnum_timed_facts; r++) {
+    int w = windows[r];
+    if (w < 0 || w >= gnum_tmd_interval[r]) continue;
+    TimedInterval& win = gtimed_fct_vect[r][w];
+    if (win.num_act_PC <= 0) {
+      printf("\nError : num_act_PC <= 0 for interval %d in timed fact %s", w,
+             print_ft_name_string(win.fact, temp_name));
+      continue;
+    }
+    // Find the reference first: an action that is not in the list leaves
+    // the other actions' entries alone.
+    int at = -1;
+    for (int i = 0; i < win.num_act_PC && at < 0; i++)
+      if (win.act_PC[i] == ref) at = i;
+    if (at < 0) continue;
+    win.num_act_PC--;
+    win.act_PC[at] = win.act_PC[win.num_act_PC];
+    win.act_PC[win.num_act_PC] = nullptr;
+  }
+}
+
+void slack_fact_from_act(const Inconsistence* incons) {
+  int f = incons->fact;
+  int L = *incons->level;
+  if (L < 0 || L >= RvR.curr_plan_length || vectlevel[L]->action.position < 0) {
+    for (int r = 0; r < gnum_timed_facts; r++)
+      for (int w = 0; w < gnum_tmd_interval[r]; w++) gtimed_fct_vect[r][w].slack = FLT_MAX;
+    return;
+  }
+  reset_propagation_vect();
+  for (int l = 0; l < MAX_PLAN_LENGTH; l++) slack_vect[l] = -1.0f;
+  ActionNode& a = vectlevel[L]->action;
+  if (is_fact_in_preconditions(a.position, f) || is_fact_in_preconditions_overall(a.position, f)) {
+    slack_vect[L] = start_of(a);
+  } else if (is_fact_in_preconditions_end(a.position, f)) {
+    slack_vect[L] = a.time_f;
+  } else {
+    printf("\nError (in slack_fact_from_act) : %s %d", print_ft_name_string(f, temp_name), f);
+    printf("is not precondition of %s at level %d", print_op_name_string(a.position, temp_name), L);
+  }
+  queue_level(L);
+  for (int j = L; j < RvR.curr_plan_length; j++) {
+    if (prop_level_index[j] < 0) continue;
+    if (vectlevel[j]->action.position >= 0) compute_slack(&vectlevel[j]->action);
+    prop_level_index[j] = -1;
+  }
+  if (RvR.info_search > 4 && RvR.verbose) {
+    printf("\n\n numtry %d PRINT SLACK of %s of level %d\n", num_try, print_ft_name_string(f, temp_name), L);
+    for (int l = 0; l < RvR.curr_plan_length; l++) {
+      if (slack_vect[l] < 0 || vectlevel[l]->action.position < 0) continue;
+      printf("slack among %s ", print_ft_name_string(f, temp_name));
+      printf("and action %s of level %d is %.2f\n",
+             print_op_name_string(vectlevel[l]->action.position, temp_name), l, slack_vect[l]);
+    }
+  }
+  for (int r = 0; r < gnum_timed_facts; r++) {
+    reset_bitarray(gtimed_fct_bitarray[r], (size_t)gnum_tmd_interval_block[r]);
+    for (int w = 0; w < gnum_tmd_interval[r]; w++) {
+      TimedInterval& win = gtimed_fct_vect[r][w];
+      win.slack = FLT_MAX;
+      for (int i = 0; i < win.num_act_PC; i++) {
+        const ActionNode* b = win.act_PC[i];
+        if (b == nullptr || b->position < 0) continue;  // empty slot
+        int Lb = *b->level;
+        if (Lb < 0 || Lb >= RvR.curr_plan_length) continue;
+        float e = win.end;
+        float v;
+        if ((is_fact_in_preconditions_overall(b->position, win.fact) ||
+             is_fact_in_preconditions_end(b->position, win.fact))) {
+          if (!(e - b->time_f > 0)) continue;
+          v = e + slack_vect[Lb] - b->time_f;
+        } else if (is_fact_in_preconditions(b->position, win.fact)) {
+          if (!(e - start_of(*b) > 0)) continue;
+          v = slack_vect[Lb] + e - start_of(*b);
+        } else {
+          printf("\nError : Timed fact %s isn't a precondition of ", print_ft_name_string(win.fact, temp_name));
+          print_op_name(b->position);
+          continue;
+        }
+        if (v < win.slack) {
+          win.slack = v;
+          set_bit(gtimed_fct_bitarray[r], (size_t)w);
+        }
+      }
+    }
+  }
+}
+
+void compute_slack(ActionNode* act) {
+  int La = *act->level;
+  int a = act->position;
+  if (a < 0 || !holds_ordering_slot(act)) return;
+  float da = get_action_time(a, La);
+  for (int i = La + 1; i < RvR.curr_plan_length; i++) {
+    ActionNode& b = vectlevel[i]->action;
+    if (b.position < 0 || !holds_ordering_slot(&b)) continue;
+    int m = mat_ord[act->ord_pos][b.ord_pos];
+    int k;
+    if (m == ORDER_END_START) {
+      k = m;
+    } else {
+      float db = get_action_time(b.position, i);
+      int k0 = m;
+      if (db > da && (m == ORDER_SS_AND_EE || m == ORDER_START_START)) k0 = ORDER_START_START;
+      else if (db <= da && (m == ORDER_SS_AND_EE || m == ORDER_END_END)) k0 = ORDER_END_END;
+      k = get_causal_constraint_type(a, La, b.position, i, k0);
+    }
+    if (k <= 0) continue;
+    if (RvR.info_search > 4 && RvR.verbose) {
+      printf("\n%s ", print_op_name_string(a, temp_name));
+      printf("is ordered with %s [%d]", print_op_name_string(b.position, temp_name), k);
+    }
+    float gap;
+    switch (k) {
+      case ORDER_END_START: gap = start_of(b) - act->time_f; break;
+      case ORDER_END_END: gap = b.time_f - act->time_f; break;
+      case ORDER_START_START: gap = start_of(b) - start_of(*act); break;
+      default: gap = start_of(*act) - b.time_f; break;
+    }
+    queue_level(i);
+    float v = gap + slack_vect[La];
+    if (slack_vect[i] <= 0 || slack_vect[i] > v) {
+      slack_vect[i] = v;
+      if (RvR.info_search > 4 && RvR.verbose) printf("\nslack assigned %.2f", v);
+    }
+  }
+}
+
+float start_time_respect_to_mutex_constraint(int action, int level) {
+  float result = 0.0f;
+  if (level <= 0) return result;
+  float d = get_action_time(action, level);
+  for (int i = level - 1; i >= 0; i--) {
+    const ActionNode& b = vectlevel[i]->action;
+    if (b.position < 0 || b.w_is_used <= 0) continue;
+    if (check_mutex_action(action, i) < 0) continue;
+    float db = get_action_time(b.position, i);
+    float end_b = b.time_f;
+    float start_b = end_b - db;
+    float bound;
+    if (RvR.advanced_time <= 1) {
+      bound = end_b;
+    } else {
+      switch (Econstraint_type(b.position, i, action, -1)) {
+        case ORDER_END_START: bound = end_b; break;
+        case ORDER_SS_AND_EE: bound = db > d ? end_b - d : start_b; break;
+        case ORDER_END_END: bound = end_b - d; break;
+        case ORDER_START_START: bound = start_b; break;
+        case ORDER_START_END: bound = start_b - d; break;
+        default: continue;
+      }
+    }
+    if (bound > result) result = bound;
+  }
+  return result;
+}

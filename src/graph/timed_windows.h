@@ -1,0 +1,40 @@
+// Timed windows of the action graph: an action with a timed fact among its
+// conditions must be scheduled where the fact holds (at its start, over its
+// whole execution or at its end). Each timed precondition gets one validity
+// window of its fact; the windows keep the list of plan actions that use
+// them and, for the search, a slack: how much later a repair may end before
+// some plan action falls out of the window it uses.
+#pragma once
+
+struct ActionNode;
+struct Inconsistence;
+
+// Per level, the slack of the action of the level (-1 = unset).
+extern float slack_vect[];
+
+// Chooses the windows of a plan action from start `time` on, records them
+// and adds the action to their lists; the start time, or -1 when a timed
+// precondition has no window (it is then listed as unsupported). The first
+// precondition that delayed the start goes to `delaying_fact` when given.
+float find_temporal_interval(ActionNode* act, int* delaying_fact, float time);
+// Re-runs the choice for an action that already has times from the new
+// earliest start and moves it between window lists; the start, or -1.
+float check_time_interval(ActionNode* act, float time);
+// Window choice for a candidate action at `level` (nothing is recorded
+// beyond temp_PC_int): the start, or -1 with `unsupported` the number of
+// timed preconditions without a window.
+float search_for_pc_intervals(int action, int level, int* unsupported, float time);
+// Adds (mode 1) or removes (any other mode) the action of `level` to/from
+// the lists of the windows chosen in `windows` (one entry per timed fact,
+// negative = none).
+void update_timed_vect_data(const int* windows, int* level, int mode);
+void insert_timed_vect_data(const int* windows, int* level);
+void remove_timed_vect_data(const int* windows, int* level);
+
+// Recomputes slack_vect, every window's slack and the window bit sets for
+// the repair of an unsupported fact.
+void slack_fact_from_act(const Inconsistence* incons);
+// Propagates slack from a plan action to the actions ordered after it.
+void compute_slack(ActionNode* act);
+// Earliest start of `action` at `level` that the mutex actions below allow.
+float start_time_respect_to_mutex_constraint(int action, int level);

@@ -1,0 +1,325 @@
+// End-to-end tests of the plan checker: small domains with hand-written
+// valid and invalid plans (one invalid plan per kind of fault), the plan
+// file formats the planner writes, and hand-made plans for corpus problems.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+TavRun run_plancheck(const std::vector<std::string>& args) {
+  return run_captured([&] {
+    setenv("LC_ALL", "C", 1);
+    std::vector<char*> argv;
+    static char name[] = "plancheck";
+    argv.push_back(name);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PLANCHECK_BINARY, argv.data());
+  });
+}
+
+// Blocks with one hand.
+const char* kBlocksDomain = R"((define (domain bw)
+ (:requirements :strips :typing)
+ (:types block)
+ (:predicates (on ?x ?y - block) (ontable ?x - block) (clear ?x - block)
+              (handempty) (holding ?x - block))
+ (:action pick-up :parameters (?x - block)
+  :precondition (and (clear ?x) (ontable ?x) (handempty))
+  :effect (and (not (ontable ?x)) (not (clear ?x)) (not (handempty)) (holding ?x)))
+ (:action stack :parameters (?x ?y - block)
+  :precondition (and (holding ?x) (clear ?y))
+  :effect (and (not (holding ?x)) (not (clear ?y)) (clear ?x) (handempty) (on ?x ?y))))
+)";
+const char* kBlocksProblem = R"((define (problem p) (:domain bw) (:objects a b - block)
+ (:init (clear a) (clear b) (ontable a) (ontable b) (handempty))
+ (:goal (on a b)))
+)";
+
+// Durative actions with an over-all condition, a duration read from a
+// fluent, a numeric precondition and effect, a continuous effect, and a
+// window opened and closed by timed initial literals.
+const char* kTimedDomain = R"((define (domain shop)
+ (:requirements :durative-actions :typing :fluents :timed-initial-literals)
+ (:types thing)
+ (:predicates (ready ?t - thing) (done ?t - thing) (lit) (open))
+ (:functions (energy) (speed ?t - thing))
+ (:durative-action prepare :parameters (?t - thing)
+  :duration (= ?duration 2)
+  :condition (at start (lit))
+  :effect (at end (ready ?t)))
+ (:durative-action work :parameters (?t - thing)
+  :duration (= ?duration (speed ?t))
+  :condition (and (at start (ready ?t)) (at start (>= (energy) 1))
+                  (over all (lit)) (at end (open)))
+  :effect (and (at start (not (ready ?t))) (at end (done ?t))
+               (at end (decrease (energy) 1))))
+ (:durative-action darken :parameters ()
+  :duration (= ?duration 1)
+  :condition (at start (lit))
+  :effect (at start (not (lit))))
+ (:durative-action charge :parameters ()
+  :duration (<= ?duration 10)
+  :condition (over all (lit))
+  :effect (increase (energy) (* 2 #t))))
+)";
+const char* kTimedProblem = R"((define (problem p) (:domain shop) (:objects a - thing)
+ (:init (lit) (= (energy) 2) (= (speed a) 2)
+        (at 1 (open)) (at 20 (not (open))))
+ (:goal (and (done a) (> (energy) 0)))
+ (:metric maximize (energy)))
+)";
+
+// A derived predicate over a chain of links.
+const char* kDerivedDomain = R"((define (domain roads)
+ (:requirements :strips :derived-predicates)
+ (:predicates (link ?x ?y) (home ?x) (reachable ?x) (visited ?x))
+ (:derived (reachable ?x)
+   (or (home ?x) (exists (?y) (and (link ?y ?x) (reachable ?y)))))
+ (:action visit :parameters (?x)
+  :precondition (reachable ?x)
+  :effect (visited ?x)))
+)";
+const char* kDerivedProblem = R"((define (problem p) (:domain roads) (:objects a b c d)
+ (:init (home a) (link a b) (link b c))
+ (:goal (visited c)))
+)";
+
+// Numeric effects of simultaneous actions.
+const char* kTankDomain = R"((define (domain tank)
+ (:requirements :fluents)
+ (:functions (level) (cap))
+ (:action fill :parameters () :precondition (< (level) (cap)) :effect (increase (level) 1))
+ (:action drain :parameters () :effect (decrease (level) 1))
+ (:action reset :parameters () :effect (assign (level) 0)))
+)";
+const char* kTankProblem = R"((define (problem p) (:domain tank)
+ (:init (= (level) 0) (= (cap) 2))
+ (:goal (>= (level) -5))
+ (:metric minimize (+ (total-time) (level))))
+)";
+
+struct Case {
+  const char* name;
+  const char* domain;
+  const char* problem;
+  const char* plan;
+  int status;
+  const char* output;  // expected start of standard output
+};
+
+const Case kCases[] = {
+    // STRIPS
+    {"strips valid", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A) [1]\n1: (STACK A B) [1]\n", 0,
+     "valid: length 2, makespan 2.0000\n"},
+    {"missing precondition", kBlocksDomain, kBlocksProblem, "0: (STACK A B) [1]\n", 1,
+     "invalid: time 0.0000: line 1 (STACK A B): precondition not satisfied: (HOLDING A)\n"},
+    {"delete breaks a later action", kBlocksDomain, kBlocksProblem,
+     "0: (PICK-UP A) [1]\n1: (PICK-UP B) [1]\n2: (STACK A B) [1]\n", 1,
+     "invalid: time 1.0000: line 2 (PICK-UP B): precondition not satisfied: (HANDEMPTY)\n"},
+    {"goal missed", kBlocksDomain, kBlocksProblem, "0: (PICK-UP B) [1]\n", 1,
+     "invalid: goal not satisfied: (ON A B)\n"},
+    {"parallel steps that interfere", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A) [1]\n0: (PICK-UP B) [1]\n", 1,
+     "invalid: time 0.0000: interfering happenings: line 2 (PICK-UP B) deletes (HANDEMPTY) that line 1 (PICK-UP A) "
+     "needs\n"},
+
+    // Temporal
+    {"temporal valid, one tolerance apart", kTimedDomain, kTimedProblem,
+     "0.0000: (PREPARE A) [2.0000]\n2.0010: (WORK A) [2.0000]\n", 0,
+     "valid: length 2, makespan 4.0010, metric 1.0000\n"},
+    {"just outside the tolerance", kTimedDomain, kTimedProblem, "0: (PREPARE A) [2]\n2.0015: (WORK A) [2]\n", 0,
+     "valid: length 2, makespan 4.0015, metric 1.0000\n"},
+    {"just inside the tolerance", kTimedDomain, kTimedProblem, "0: (PREPARE A) [2]\n2.0005: (WORK A) [2]\n", 1,
+     "invalid: time 2.0000: interfering happenings: line 2 (WORK A) start deletes (READY A) that line 1 (PREPARE A) "
+     "end adds\n"},
+    {"missing at-start condition", kTimedDomain, kTimedProblem, "0: (WORK A) [2]\n", 1,
+     "invalid: time 0.0000: line 1 (WORK A) start: at start condition not satisfied: (READY A)\n"},
+    {"over-all condition broken in the middle", kTimedDomain, kTimedProblem,
+     "0: (PREPARE A) [2]\n2.01: (WORK A) [2]\n3: (DARKEN) [1]\n", 1,
+     "invalid: time 3.0000: over all condition of line 2 (WORK A) broken: (LIT)\n"},
+    {"over-all condition broken at the start", kTimedDomain, kTimedProblem,
+     "0: (PREPARE A) [2]\n2.01: (DARKEN) [1]\n2.01: (WORK A) [2]\n", 1,
+     "invalid: time 2.0100: over all condition of line 3 (WORK A) broken: (LIT)\n"},
+    {"two interfering actions at one time point", kTimedDomain, kTimedProblem,
+     "0: (PREPARE A) [2]\n2.01: (WORK A) [2]\n2.01: (WORK A) [2]\n", 1,
+     "invalid: time 2.0100: interfering happenings: line 3 (WORK A) start deletes (READY A) that line 2 (WORK A) "
+     "start needs\n"},
+    {"timed window closed", kTimedDomain, kTimedProblem, "0: (PREPARE A) [2]\n19: (WORK A) [2]\n", 1,
+     "invalid: time 21.0000: line 2 (WORK A) end: at end condition not satisfied: (OPEN)\n"},
+    {"action end at the closing of the window", kTimedDomain, kTimedProblem, "0: (PREPARE A) [2]\n18: (WORK A) [2]\n",
+     1,
+     "invalid: time 20.0000: interfering happenings: timed literal (at 20.0000 (not (OPEN))) deletes (OPEN) that "
+     "line 2 (WORK A) end needs\n"},
+    {"wrong duration", kTimedDomain, kTimedProblem, "0: (PREPARE A) [2]\n2.01: (WORK A) [2.5]\n", 1,
+     "invalid: time 2.0100: line 2 (WORK A) start: duration 2.5000 breaks (= ?duration (SPEED A)) with ?duration "
+     "bound 2.0000\n"},
+    {"duration within the tolerance", kTimedDomain, kTimedProblem, "0: (PREPARE A) [2.0004]\n2.01: (WORK A) [2]\n",
+     0, "valid: length 2, makespan 4.0100, metric 1.0000\n"},
+    {"numeric goal missed", kTimedDomain, kTimedProblem,
+     "0: (PREPARE A) [2]\n2.01: (WORK A) [2]\n4.02: (PREPARE A) [2]\n6.03: (WORK A) [2]\n", 1,
+     "invalid: goal not satisfied: (> (ENERGY) 0)\n"},
+    {"numeric precondition missed", kTimedDomain, kTimedProblem,
+     "0: (PREPARE A) [2]\n2.01: (WORK A) [2]\n4.02: (PREPARE A) [2]\n6.03: (WORK A) [2]\n8.04: (PREPARE A) "
+     "[2]\n10.05: (WORK A) [2]\n",
+     1, "invalid: time 10.0500: line 6 (WORK A) start: at start condition not satisfied: (>= (ENERGY) 1)\n"},
+    {"continuous effect", kTimedDomain, kTimedProblem, "0: (CHARGE) [2.5]\n0: (PREPARE A) [2]\n2.01: (WORK A) [2]\n",
+     0, "valid: length 3, makespan 4.0100, metric 6.0000\n"},
+    {"duration constraint bound", kTimedDomain, kTimedProblem, "0: (CHARGE) [10.5]\n", 1,
+     "invalid: time 0.0000: line 1 (CHARGE) start: duration 10.5000 breaks (<= ?duration 10)"},
+    {"durative action without a duration", kTimedDomain, kTimedProblem, "0: (PREPARE A)\n", 1,
+     "invalid: line 1: durative action (PREPARE A) without a duration\n"},
+
+    // Numeric effects at one time point: additive ones commute
+    {"two decreases at one time point", kTankDomain, kTankProblem, "0: (DRAIN) [1]\n0: (DRAIN) [1]\n", 0,
+     "valid: length 2, makespan 1.0000, metric -1.0000\n"},
+    {"a change of a fluent another reads", kTankDomain, kTankProblem, "0: (FILL) [1]\n0: (DRAIN) [1]\n", 1,
+     "invalid: time 0.0000: interfering happenings: line 2 (DRAIN) changes (LEVEL) that line 1 (FILL) reads\n"},
+    {"an assignment beside a decrease", kTankDomain, kTankProblem, "0: (RESET) [1]\n0: (DRAIN) [1]\n", 1,
+     "invalid: time 0.0000: interfering happenings: line 1 (RESET) and line 2 (DRAIN) both change (LEVEL)\n"},
+
+    // Derived predicates
+    {"derived precondition holds", kDerivedDomain, kDerivedProblem, "0: (VISIT C) [1]\n", 0,
+     "valid: length 1, makespan 1.0000\n"},
+    {"derived precondition missed", kDerivedDomain, kDerivedProblem, "0: (VISIT D) [1]\n1: (VISIT C) [1]\n", 1,
+     "invalid: time 0.0000: line 1 (VISIT D): precondition not satisfied: (REACHABLE D)\n"},
+
+    // Plans that name what the domain does not have
+    {"unknown action", kBlocksDomain, kBlocksProblem, "0: (FLY A) [1]\n", 1, "invalid: line 1: unknown action FLY\n"},
+    {"wrong arity", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A B) [1]\n", 1,
+     "invalid: line 1: (PICK-UP A B) takes 1 arguments, not 2\n"},
+    {"unknown object", kBlocksDomain, kBlocksProblem, "0: (PICK-UP Z) [1]\n", 1,
+     "invalid: line 1: unknown object Z\n"},
+    {"object of the wrong type", kTimedDomain, R"((define (problem p) (:domain shop)
+      (:objects a - thing x - object) (:init (lit)) (:goal (lit))))",
+     "0: (PREPARE X) [2]\n", 1, "invalid: line 1: X is not of the type of parameter ?T - THING\n"},
+
+    // Plan file formats
+    {"planner header, comments and metadata", kBlocksDomain, kBlocksProblem,
+     "\n; Version x\n; Seed 1\n\n; NrActions 2\n\n0:  (pick-up a) [1] ;; InputAct \n"
+     "1.0000:   (Stack A B) [1.0000];;(:metadata <Action></Action>)\r\n\n",
+     0, "valid: length 2, makespan 2.0000\n"},
+    {"no solution file", kBlocksDomain, kBlocksProblem, "\n; Version x\n; Search time 0.00\n\nno solution", 3,
+     "no solution\n"},
+    {"empty plan", kBlocksDomain, R"((define (problem p) (:domain bw) (:objects a - block)
+      (:init (clear a)) (:goal (clear a))))",
+     "; nothing to do\n", 0, "valid: length 0, makespan 0.0000\n"},
+    {"line without a time", kBlocksDomain, kBlocksProblem, "(PICK-UP A)\n", 2,
+     "unreadable plan: line 1: expected a start time (a number without sign)\n"},
+    {"negative time", kBlocksDomain, kBlocksProblem, "-1: (PICK-UP A)\n", 2,
+     "unreadable plan: line 1: expected a start time (a number without sign)\n"},
+    {"unclosed action", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A [1]\n", 2,
+     "unreadable plan: line 1: unexpected character in the action\n"},
+    {"text after the action", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A) [1] x\n", 2,
+     "unreadable plan: line 1: unexpected text after the action\n"},
+    {"actions and no solution", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A) [1]\nno solution\n", 2,
+     "unreadable plan: line 2: 'no solution' in a file that holds actions\n"},
+};
+
+TEST(PlancheckE2e, CaseTable) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TavRun r = run_plancheck({dir.write("d.pddl", c.domain), dir.write("p.pddl", c.problem),
+                              dir.write("plan.SOL", c.plan)});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, std::string(c.output).size()), c.output) << r.err;
+  }
+}
+
+TEST(PlancheckE2e, ToleranceOption) {
+  TempDir dir;
+  std::string d = dir.write("d.pddl", kTimedDomain), p = dir.write("p.pddl", kTimedProblem);
+  std::string plan = dir.write("plan", "0: (PREPARE A) [2]\n2.0005: (WORK A) [2]\n");
+  // With a finer tolerance the two happenings are apart.
+  TavRun r = run_plancheck({"-t", "0.0001", d, p, plan});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "valid: length 2, makespan 4.0005, metric 1.0000\n");
+  // A coarser one puts the planner's one-tolerance gap inside it.
+  std::string planner = dir.write("plan2", "0.0000: (PREPARE A) [2.0000]\n2.0010: (WORK A) [2.0000]\n");
+  r = run_plancheck({"-t", "0.01", d, p, planner});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("interfering happenings"), std::string::npos) << r.out;
+}
+
+TEST(PlancheckE2e, UsageAndFiles) {
+  TempDir dir;
+  std::string d = dir.write("d.pddl", kBlocksDomain), p = dir.write("p.pddl", kBlocksProblem);
+  struct {
+    std::vector<std::string> args;
+    int status;
+    const char* text;  // in standard output or standard error
+  } cases[] = {
+      {{d, p}, 2, "usage: plancheck [-t TOLERANCE] DOMAIN PROBLEM PLAN"},
+      {{"-t", "x", d, p, "plan"}, 2, "the tolerance must be a number"},
+      {{"-t", "-1", d, p, "plan"}, 2, "the tolerance must be a number"},
+      {{d, p, dir.path + "/missing.SOL"}, 2, "unreadable plan: cannot open"},
+      {{dir.path + "/none.pddl", p, "plan"}, 1, "Can't find operator file"},
+  };
+  for (const auto& c : cases) {
+    TavRun r = run_plancheck(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE((r.out + r.err).find(c.text), std::string::npos) << r.out << r.err;
+  }
+}
+
+// Plans of our own for corpus problems, checked against the corpus files.
+TEST(PlancheckE2e, CorpusPlans) {
+  std::string bench = benchmarks_dir();
+  if (bench.empty()) GTEST_SKIP() << "benchmarks absent";
+  struct {
+    const char* family;
+    const char* domain;
+    const char* problem;
+    const char* plan;
+    int status;
+    const char* output;
+  } cases[] = {
+      {"blocks-strips-typed", "domain.pddl", "instance-1.pddl",
+       "0: (PICK-UP B) [1]\n1: (STACK B A) [1]\n2: (PICK-UP C) [1]\n3: (STACK C B) [1]\n"
+       "4: (PICK-UP D) [1]\n5: (STACK D C) [1]\n",
+       0, "valid: length 6, makespan 6.0000\n"},
+      {"blocks-strips-typed", "domain.pddl", "instance-1.pddl",
+       "0: (PICK-UP B) [1]\n1: (STACK B A) [1]\n2: (PICK-UP D) [1]\n3: (STACK D C) [1]\n"
+       "4: (PICK-UP C) [1]\n5: (STACK C B) [1]\n",
+       1, "invalid: time 4.0000: line 5 (PICK-UP C): precondition not satisfied: (CLEAR C)\n"},
+      {"zenotravel-numeric-automatic", "domain.pddl", "instance-1.pddl", "0: (FLY PLANE1 CITY0 CITY1) [1]\n", 0,
+       "valid: length 1, makespan 1.0000, metric 13564.0000\n"},
+      {"zenotravel-numeric-automatic", "domain.pddl", "instance-1.pddl", "0: (ZOOM PLANE1 CITY0 CITY1) [1]\n", 1,
+       "invalid: time 0.0000: line 1 (ZOOM PLANE1 CITY0 CITY1): precondition not satisfied: (>= (FUEL PLANE1) (* "
+       "(DISTANCE CITY0 CITY1) (FAST-BURN PLANE1)))\n"},
+      {"zenotravel-time-simple-automatic", "domain.pddl", "instance-1.pddl",
+       "0.0000:   (FLY PLANE1 CITY0 CITY1 FL1 FL0) [180.0000]\n", 0,
+       "valid: length 1, makespan 180.0000, metric 180.0000\n"},
+      {"zenotravel-time-simple-automatic", "domain.pddl", "instance-1.pddl",
+       "0.0000:   (FLY PLANE1 CITY0 CITY1 FL1 FL0) [180.0000]\n"
+       "1.0000:   (BOARD PERSON1 PLANE1 CITY0) [20.0000]\n",
+       1, "invalid: time 1.0000: over all condition of line 2 (BOARD PERSON1 PLANE1 CITY0) broken: (AT PLANE1 CITY0)\n"},
+      {"zenotravel-time-automatic", "domain.pddl", "instance-1.pddl",
+       "0.0000:   (FLY PLANE1 CITY0 CITY1) [3.4242]\n", 0,
+       "valid: length 1, makespan 3.4242, metric 27.2568\n"},
+      {"zenotravel-time-automatic", "domain.pddl", "instance-1.pddl",
+       "0.0000:   (FLY PLANE1 CITY0 CITY1) [3.4300]\n", 1,
+       "invalid: time 0.0000: line 1 (FLY PLANE1 CITY0 CITY1) start: duration 3.4300 breaks"},
+      {"psr-middle-derived-predicates-adl", "domain.pddl", "instance-1.pddl", "", 1,
+       "invalid: goal not satisfied: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.plan);
+    std::string dir_of = bench + "/" + c.family + "/";
+    if (!file_exists(dir_of + c.problem)) GTEST_SKIP() << "missing " << dir_of << c.problem;
+    TempDir dir;
+    std::string d = dir.copy_in(dir_of + c.domain, "domain.pddl");
+    std::string p = dir.copy_in(dir_of + c.problem, "problem.pddl");
+    TavRun r = run_plancheck({d, p, dir.write("plan.SOL", c.plan)});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(0, std::string(c.output).size()), c.output) << r.err;
+  }
+}
+
+}  // namespace

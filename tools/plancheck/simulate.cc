@@ -1,0 +1,339 @@
+#include "simulate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "eval.h"
+#include "world.h"
+
+namespace {
+
+// One action of the plan, bound to its objects.
+struct Step {
+  const PlanLine* line;
+  PlOperator* op;
+  bool durative;
+  std::vector<Binding> env;
+  double start, duration, end;
+  int start_group = -1, end_group = -1;
+  std::vector<ContEffect> cont;
+};
+
+enum HapKind { HAP_INSTANT, HAP_START, HAP_END, HAP_TIL };
+
+struct Happening {
+  double time;
+  HapKind kind;
+  int index;  // step, or timed literal
+  int order;
+};
+
+// What one happening of a group read, and what it does.
+struct HapEval {
+  Reads reads;
+  Effects eff;
+  std::string failed;  // the condition that does not hold, when one fails
+};
+
+std::vector<Step> ssteps;
+
+bool has_wrapper(const PlNode* n) {
+  for (; n != nullptr; n = n->next) {
+    if (n->connective == AT_START || n->connective == AT_END || n->connective == OVER_ALL) return true;
+    if (n->connective == AND && has_wrapper(n->children)) return true;
+  }
+  return false;
+}
+
+std::string fmt_time(double t) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.4f", t);
+  return buf;
+}
+
+std::string describe(const Happening& h) {
+  if (h.kind == HAP_TIL) {
+    const World::Til& til = gw.tils[h.index];
+    std::string a = atom_text(til.atom);
+    return "timed literal (at " + fmt_time(til.time) + " " + (til.add ? a : "(not " + a + ")") + ")";
+  }
+  const Step& s = ssteps[h.index];
+  std::string d = "line " + std::to_string(s.line->line) + " " + s.line->text;
+  if (h.kind == HAP_START) d += " start";
+  if (h.kind == HAP_END) d += " end";
+  return d;
+}
+
+[[noreturn]] void invalid(const std::string& fmt, const std::string& a, const std::string& b = "",
+                          const std::string& c = "") {
+  std::string msg = fmt;
+  for (const std::string* part : {&a, &b, &c}) {
+    size_t at = msg.find("%s");
+    if (at == std::string::npos) break;
+    msg.replace(at, 2, *part);
+  }
+  check_exit(CHECK_INVALID, "invalid: %s", msg.c_str());
+}
+
+void instantiate(const PlanFile& plan) {
+  for (const PlanLine& l : plan.steps) {
+    auto it = gw.ops.find(l.name);
+    std::string where = "line " + std::to_string(l.line);
+    if (it == gw.ops.end()) invalid("%s: unknown action %s", where, l.name);
+    PlOperator* op = it->second;
+    int arity = 0;
+    for (const TypedList* p = op->typed_params; p != nullptr; p = p->next) arity++;
+    if (arity != (int)l.args.size())
+      invalid("%s: %s takes " + std::to_string(arity) + " arguments, not " + std::to_string(l.args.size()), where,
+              l.text);
+    Step s;
+    s.line = &l;
+    s.op = op;
+    const TypedList* p = op->typed_params;
+    for (const std::string& a : l.args) {
+      int o = find_object(a);
+      if (o < 0 || o >= gw.num_declared) invalid("%s: unknown object %s", where, a);
+      if (!obj_has_type(o, p->type))
+        invalid("%s: %s is not of the type of parameter %s", where, a,
+                std::string(p->name) + (p->type != nullptr && p->type->item ? std::string(" - ") + p->type->item : ""));
+      s.env.push_back({p->name, o});
+      p = p->next;
+    }
+    s.durative = op->duration != nullptr || has_wrapper(op->preconds) || has_wrapper(op->effects);
+    if (s.durative && !l.has_duration) invalid("%s: durative action %s without a duration", where, l.text);
+    s.start = l.time;
+    s.duration = s.durative ? l.duration : 0;
+    s.end = s.start + s.duration;
+    ssteps.push_back(std::move(s));
+  }
+}
+
+bool sorted_has(const std::vector<int>& v, int x) { return std::binary_search(v.begin(), v.end(), x); }
+
+bool additive(int op) { return op == INCREASE || op == DECREASE; }
+
+// Why `y` interferes with `x` (empty when it does not): y deletes or adds
+// what x reads, deletes what x adds, or changes a fluent that x reads or
+// also changes (two additive changes commute and are allowed).
+std::string interference(const HapEval& x, const std::string& xn, const HapEval& y, const std::string& yn,
+                         const CheckState& pre) {
+  for (int a : y.eff.dels) {
+    if (sorted_has(x.reads.atoms, a)) return yn + " deletes " + atom_text(a) + " that " + xn + " needs";
+    if (std::find(x.eff.adds.begin(), x.eff.adds.end(), a) != x.eff.adds.end())
+      return yn + " deletes " + atom_text(a) + " that " + xn + " adds";
+  }
+  for (int a : y.eff.adds)
+    if (sorted_has(x.reads.atoms, a)) return yn + " adds " + atom_text(a) + " that " + xn + " reads";
+  for (const NumEffect& e : y.eff.num) {
+    if (sorted_has(x.reads.fluents, e.fluent))
+      return yn + " changes " + fluent_text(e.fluent) + " that " + xn + " reads";
+    for (const NumEffect& f : x.eff.num)
+      if (f.fluent == e.fluent && !(additive(e.op) && additive(f.op)))
+        return xn + " and " + yn + " both change " + fluent_text(e.fluent);
+  }
+  if (!x.reads.derived.empty() && (!y.eff.adds.empty() || !y.eff.dels.empty())) {
+    CheckState before = pre, after = pre;
+    Effects facts;
+    facts.adds = y.eff.adds;
+    facts.dels = y.eff.dels;
+    std::string ignored;
+    apply_effects(after, facts, ignored);
+    for (int a : x.reads.derived)
+      if (has_derived(before, a) != has_derived(after, a))
+        return yn + " changes " + atom_text(a) + " that " + xn + " needs";
+  }
+  return "";
+}
+
+// Over-all conditions of `s` in `state`.
+void check_over_all(const Step& s, CheckState& state, double time) {
+  EvalCtx c;
+  c.s = &state;
+  c.env = s.env;
+  c.duration = s.duration;
+  const PlNode* f = failing_timed_condition(s.op->preconds, OVER_ALL, c);
+  if (f != nullptr)
+    invalid("time %s: over all condition of %s broken: %s", fmt_time(time),
+            "line " + std::to_string(s.line->line) + " " + s.line->text, failing_part(f, c));
+}
+
+// Duration constraints of a durative action at its start; empty when they hold.
+std::string duration_failure(const Step& s, EvalCtx& c, double tolerance) {
+  std::vector<const PlNode*> todo;
+  if (s.op->duration != nullptr) todo.push_back(s.op->duration);
+  while (!todo.empty()) {
+    const PlNode* n = todo.back();
+    todo.pop_back();
+    if (n->connective == AND) {
+      for (const PlNode* k = n->children; k != nullptr; k = k->next) todo.push_back(k);
+      continue;
+    }
+    if (n->connective != DURATION_CONSTRAINT || n->children == nullptr) continue;
+    const PlNode* cmp = n->children;
+    double v;
+    if (!eval_expr(cmp->children->next, c, &v))
+      return "duration constraint " + node_text(n, c.env) + " has no value: " + c.error;
+    double d = s.duration, slack = tolerance + 1e-9;
+    bool ok = cmp->connective == EQUAL               ? std::fabs(d - v) <= slack
+              : cmp->connective == LESS_THAN_OR_EQUAL ? d <= v + slack
+              : cmp->connective == GREATER_OR_EQUAL   ? d >= v - slack
+              : cmp->connective == LESS_THAN          ? d < v + slack
+                                                      : d > v - slack;
+    if (!ok) {
+      char buf[64];
+      snprintf(buf, sizeof buf, "%.4f", v);
+      return "duration " + fmt_time(d) + " breaks " + node_text(n, c.env) + " with ?duration bound " + buf;
+    }
+  }
+  return "";
+}
+
+void evaluate(const Happening& h, CheckState& state, HapEval& out, double tolerance) {
+  if (h.kind == HAP_TIL) {
+    const World::Til& til = gw.tils[h.index];
+    (til.add ? out.eff.adds : out.eff.dels).push_back(til.atom);
+    return;
+  }
+  const Step& s = ssteps[h.index];
+  EvalCtx c;
+  c.s = &state;
+  c.env = s.env;
+  c.duration = s.duration;
+  c.reads = &out.reads;
+  if (h.kind == HAP_INSTANT) {
+    if (!eval_formula(s.op->preconds, c)) out.failed = "precondition not satisfied: " + failing_part(s.op->preconds, c);
+  } else {
+    if (h.kind == HAP_START) out.failed = duration_failure(s, c, tolerance);
+    int wrapper = h.kind == HAP_START ? AT_START : AT_END;
+    const PlNode* f = out.failed.empty() ? failing_timed_condition(s.op->preconds, wrapper, c) : nullptr;
+    if (f != nullptr)
+      out.failed = std::string(h.kind == HAP_START ? "at start" : "at end") +
+                   " condition not satisfied: " + failing_part(f, c);
+  }
+  Phase ph = h.kind == HAP_INSTANT ? PHASE_INSTANT : h.kind == HAP_START ? PHASE_START : PHASE_END;
+  if (!collect_effects(s.op->effects, c, ph, s.durative, out.eff))
+    invalid("time %s: %s: %s", fmt_time(h.time), describe(h), c.error);
+}
+
+// Moves the continuous effects of the running actions on from `from` to
+// the group `g` at time `to`.
+void advance(CheckState& state, double from, double to, int g) {
+  std::vector<std::pair<int, double>> deltas;
+  for (const Step& s : ssteps) {
+    if (s.cont.empty() || s.start_group >= g || s.end_group < g) continue;
+    double lo = std::max(from, s.start), hi = s.end_group == g ? s.end : to;
+    if (hi <= lo) continue;
+    EvalCtx c;
+    c.s = &state;
+    c.env = s.env;
+    c.duration = s.duration;
+    for (const ContEffect& e : s.cont) {
+      c.env = e.env;
+      double rate;
+      if (!eval_expr(e.rate, c, &rate))
+        invalid("time %s: rate of a continuous effect of %s has no value: %s", fmt_time(to),
+                "line " + std::to_string(s.line->line) + " " + s.line->text, c.error);
+      deltas.push_back({e.fluent, e.sign * rate * (hi - lo)});
+    }
+  }
+  for (auto& [f, d] : deltas) {
+    if (f >= (int)state.defined.size() || !state.defined[f])
+      invalid("time %s: a continuous effect changes %s, which has no value", fmt_time(to), fluent_text(f));
+    state.values[f] += d;
+    state.derived_ok = false;
+  }
+}
+
+}  // namespace
+
+int check_plan(const PlanFile& plan, double tolerance) {
+  instantiate(plan);
+  std::vector<Happening> haps;
+  int order = 0;
+  for (size_t i = 0; i < gw.tils.size(); i++) haps.push_back({gw.tils[i].time, HAP_TIL, (int)i, order++});
+  for (size_t i = 0; i < ssteps.size(); i++) {
+    const Step& s = ssteps[i];
+    if (!s.durative) {
+      haps.push_back({s.start, HAP_INSTANT, (int)i, order++});
+    } else {
+      haps.push_back({s.start, HAP_START, (int)i, order++});
+      haps.push_back({s.end, HAP_END, (int)i, order++});
+    }
+  }
+  std::stable_sort(haps.begin(), haps.end(), [](const Happening& a, const Happening& b) { return a.time < b.time; });
+  // Happenings closer than the tolerance to the one before are one group.
+  std::vector<std::vector<Happening>> groups;
+  for (size_t i = 0; i < haps.size(); i++) {
+    if (i == 0 || haps[i].time - haps[i - 1].time >= tolerance - 1e-9) groups.emplace_back();
+    groups.back().push_back(haps[i]);
+    int g = (int)groups.size() - 1;
+    if (haps[i].kind == HAP_START || haps[i].kind == HAP_INSTANT) ssteps[haps[i].index].start_group = g;
+    if (haps[i].kind == HAP_END || haps[i].kind == HAP_INSTANT) ssteps[haps[i].index].end_group = g;
+  }
+
+  CheckState state = gw.init;
+  state.derived_ok = false;
+  double now = 0;
+  for (int g = 0; g < (int)groups.size(); g++) {
+    const std::vector<Happening>& group = groups[g];
+    double t = group.front().time;
+    advance(state, now, t, g);
+    now = t;
+    for (const Step& s : ssteps)
+      if (s.durative && s.start_group < g && s.end_group >= g) check_over_all(s, state, t);
+
+    std::vector<HapEval> evals(group.size());
+    for (size_t i = 0; i < group.size(); i++) {
+      evaluate(group[i], state, evals[i], tolerance);
+      Reads& r = evals[i].reads;
+      for (std::vector<int>* v : {&r.atoms, &r.fluents}) {
+        std::sort(v->begin(), v->end());
+        v->erase(std::unique(v->begin(), v->end()), v->end());
+      }
+    }
+    for (size_t i = 0; i < group.size(); i++)
+      for (size_t j = i + 1; j < group.size(); j++) {
+        const Happening &a = group[i], &b = group[j];
+        bool same_step = a.kind != HAP_TIL && b.kind != HAP_TIL && a.index == b.index;
+        if (same_step) continue;
+        std::string an = describe(a), bn = describe(b);
+        std::string why = interference(evals[i], an, evals[j], bn, state);
+        if (why.empty()) why = interference(evals[j], bn, evals[i], an, state);
+        if (!why.empty()) invalid("time %s: interfering happenings: %s", fmt_time(t), why);
+      }
+    for (size_t i = 0; i < group.size(); i++)
+      if (!evals[i].failed.empty())
+        invalid("time %s: %s: %s", fmt_time(group[i].time), describe(group[i]), evals[i].failed);
+    for (size_t i = 0; i < group.size(); i++) {
+      std::string error;
+      if (!apply_effects(state, evals[i].eff, error))
+        invalid("time %s: %s: %s", fmt_time(group[i].time), describe(group[i]), error);
+      if (group[i].kind == HAP_START) ssteps[group[i].index].cont = evals[i].eff.cont;
+    }
+    for (const Step& s : ssteps)
+      if (s.durative && s.start_group <= g && s.end_group > g) check_over_all(s, state, t);
+  }
+
+  double makespan = 0;
+  for (const Step& s : ssteps)
+    makespan = std::max(makespan, s.start + (s.durative ? s.duration : s.line->has_duration ? s.line->duration : 0));
+  EvalCtx c;
+  c.s = &state;
+  c.total_time = makespan;
+  for (const PlNode* goal : gw.goals)
+    if (!eval_formula(goal, c)) invalid("goal not satisfied: %s", failing_part(goal, c));
+  char buf[128];
+  snprintf(buf, sizeof buf, "valid: length %zu, makespan %.4f", ssteps.size(), makespan);
+  std::string verdict = buf;
+  if (gw.metric != nullptr) {
+    double v;
+    if (!eval_expr(gw.metric, c, &v)) invalid("the metric has no value: %s", c.error);
+    snprintf(buf, sizeof buf, ", metric %.4f", v);
+    verdict += buf;
+  }
+  printf("%s\n", verdict.c_str());
+  return CHECK_VALID;
+}
