@@ -13,7 +13,3 @@
 
 void reset_plan() { graph_not_available(); }
 void build_temporal_plan() { graph_not_available(); }
-bool update_derived_preds(int, int, int, int, int32_t*, int32_t*) { graph_not_available(); }
-
-// Stand-in until need propagation along no-ops is built: no need travels.
-void backward_precond_propagation(FactNode*) {}

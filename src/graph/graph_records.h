@@ -97,6 +97,11 @@ struct ActionNode {
   int32_t* PC_interval;        // per timed fact: the window used, -1 none
   uint8_t input_plan_act;      // matched against an input-plan action
   uint8_t fixed_action;        // may not be removed
+  // What the insertion added to RvR.curr_plan_cost and RvR.curr_plan_quality;
+  // the removal takes away exactly these amounts, since the cost of an
+  // action can be re-evaluated differently by then.
+  float added_cost;
+  float added_quality;
 };
 
 // One level of the action graph.

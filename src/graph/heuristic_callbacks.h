@@ -12,6 +12,10 @@ void reset_computed_dg_costs(int level);
 // (recompute 1) into the entry's relaxed sets.
 void define_supported_fact_for_relaxed_plan_of_inconsistences(Inconsistence* entry, int recompute);
 
+// Updates the level's reachability information after `fact` was carried to
+// the level by a no-op.
+void cri_update_for_fact(int fact, int level);
+
 // The relaxed numeric state of the evaluation under way: upper and lower
 // bounds of every composite variable, and the cache bit set of the
 // comparisons already found satisfiable on them.

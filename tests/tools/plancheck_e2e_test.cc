@@ -79,12 +79,19 @@ const char* kTimedProblem = R"((define (problem p) (:domain shop) (:objects a - 
 // A derived predicate over a chain of links.
 const char* kDerivedDomain = R"((define (domain roads)
  (:requirements :strips :derived-predicates)
- (:predicates (link ?x ?y) (home ?x) (reachable ?x) (visited ?x))
+ (:predicates (link ?x ?y) (home ?x) (reachable ?x) (visited ?x) (isolated ?x))
  (:derived (reachable ?x)
    (or (home ?x) (exists (?y) (and (link ?y ?x) (reachable ?y)))))
+ (:derived (isolated ?x) (not (reachable ?x)))
+ (:action mark :parameters (?x)
+  :precondition (isolated ?x)
+  :effect (visited ?x))
  (:action visit :parameters (?x)
   :precondition (reachable ?x)
-  :effect (visited ?x)))
+  :effect (visited ?x))
+ (:action cut :parameters (?x ?y)
+  :precondition (link ?x ?y)
+  :effect (not (link ?x ?y))))
 )";
 const char* kDerivedProblem = R"((define (problem p) (:domain roads) (:objects a b c d)
  (:init (home a) (link a b) (link b c))
@@ -104,6 +111,9 @@ const char* kTankProblem = R"((define (problem p) (:domain tank)
  (:goal (>= (level) -5))
  (:metric minimize (+ (total-time) (level))))
 )";
+
+// A start time whose digits overflow a double.
+const std::string kHugeTime = std::string(400, '9') + ": (PICK-UP A)\n";
 
 struct Case {
   const char* name;
@@ -188,6 +198,19 @@ const Case kCases[] = {
      "valid: length 1, makespan 1.0000\n"},
     {"derived precondition missed", kDerivedDomain, kDerivedProblem, "0: (VISIT D) [1]\n1: (VISIT C) [1]\n", 1,
      "invalid: time 0.0000: line 1 (VISIT D): precondition not satisfied: (REACHABLE D)\n"},
+    {"derived negation on a lower stratum", kDerivedDomain, kDerivedProblem, "0: (MARK D) [1]\n1: (VISIT C) [1]\n",
+     0, "valid: length 2, makespan 2.0000\n"},
+    {"derived negation missed", kDerivedDomain, kDerivedProblem, "0: (MARK C) [1]\n", 1,
+     "invalid: time 0.0000: line 1 (MARK C): precondition not satisfied: (ISOLATED C)\n"},
+    {"derived rules not stratified", R"((define (domain loop) (:predicates (p) (q))
+      (:derived (p) (not (q))) (:derived (q) (p))))",
+     R"((define (problem l) (:domain loop) (:goal (p))))", "", 1,
+     "error: the derived predicates are not stratified (negation through recursion)\n"},
+    {"derived atom lost after a step", kDerivedDomain, kDerivedProblem, "0: (CUT B C) [1]\n1: (VISIT C) [1]\n", 1,
+     "invalid: time 1.0000: line 2 (VISIT C): precondition not satisfied: (REACHABLE C)\n"},
+    {"derived atom changed at the same time", kDerivedDomain, kDerivedProblem, "0: (VISIT C) [1]\n0: (CUT B C) [1]\n",
+     1, "invalid: time 0.0000: interfering happenings: line 2 (CUT B C) changes (REACHABLE C) that line 1 (VISIT C) "
+     "needs\n"},
 
     // Plans that name what the domain does not have
     {"unknown action", kBlocksDomain, kBlocksProblem, "0: (FLY A) [1]\n", 1, "invalid: line 1: unknown action FLY\n"},
@@ -212,6 +235,8 @@ const Case kCases[] = {
     {"line without a time", kBlocksDomain, kBlocksProblem, "(PICK-UP A)\n", 2,
      "unreadable plan: line 1: expected a start time (a number without sign)\n"},
     {"negative time", kBlocksDomain, kBlocksProblem, "-1: (PICK-UP A)\n", 2,
+     "unreadable plan: line 1: expected a start time (a number without sign)\n"},
+    {"time beyond any double", kBlocksDomain, kBlocksProblem, kHugeTime.c_str(), 2,
      "unreadable plan: line 1: expected a start time (a number without sign)\n"},
     {"unclosed action", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A [1]\n", 2,
      "unreadable plan: line 1: unexpected character in the action\n"},
@@ -245,6 +270,11 @@ TEST(PlancheckE2e, ToleranceOption) {
   r = run_plancheck({"-t", "0.01", d, p, planner});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("interfering happenings"), std::string::npos) << r.out;
+  // Without tolerance, equal times are still one time point.
+  std::string same = dir.write("plan3", "0: (PREPARE A) [2]\n2.01: (WORK A) [2]\n2.01: (WORK A) [2]\n");
+  r = run_plancheck({"-t", "0", d, p, same});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("interfering happenings"), std::string::npos) << r.out;
 }
 
 TEST(PlancheckE2e, UsageAndFiles) {
@@ -268,10 +298,30 @@ TEST(PlancheckE2e, UsageAndFiles) {
   }
 }
 
+// Three images sent in the visibility window of the antenna, which timed
+// initial literals open at 139 and close at 219.04.
+const char* kSatellitePlan =
+    "0.0000:   (SWITCH_ON INSTRUMENT0 SATELLITE0) [2.0000]\n"
+    "0.0000:   (TURN_TO SATELLITE0 GROUNDSTATION2 PHENOMENON6) [50.7300]\n"
+    "50.7400:   (CALIBRATE SATELLITE0 INSTRUMENT0 GROUNDSTATION2) [5.9000]\n"
+    "56.6500:   (TURN_TO SATELLITE0 PHENOMENON4 GROUNDSTATION2) [39.7300]\n"
+    "96.3900:   (TAKE_IMAGE SATELLITE0 PHENOMENON4 INSTRUMENT0 THERMOGRAPH0) [7.0000]\n"
+    "103.4000:   (TURN_TO SATELLITE0 PHENOMENON6 PHENOMENON4) [2.0980]\n"
+    "105.4990:   (TAKE_IMAGE SATELLITE0 PHENOMENON6 INSTRUMENT0 THERMOGRAPH0) [7.0000]\n"
+    "112.5000:   (TURN_TO SATELLITE0 STAR5 PHENOMENON6) [29.3200]\n"
+    "139.0100:   (SEND_IMAGE SATELLITE0 ANTENNA0 PHENOMENON4 THERMOGRAPH0) [19.5200]\n"
+    "141.8300:   (TAKE_IMAGE SATELLITE0 STAR5 INSTRUMENT0 THERMOGRAPH0) [7.0000]\n"
+    "158.5400:   (SEND_IMAGE SATELLITE0 ANTENNA0 PHENOMENON6 THERMOGRAPH0) [6.0000]\n";
+
 // Plans of our own for corpus problems, checked against the corpus files.
 TEST(PlancheckE2e, CorpusPlans) {
   std::string bench = benchmarks_dir();
   if (bench.empty()) GTEST_SKIP() << "benchmarks absent";
+  // The last image goes out in time, or too late for the window.
+  std::string sat_ok = std::string(kSatellitePlan) +
+                       "164.5500:   (SEND_IMAGE SATELLITE0 ANTENNA0 STAR5 THERMOGRAPH0) [12.1700]\n";
+  std::string sat_late = std::string(kSatellitePlan) +
+                         "210.0000:   (SEND_IMAGE SATELLITE0 ANTENNA0 STAR5 THERMOGRAPH0) [12.1700]\n";
   struct {
     const char* family;
     const char* domain;
@@ -306,6 +356,11 @@ TEST(PlancheckE2e, CorpusPlans) {
       {"zenotravel-time-automatic", "domain.pddl", "instance-1.pddl",
        "0.0000:   (FLY PLANE1 CITY0 CITY1) [3.4300]\n", 1,
        "invalid: time 0.0000: line 1 (FLY PLANE1 CITY0 CITY1) start: duration 3.4300 breaks"},
+      {"satellite-time-time-windows-strips", "domain.pddl", "instance-1.pddl", sat_ok.c_str(), 0,
+       "valid: length 12, makespan 176.7200, metric 176.7200\n"},
+      {"satellite-time-time-windows-strips", "domain.pddl", "instance-1.pddl", sat_late.c_str(), 1,
+       "invalid: time 219.0400: over all condition of line 12 (SEND_IMAGE SATELLITE0 ANTENNA0 STAR5 THERMOGRAPH0) "
+       "broken: (VISIBLE ANTENNA0 SATELLITE0)\n"},
       {"psr-middle-derived-predicates-adl", "domain.pddl", "instance-1.pddl", "", 1,
        "invalid: goal not satisfied: "},
   };

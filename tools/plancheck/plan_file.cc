@@ -1,6 +1,7 @@
 #include "plan_file.h"
 
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,10 @@ static bool read_number(const std::string& s, size_t& i, double* out) {
     return false;
   }
   *out = strtod(s.substr(start, i - start).c_str(), nullptr);
+  if (!std::isfinite(*out)) {
+    i = start;
+    return false;
+  }
   return true;
 }
 

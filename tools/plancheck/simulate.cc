@@ -264,10 +264,13 @@ int check_plan(const PlanFile& plan, double tolerance) {
     }
   }
   std::stable_sort(haps.begin(), haps.end(), [](const Happening& a, const Happening& b) { return a.time < b.time; });
-  // Happenings closer than the tolerance to the one before are one group.
+  // Happenings closer than the tolerance to the one before are one group;
+  // a gap of one tolerance (up to rounding of the decimal times) separates,
+  // and equal times are always one group.
+  double gap = std::max(tolerance - 1e-9, 1e-12);
   std::vector<std::vector<Happening>> groups;
   for (size_t i = 0; i < haps.size(); i++) {
-    if (i == 0 || haps[i].time - haps[i - 1].time >= tolerance - 1e-9) groups.emplace_back();
+    if (i == 0 || haps[i].time - haps[i - 1].time >= gap) groups.emplace_back();
     groups.back().push_back(haps[i]);
     int g = (int)groups.size() - 1;
     if (haps[i].kind == HAP_START || haps[i].kind == HAP_INSTANT) ssteps[haps[i].index].start_group = g;

@@ -1,0 +1,223 @@
+#include "graph/derived.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/fatal.h"
+#include "driver/utilities.h"
+#include "graph/action_subgraph.h"
+#include "graph/inconsistencies.h"
+#include "graph/propagation.h"
+#include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
+#include "model/bits.h"
+#include "model/derivedpred.h"
+#include "model/names.h"
+
+// Visited set of the need walks over derived facts: allocated once, cleared
+// by the outermost call when it ends.
+static uint32_t* visited_scratch = nullptr;
+static int visited_words = 0;
+
+static uint32_t* take_visited() {
+  if (visited_scratch == nullptr || visited_words < gnum_ft_block) {
+    free(visited_scratch);
+    visited_scratch = alloc_vect(gnum_ft_block);
+    visited_words = gnum_ft_block;
+  }
+  return visited_scratch;
+}
+
+static bool is_derived(int f) { return f >= 0 && gft_conn[f].fact_type == FT_DERIVED; }
+
+static bool rule_marked(const GraphLevel* lev, int q) { return test_bit(lev->dp_rules_vect, q); }
+
+static void propagation_walk(int f, int level, uint32_t* visited) {
+  if (!is_derived(f) || test_bit(visited, f)) return;
+  set_bit(visited, f);
+  GraphLevel* lev = vectlevel[level];
+  if (lev->fact[f].w_is_dp_true > 1) return;
+  const FtConn& ft = gft_conn[f];
+  for (int i = 0; i < ft.num_dp_A; i++) {
+    const int q = ft.dp_A[i];
+    if (lev->dp_num_prec[q] != 0 || !rule_marked(lev, q)) continue;
+    const DpConn& dp = gdp_conn[q];
+    for (int k = 0; k < dp.num_PC; k++) {
+      const int p = dp.PC[k];
+      if (p < 0) continue;
+      if (!is_derived(p)) {
+        FactNode* node = &lev->fact[p];
+        node->w_is_goal++;
+        node->w_is_dp_goal++;
+        set_bit(lev->prec_vect, p);
+        if (node->w_is_true == 1)
+          set_bit(lev->true_crit_vect, p);
+        else if (node->w_is_true <= 0)
+          set_bit(lev->false_crit_vect, p);
+        backward_precond_propagation(node);
+      } else if (num_try != -2000) {
+        propagation_walk(p, level, visited);
+      }
+    }
+  }
+}
+
+static void remotion_walk(int f, int level, uint32_t* visited) {
+  if (!is_derived(f) || test_bit(visited, f)) return;
+  set_bit(visited, f);
+  GraphLevel* lev = vectlevel[level];
+  const FtConn& ft = gft_conn[f];
+  for (int i = 0; i < ft.num_dp_A; i++) {
+    const int q = ft.dp_A[i];
+    if (!rule_marked(lev, q)) continue;
+    const DpConn& dp = gdp_conn[q];
+    for (int k = 0; k < dp.num_PC; k++) {
+      const int p = dp.PC[k];
+      if (p < 0) continue;
+      if (!is_derived(p)) {
+        FactNode* node = &lev->fact[p];
+        if (node->w_is_dp_goal <= 0 || node->w_is_goal <= 0) continue;
+        const int had = node->w_is_goal;
+        node->w_is_goal--;
+        node->w_is_dp_goal--;
+        if (had == 1) {
+          clear_bit(lev->prec_vect, p);
+          clear_bit(lev->true_crit_vect, p);
+          clear_bit(lev->false_crit_vect, p);
+        }
+        backward_precond_remotion(node, 1);
+      } else {
+        remotion_walk(p, level, visited);
+      }
+    }
+  }
+}
+
+void bw_derived_preconds_propagation(int fact, int level, uint32_t* visited) {
+  if (visited != nullptr) {
+    propagation_walk(fact, level, visited);
+    return;
+  }
+  uint32_t* v = take_visited();
+  propagation_walk(fact, level, v);
+  reset_bitarray(v, gnum_ft_block);
+}
+
+void bw_derived_preconds_remotion(int fact, int level, uint32_t* visited) {
+  if (num_try == -2000 || fact < 0) return;
+  if (visited != nullptr) {
+    remotion_walk(fact, level, visited);
+    return;
+  }
+  uint32_t* v = take_visited();
+  remotion_walk(fact, level, v);
+  reset_bitarray(v, gnum_ft_block);
+}
+
+static void push_review(int f) {
+  IntList* cell = get_IntList();
+  cell->item = f;
+  cell->next = review_list;
+  review_list = cell;
+}
+
+// The rules with `f` as a precondition whose counters crossed zero (the
+// marks in changed_dp) fire or stop firing, in the order of FtConn.dp_PC.
+static bool fire_crossed_rules(int f, int level, bool now_true, int32_t* false_fact, int32_t* false_level) {
+  const FtConn& ft = gft_conn[f];
+  bool any = false;
+  for (int i = 0; i < ft.num_dp_PC; i++) {
+    const int q = ft.dp_PC[i];
+    if (now_true) {
+      if (--gnum_dp_precs[q] == 0) set_bit(changed_dp, q);
+    } else {
+      if (++gnum_dp_precs[q] == 1) set_bit(changed_dp, q);
+    }
+  }
+  for (int i = 0; i < ft.num_dp_PC; i++) {
+    const int q = ft.dp_PC[i];
+    if (!test_bit(changed_dp, q)) continue;
+    const DpConn& dp = gdp_conn[q];
+    if (now_true) {
+      if (dp.del >= 0) update_derived_preds(dp.del, level, 0, q, false_fact, false_level);
+      if (dp.add >= 0) update_derived_preds(dp.add, level, 1, q, false_fact, false_level);
+    } else {
+      if (dp.add >= 0) update_derived_preds(dp.add, level, 0, q, false_fact, false_level);
+      if (dp.del >= 0) update_derived_preds(dp.del, level, 1, q, false_fact, false_level);
+    }
+    clear_bit(changed_dp, q);
+    any = true;
+  }
+  return any;
+}
+
+bool update_derived_preds(int fact, int level, int mode, int rule, int32_t* false_fact, int32_t* false_level) {
+  if (fact < 0) return false;
+  const bool derived = is_derived(fact);
+  const bool at_level = level >= 0;
+  bool result = false;
+  if (mode == 1) {
+    if (!derived) {
+      if (test_bit(facts, fact)) return false;
+    } else if (!at_level) {
+      // Already derived in the caller's vector: its rules have counted it.
+      if (test_bit(facts, fact)) return false;
+      if (used_rules != nullptr) used_rules[fact] = rule;
+      set_bit(facts, fact);
+    } else {
+      GraphLevel* lev = vectlevel[level];
+      FactNode* node = &lev->fact[fact];
+      if (rule >= 0) set_bit(lev->dp_rules_vect, rule);
+      if (test_bit(facts, fact)) {
+        node->w_is_dp_true++;
+        return false;
+      }
+      if (node->w_is_goal > 0 && num_try != -2000) bw_derived_preconds_propagation(fact, level, nullptr);
+      node->w_is_true = 1;
+      node->w_is_dp_true = 1;
+      clear_bit(lev->false_crit_vect, fact);
+      if (node->w_is_goal > 0) set_bit(lev->true_crit_vect, fact);
+      if (node->false_position >= 0) remove_false_fact(node);
+      lev->num_fact++;
+      set_bit(facts, fact);
+      result = true;
+    }
+    if (fire_crossed_rules(fact, level, true, false_fact, false_level)) result = true;
+    return result;
+  }
+
+  if (!test_bit(facts, fact)) {
+    if (derived && at_level) {
+      GraphLevel* lev = vectlevel[level];
+      lev->fact[fact].w_is_true = 0;
+      lev->fact[fact].w_is_dp_true = 0;
+      if (rule >= 0) clear_bit(lev->dp_rules_vect, rule);
+    }
+    return false;
+  }
+  if (derived && at_level) {
+    GraphLevel* lev = vectlevel[level];
+    FactNode* node = &lev->fact[fact];
+    if (node->w_is_goal > 0 && num_try != -2000) bw_derived_preconds_remotion(fact, level, nullptr);
+    if (rule >= 0) clear_bit(lev->dp_rules_vect, rule);
+    node->w_is_dp_true--;
+    if (RvR.info_search > 4 && RvR.verbose)
+      printf("\n\nTemporary false fact (%d) %s - will be reviewed later -", fact,
+             print_ft_name_string(fact, temp_name));
+    push_review(fact);
+    node->w_is_true = 0;
+    node->w_is_dp_true = 0;
+    clear_bit(lev->true_crit_vect, fact);
+    if (node->w_is_goal > 0) set_bit(lev->false_crit_vect, fact);
+    lev->num_fact--;
+    if (node->w_is_used > 0) {
+      if (false_fact != nullptr) *false_fact = fact;
+      if (false_level != nullptr) *false_level = level;
+      if (node->false_position < 0) insert_unsup_fact(node);
+    }
+    result = true;
+  }
+  if (derived) clear_bit(facts, fact);
+  if (fire_crossed_rules(fact, level, false, false_fact, false_level)) result = true;
+  return result;
+}

@@ -1,0 +1,240 @@
+// Insertion and removal of actions on a ground model built in code: needs
+// and truths along the no-ops, threats, unsupported facts, the removal
+// cascade of the plan-change entry, round trips and random runs under the
+// graph checks.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "driver/utilities.h"
+#include "graph/action_subgraph.h"
+#include "graph/plan_change.h"
+#include "graph/propagation.h"
+#include "grounding/connectivity.h"
+#include "plan_world.h"
+
+namespace {
+
+using plan_world::Act;
+using plan_world::World;
+using Plan = std::vector<std::pair<int, int>>;
+
+// Facts and actions of a key-and-door world: walk from A to C through B,
+// whose door opens with the key found at A.
+enum { AT_A, AT_B, AT_C, HAS_KEY, OPEN, NUM_FACTS };
+enum { MOVE_AB, MOVE_BA, MOVE_BC, PICK_KEY, OPEN_DOOR, MOVE_CB, DROP_KEY, LOSE_KEY };
+
+World key_world(int length) {
+  World w;
+  w.num_facts = NUM_FACTS;
+  w.acts = {
+      {.pre = {AT_A}, .add = {AT_B}, .del = {AT_A}},
+      {.pre = {AT_B}, .add = {AT_A}, .del = {AT_B}, .first_level = 1},
+      {.pre = {AT_B, OPEN}, .add = {AT_C}, .del = {AT_B}, .first_level = 2},
+      {.pre = {AT_A}, .add = {HAS_KEY}},
+      {.pre = {AT_B, HAS_KEY}, .add = {OPEN}, .first_level = 1},
+      {.pre = {AT_C}, .add = {AT_B}, .del = {AT_C}, .first_level = 3},
+      {.pre = {HAS_KEY}, .del = {HAS_KEY}, .first_level = 1},
+      {.del = {HAS_KEY}},
+  };
+  w.fact_levels = {0, 1, 3, 1, 2};
+  w.initial = {AT_A};
+  w.goals = {AT_C};
+  w.length = length;
+  return w;
+}
+
+void insert(int a, int l) { insert_remove_action(a, l, C_T_INSERT_ACTION, 1); }
+void remove(int a, int l) { insert_remove_action(a, l, C_T_REMOVE_ACTION, 1); }
+
+class PlanChange : public testing::Test {
+ protected:
+  void TearDown() override { RvR.remove_act_next_step = 0; }
+};
+
+TEST_F(PlanChange, KnownPlanReachesZeroInconsistenciesInAnyInsertionOrder) {
+  const Plan solution = {{0, PICK_KEY}, {1, MOVE_AB}, {2, OPEN_DOOR}, {3, MOVE_BC}};
+  const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 0, 3, 1}};
+  for (const auto& order : orders) {
+    plan_world::build(key_world(4));
+    EXPECT_EQ(plan_world::check(), "");
+    EXPECT_EQ(RvR.num_unsup_fact, 1);  // the goal
+    for (int i : order) {
+      insert(solution[i].second, solution[i].first);
+      ASSERT_EQ(plan_world::check(), "") << "after inserting move " << i;
+    }
+    EXPECT_EQ(plan_world::plan(), solution);
+    EXPECT_EQ(RvR.num_unsup_fact, 0);
+    EXPECT_EQ(RvR.num_treated_c_l, 0);
+    EXPECT_EQ(plan_world::truths(), plan_world::replay({AT_A}));
+    // Every action supports a needed fact.
+    for (const auto& [l, a] : solution) EXPECT_EQ(vectlevel[l]->action.w_is_goal, 1) << a;
+    EXPECT_FLOAT_EQ(RvR.curr_plan_cost, 4.0f);
+  }
+}
+
+TEST_F(PlanChange, ActionsLandOnTheirSlot) {
+  struct Case {
+    Plan before;
+    int action, level;
+    int landed;   // RvR.last_action_level
+    int length;   // goal level afterwards
+  };
+  const std::vector<Case> cases = {
+      {{}, MOVE_AB, 2, 2, 4},                   // empty level below the goal: used
+      {{}, MOVE_AB, 4, 4, 5},                   // the goal level: a level is opened there
+      {{}, MOVE_BC, 0, 2, 6},                   // below its first level: two levels opened
+      {{{2, MOVE_AB}}, PICK_KEY, 2, 1, 4},      // taken, empty below, first level lower: below
+      {{{2, MOVE_AB}}, OPEN_DOOR, 2, 2, 5},     // taken, first level is the one below: opened
+      {{{0, PICK_KEY}}, MOVE_AB, 0, 0, 5},      // level 0 taken: opened at 0
+  };
+  for (const Case& c : cases) {
+    plan_world::build(key_world(4));
+    for (const auto& [l, a] : c.before) insert(a, l);
+    insert(c.action, c.level);
+    EXPECT_EQ(RvR.last_action_level, c.landed) << c.action << "@" << c.level;
+    EXPECT_EQ(RvR.curr_plan_length, c.length) << c.action << "@" << c.level;
+    EXPECT_EQ(vectlevel[c.landed]->action.position, c.action);
+    EXPECT_EQ(plan_world::check(), "") << c.action << "@" << c.level;
+  }
+}
+
+// Insertion followed by removal at every free level restores the graph,
+// from the empty plan and from a solution with gaps. (An action that only
+// had the purpose of its own insertion loses it when a need it met is
+// withdrawn, so the plans hold needed actions only.)
+TEST_F(PlanChange, RoundTripsRestoreTheGraph) {
+  const std::vector<Plan> starts = {{}, {{0, PICK_KEY}, {2, MOVE_AB}, {4, OPEN_DOOR}, {6, MOVE_BC}}};
+  for (const Plan& start : starts) {
+    plan_world::build(key_world(8));
+    for (const auto& [l, a] : start) insert(a, l);
+    ASSERT_EQ(plan_world::check(), "");
+    const std::string before = plan_world::snapshot();
+    const float cost = RvR.curr_plan_cost;
+    for (int a = 0; a < gnum_ef_conn; a++)
+      for (int l = gef_conn[a].level; l < RvR.curr_plan_length; l++) {
+        if (vectlevel[l]->action.position >= 0) continue;
+        insert_action_in_vectlevel(a, l);
+        ASSERT_EQ(RvR.last_action_level, l);
+        ASSERT_EQ(plan_world::check(), "") << a << "@" << l;
+        remove_action_from_vectlevel(a, l, 1);
+        ind_remove_act_chain = 0;
+        ASSERT_EQ(plan_world::check(), "") << a << "@" << l << " removed";
+        ASSERT_EQ(plan_world::snapshot(), before) << a << "@" << l;
+        ASSERT_EQ(RvR.curr_plan_cost, cost);
+      }
+  }
+}
+
+TEST_F(PlanChange, RemovalCascadeSameStepOrNextStep) {
+  const Plan solution = {{0, PICK_KEY}, {1, MOVE_AB}, {2, OPEN_DOOR}, {3, MOVE_BC}};
+  // Plans after removing MOVE_BC, then after each further change (an
+  // unneeded PICK_KEY inserted at 5, then at 4).
+  const std::vector<Plan> same_step = {{}, {{5, PICK_KEY}}, {{4, PICK_KEY}, {5, PICK_KEY}}};
+  const std::vector<Plan> next_step = {
+      {{0, PICK_KEY}, {1, MOVE_AB}, {2, OPEN_DOOR}},
+      {{0, PICK_KEY}, {1, MOVE_AB}, {5, PICK_KEY}},
+      {{4, PICK_KEY}, {5, PICK_KEY}},
+  };
+  for (int flag : {0, 1}) {
+    plan_world::build(key_world(6));
+    for (const auto& [l, a] : solution) insert(a, l);
+    RvR.remove_act_next_step = flag;
+    const auto& want = flag ? next_step : same_step;
+    remove(MOVE_BC, 3);
+    EXPECT_EQ(plan_world::plan(), want[0]) << "flag " << flag;
+    EXPECT_EQ(plan_world::check(), "");
+    insert(PICK_KEY, 5);
+    EXPECT_EQ(plan_world::plan(), want[1]) << "flag " << flag;
+    insert(PICK_KEY, 4);
+    EXPECT_EQ(plan_world::plan(), want[2]) << "flag " << flag;
+    EXPECT_EQ(plan_world::check(), "");
+  }
+}
+
+TEST_F(PlanChange, RemovingASupporterKeepsTheActionsItSupported) {
+  plan_world::build(key_world(4));
+  for (const auto& [l, a] : Plan{{0, PICK_KEY}, {1, MOVE_AB}, {2, OPEN_DOOR}, {3, MOVE_BC}}) insert(a, l);
+  remove(MOVE_AB, 1);
+  EXPECT_EQ(plan_world::plan(), (Plan{{0, PICK_KEY}, {2, OPEN_DOOR}, {3, MOVE_BC}}));
+  EXPECT_EQ(plan_world::check(), "");
+  // AT_B is false where both actions need it.
+  EXPECT_EQ(RvR.num_unsup_fact, 2);
+  EXPECT_GE(vectlevel[2]->fact[AT_B].false_position, 0);
+  EXPECT_GE(vectlevel[3]->fact[AT_B].false_position, 0);
+  insert(MOVE_AB, 1);
+  EXPECT_EQ(RvR.num_unsup_fact, 0);
+  EXPECT_EQ(plan_world::check(), "");
+}
+
+TEST_F(PlanChange, ThreatOfANeedCrossingADeleteAndItsRemoval) {
+  plan_world::build(key_world(6));
+  for (const auto& [l, a] : Plan{{0, PICK_KEY}, {2, MOVE_AB}, {4, OPEN_DOOR}}) insert(a, l);
+  const std::string before = plan_world::snapshot();
+  // DROP_KEY needs the key it deletes: the crossing need moves onto its
+  // precondition, the threat is listed, the key is lost above level 1.
+  insert(DROP_KEY, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  ASSERT_EQ(RvR.num_treated_c_l, 1);
+  EXPECT_EQ(treated_c_l[0]->fact, HAS_KEY);
+  EXPECT_EQ(*treated_c_l[0]->level, 1);
+  EXPECT_EQ(treated_c_l[0]->action, DROP_KEY);
+  EXPECT_EQ(vectlevel[1]->fact[HAS_KEY].w_is_goal, 1);
+  EXPECT_EQ(vectlevel[1]->noop[HAS_KEY].w_is_goal, 0);
+  EXPECT_FALSE(vectlevel[4]->fact[HAS_KEY].w_is_true);
+  EXPECT_GE(vectlevel[4]->fact[HAS_KEY].false_position, 0);
+  EXPECT_EQ(vectlevel[0]->action.w_is_goal, 1);  // PICK_KEY still needed
+  remove(DROP_KEY, 1);
+  EXPECT_EQ(RvR.num_treated_c_l, 0);
+  EXPECT_EQ(plan_world::snapshot(), before);
+
+  // LOSE_KEY has no use for the key: the need is withdrawn below it, so
+  // PICK_KEY loses its purpose and goes in the same change.
+  insert(LOSE_KEY, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(RvR.num_treated_c_l, 1);
+  EXPECT_EQ(plan_world::plan(), (Plan{{1, LOSE_KEY}, {2, MOVE_AB}, {4, OPEN_DOOR}}));
+}
+
+// An action that lost its need and waits in the next-step queue gets it
+// back when the need returns; its preconditions are not needed twice, and
+// the graph is the one before the two changes.
+TEST_F(PlanChange, NeedReturningToAQueuedActionCountsItsPreconditionsOnce) {
+  plan_world::build(key_world(8));
+  for (const auto& [l, a] : Plan{{0, PICK_KEY}, {2, MOVE_AB}, {4, OPEN_DOOR}, {6, MOVE_BC}}) insert(a, l);
+  RvR.remove_act_next_step = 1;
+  const std::string before = plan_world::snapshot();
+  insert(LOSE_KEY, 1);
+  EXPECT_EQ(vectlevel[0]->action.w_is_goal, 0);
+  remove(LOSE_KEY, 1);
+  EXPECT_EQ(vectlevel[0]->action.w_is_goal, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(plan_world::snapshot(), before);
+}
+
+// A few hundred random moves (insertions anywhere, removals of plan
+// actions) with the checks after every move.
+TEST_F(PlanChange, RandomMovesKeepTheGraphSound) {
+  for (int flag : {0, 1}) {
+    plan_world::build(key_world(4));
+    RvR.remove_act_next_step = flag;
+    std::mt19937 rng(17 + flag);
+    for (int move = 0; move < 300; move++) {
+      const Plan p = plan_world::plan();
+      if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 12)) {
+        const auto& [l, a] = p[rng() % p.size()];
+        remove(a, l);
+      } else {
+        const int a = static_cast<int>(rng() % gnum_ef_conn);
+        const int l = static_cast<int>(rng() % (RvR.curr_plan_length + 1));
+        insert(a, l);
+      }
+      ASSERT_EQ(plan_world::check(), "") << "move " << move << " flag " << flag;
+      ASSERT_EQ(plan_world::truths(), plan_world::replay({AT_A})) << "move " << move;
+    }
+  }
+}
+
+}  // namespace
