@@ -55,7 +55,12 @@ static bool plan_action_adds(const ActionNode* act, int fact) {
   return act->w_is_used > 0 && act->position >= 0 && action_adds_fact(act->position, fact);
 }
 
+// A fact stands once in a chain: a need or a truth stopped again at the same
+// action adds nothing to what the action's removal will give back, and the
+// chain would otherwise grow with every such stop while the action stays.
 static void push_cell(IntList** chain, int fact) {
+  for (const IntList* c = *chain; c != nullptr; c = c->next)
+    if (c->item == fact) return;
   IntList* cell = get_noop_cell(fact);
   cell->next = *chain;
   *chain = cell;
@@ -289,15 +294,15 @@ void remove_backward_noop_chain(ActionNode* act, int fact) {
     clear_bit(lev->prec_vect, fact);
     clear_bit(lev->true_crit_vect, fact);
     clear_bit(lev->false_crit_vect, fact);
+    // The walk ends once level 0 has lost the need: there is nothing below.
+    // (It does not stop on reaching level 0, since the no-op of level 0 may
+    // still carry the need released above it.)
+    if (l == 0) return;
     l--;
-    if (l < 0)
-      tav_fatal(stdout, 1,
-                "\n\nWarning:  The code contains a bug. \n   If the source code is not available, please contact "
-                "the authors of TAV.\n");
     lev = vectlevel[l];
     if (plan_action_adds(&lev->action, fact) && action_eff_cost(&lev->action) <= 0) remove_prec_act(&lev->action);
     NoopNode* below = &lev->noop[fact];
-    if (l == 0 || l < gft_conn[fact].level || below->w_is_goal <= 0) return;
+    if (l < gft_conn[fact].level || below->w_is_goal <= 0) return;
     clear_bit(lev->noop_prec_act_vect, fact);
     below->w_is_goal--;
     if (lev->fact[fact].w_is_goal > 0) lev->fact[fact].w_is_goal--;

@@ -379,6 +379,8 @@ int GraphArgs::level(size_t i) const {
   return l;
 }
 
+void run_graph_checks(int line, const std::string& text) { run_checks(line, text); }
+
 bool register_graph_command(const std::string& name, GraphCommand command) {
   commands()[name] = std::move(command);
   return true;

@@ -52,6 +52,10 @@ bool register_graph_command(const std::string& name, GraphCommand command);
 // Adds a check run after every command while checks are on.
 bool register_graph_check(const std::string& name, GraphCheck check);
 
+// Runs every registered check now (as after a script line); a failure
+// ends the child as it does there. For commands that make many changes.
+void run_graph_checks(int line, const std::string& text);
+
 // The structural checks of the levels and the inconsistency lists (also
 // registered as "levels", "lists" and "links").
 std::vector<std::string> check_level_array();

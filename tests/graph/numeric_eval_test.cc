@@ -9,6 +9,7 @@
 #include "driver/utilities.h"
 #include "graph/numeric.h"
 #include "grounding/records.h"
+#include "heuristic/reach.h"
 #include "model/bits.h"
 #include "model/numeric.h"
 #include "support/expect_fatal.h"
@@ -176,6 +177,31 @@ TEST_F(NodeWorld, NumericEffectsWriteOnlyTheChangedVariable) {
     EXPECT_EQ(dst[x], t.expected);
     EXPECT_EQ(dst[sum], -1.0f) << "dependants are refreshed later";
   }
+}
+
+TEST_F(NodeWorld, CommonLevelBoundsWithTheirCache) {
+  int x = leaf();
+  int three = node(FIX_NUMBER, -1, -1);
+  int lt = node(LESS_THAN_OP, x, three);
+  int gt = node(GREATER_THAN_OP, x, three);
+  std::vector<float> hi((size_t)max_num_value), lo((size_t)max_num_value);
+  std::vector<uint32_t> cache(bit_words((size_t)max_num_value));
+  Hvar.common_level_max_values = hi.data();
+  Hvar.common_level_min_values = lo.data();
+  Hvar.common_level_bit_vect_cvars = cache.data();
+  hi[x] = 5;
+  lo[x] = 2;
+  hi[three] = lo[three] = 3;
+  EXPECT_TRUE(is_num_prec_satisfied_in_common_level(-lt));
+  EXPECT_TRUE(test_bit(cache.data(), (size_t)lt)) << "a true answer is cached";
+  hi[x] = lo[x] = 3;
+  EXPECT_TRUE(is_num_prec_satisfied_in_common_level(lt)) << "answered from the cache";
+  EXPECT_FALSE(is_num_prec_satisfied_in_common_level(gt));
+  hi[gt] = 1;
+  EXPECT_TRUE(is_num_prec_satisfied_in_common_level(gt)) << "a stored upper value above 0.5";
+  EXPECT_FALSE(is_num_prec_satisfied_in_common_level(max_num_value)) << "outside the numeric tables";
+  Hvar.common_level_max_values = Hvar.common_level_min_values = nullptr;
+  Hvar.common_level_bit_vect_cvars = nullptr;
 }
 
 TEST_F(NodeWorldDeathTest, WrongOperatorsAreInternalErrors) {

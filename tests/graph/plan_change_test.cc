@@ -198,6 +198,31 @@ TEST_F(PlanChange, ThreatOfANeedCrossingADeleteAndItsRemoval) {
   EXPECT_EQ(plan_world::plan(), (Plan{{1, LOSE_KEY}, {2, MOVE_AB}, {4, OPEN_DOOR}}));
 }
 
+// An action mutex with a carried fact that it does not delete releases the
+// need its no-op carried, down to and including level 0.
+TEST_F(PlanChange, ReleasedNeedLeavesNoNeedOnTheNoOpsBelow) {
+  World w;
+  w.num_facts = 2;
+  w.acts = {{.add = {1}, .mutex = {0}}};
+  w.initial = {0};
+  w.goals = {0};
+  w.length = 3;
+  plan_world::build(w);
+  ASSERT_EQ(vectlevel[0]->noop[0].w_is_goal, 1);
+  insert(0, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  for (int l = 0; l < 2; l++) {
+    EXPECT_EQ(vectlevel[l]->noop[0].w_is_goal, 0) << l;
+    EXPECT_EQ(vectlevel[l]->fact[0].w_is_goal, 0) << l;
+  }
+  EXPECT_EQ(RvR.num_treated_c_l, 1);  // the broken link is a threat
+  EXPECT_GE(vectlevel[3]->fact[0].false_position, 0);
+  remove(0, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(vectlevel[0]->noop[0].w_is_goal, 1);
+  EXPECT_EQ(RvR.num_unsup_fact, 0);
+}
+
 // An action that lost its need and waits in the next-step queue gets it
 // back when the need returns; its preconditions are not needed twice, and
 // the graph is the one before the two changes.

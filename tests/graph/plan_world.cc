@@ -12,6 +12,7 @@
 #include "graph/action_subgraph.h"
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
+#include "graph/mutex_level.h"
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
@@ -218,6 +219,12 @@ std::string check(bool strict_truth) {
       out << "level " << l << ": action slot counters\n";
     if (holds && (act.w_is_goal < 0 || act.w_is_goal > 1)) out << "level " << l << ": action need " << act.w_is_goal << "\n";
     if (act.being_updated) out << "level " << l << ": action left being updated\n";
+    for (const IntList* chain : {act.noop_add_not_in, act.noop_prec_not_in}) {
+      std::set<int> seen;
+      for (const IntList* c = chain; c != nullptr; c = c->next)
+        if (!seen.insert(c->item).second) out << "level " << l << ": fact " << c->item << " twice in a chain\n";
+      if (!holds && chain != nullptr) out << "level " << l << ": chain without action\n";
+    }
     for (int f = 0; f < gnum_ft_conn; f++) {
       const FactNode& n = lev->fact[f];
       const size_t b = static_cast<size_t>(f);
@@ -255,7 +262,7 @@ std::string check(bool strict_truth) {
       const bool carried = noop.w_is_used > 0 && !deleted;
       const int supports = (carried ? 1 : 0) + (holds && is_fact_in_additive_effects(act.position, f) ? 1 : 0);
       if (up.w_is_true != supports) fail(out, l + 1, f, "supports differ from no-op plus adds");
-      const bool breaks = holds && !deleted && test_bit(gef_conn[act.position].ft_mutex, b);
+      const bool breaks = !deleted && check_mutex_noop(f, l) >= 0;
       if ((noop.w_is_used > 0) != (n.w_is_true > 0 && !breaks)) fail(out, l, f, "no-op use differs from truth");
       if (n.w_is_goal != n.w_is_used + noop.w_is_goal + n.w_is_dp_goal) fail(out, l, f, "needs differ from uses");
     }
@@ -319,11 +326,6 @@ std::string snapshot() {
     for (int i = 0; i < n; i++) out << ' ' << v[i];
     out << '\n';
   };
-  auto chain = [&](const char* name, const IntList* c) {
-    out << name;
-    for (; c != nullptr; c = c->next) out << ' ' << c->item;
-    out << '\n';
-  };
   out << "length " << g << " actions " << RvR.num_plan_actions << " distance " << RvR.plan_distance << "\n";
   for (int l = 0; l <= g; l++) {
     const GraphLevel* lev = vectlevel[l];
@@ -342,9 +344,6 @@ std::string snapshot() {
     const ActionNode& a = lev->action;
     out << "act " << a.position << ' ' << a.w_is_goal << ' ' << a.w_is_used << ' ' << a.time_f << ' '
         << int(a.input_plan_act) << '\n';
-    chain("chain_t", a.treated_noop_chain);
-    chain("chain_a", a.noop_add_not_in);
-    chain("chain_p", a.noop_prec_not_in);
     for (int f = 0; f < gnum_ft_conn; f++) {
       const FactNode& n = lev->fact[f];
       const NoopNode& o = lev->noop[f];

@@ -59,7 +59,10 @@ std::vector<std::vector<int>> truths();
 std::vector<std::vector<int>> replay(const std::vector<int>& initial);
 
 // Everything a round trip must restore: nodes, bit sets, list contents,
-// run counters (not num_fact and num_false_needed, which count events).
+// run counters (not num_fact and num_false_needed, which count events, and
+// not the actions' chains of stopped needs and truths, which are notes for
+// the action's own removal and may keep a fact that another change has
+// settled meanwhile).
 std::string snapshot();
 
 }  // namespace plan_world

@@ -1,0 +1,232 @@
+// Windows of timed facts on a hand-made window table: the choice of a
+// window per timed precondition, the lists of plan actions per window, the
+// unsupported timed preconditions, and the slack of the windows.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/utilities.h"
+#include "graph/graph_records.h"
+#include "graph/levels.h"
+#include "graph/ordering.h"
+#include "graph/time.h"
+#include "graph/timed_windows.h"
+#include "grounding/connectivity.h"
+#include "grounding/records.h"
+#include "grounding/timed.h"
+#include "model/bits.h"
+#include "model/numeric.h"
+
+namespace {
+
+using List = std::vector<int32_t>;
+
+int32_t* copy_list(const List& l) {
+  auto* p = static_cast<int32_t*>(calloc(l.size() + 1, sizeof(int32_t)));
+  for (size_t i = 0; i < l.size(); i++) p[i] = l[i];
+  return p;
+}
+
+constexpr int kFacts = 6;
+constexpr int kWide = 4;    // windows [-1, 3], [5, 10], [12, never closes]
+constexpr int kNarrow = 5;  // window [6, 8]
+
+struct Window {
+  float start, end;
+};
+
+class WindowChoice : public testing::Test {
+ protected:
+  void SetUp() override {
+    RvR = {};
+    gcmd_line = {};
+    initialize_preset_values();
+    RvR.verbose = 0;
+    RvR.durative_actions = 1;
+    RvR.temporal_problem = 1;
+    RvR.timed_facts = 1;
+    reset_symbol_tables();
+    add_internal_functions();
+    allocate_after_parser();
+    gnum_comp_var = 0;
+    gnum_block_compvar = 1;
+    gnum_ft_conn = RvR.num_ft_conn = kFacts;
+    gnum_ft_block = (int)bit_words(kFacts);
+    gft_conn = static_cast<FtConn*>(calloc(kFacts, sizeof(FtConn)));
+    for (int f = 0; f < kFacts; f++) {
+      gft_conn[f].position = f;
+      gft_conn[f].fact_type = f == kWide || f == kNarrow ? FT_TIMED : FT_ORDINARY;
+    }
+    gnum_ef_conn = 0;
+    gef_conn = static_cast<EfConn*>(calloc(16, sizeof(EfConn)));
+    RvR.bit_vect_timed_prec_actions = alloc_vect(1);
+    table({{kWide, {{-1, 3}, {5, 10}, {12, -1}}}, {kNarrow, {{6, 8}}}});
+    reset_constraint_matrix();
+    reset_propagation_vect();
+  }
+
+  void table(const std::vector<std::pair<int, std::vector<Window>>>& rows) {
+    gnum_timed_facts = (int)rows.size();
+    ginterval_idx = static_cast<int32_t*>(calloc(kFacts, sizeof(int32_t)));
+    for (int f = 0; f < kFacts; f++) ginterval_idx[f] = -1;
+    gtimed_fct_vect = static_cast<TimedInterval**>(calloc(rows.size(), sizeof(TimedInterval*)));
+    gnum_tmd_interval = static_cast<int32_t*>(calloc(rows.size(), sizeof(int32_t)));
+    gnum_tmd_interval_block = static_cast<int32_t*>(calloc(rows.size(), sizeof(int32_t)));
+    gtimed_fct_bitarray = static_cast<uint32_t**>(calloc(rows.size(), sizeof(uint32_t*)));
+    temp_PC_int = static_cast<int32_t*>(calloc(rows.size(), sizeof(int32_t)));
+    for (size_t r = 0; r < rows.size(); r++) {
+      ginterval_idx[rows[r].first] = (int)r;
+      const auto& ws = rows[r].second;
+      gtimed_fct_vect[r] = static_cast<TimedInterval*>(calloc(ws.size(), sizeof(TimedInterval)));
+      for (size_t w = 0; w < ws.size(); w++) {
+        gtimed_fct_vect[r][w].fact = rows[r].first;
+        gtimed_fct_vect[r][w].start = ws[w].start;
+        gtimed_fct_vect[r][w].end = ws[w].end;
+        gtimed_fct_vect[r][w].slack = FLT_MAX;
+      }
+      gnum_tmd_interval[r] = (int)ws.size();
+      gnum_tmd_interval_block[r] = (int)bit_words(ws.size());
+      gtimed_fct_bitarray[r] = alloc_vect((size_t)gnum_tmd_interval_block[r]);
+    }
+  }
+
+  // An action with timed preconditions at start, over all and at end (and
+  // ordinary at-start conditions `pc`).
+  int action(float duration, const List& at_start, const List& over_all = {}, const List& at_end = {},
+             const List& pc = {}) {
+    int a = gnum_ef_conn++;
+    EfConn& e = gef_conn[a];
+    e.position = a;
+    e.split_mark = SPLIT_MARK_NONE;
+    e.duration = duration;
+    e.PC = copy_list(pc);
+    e.num_PC = (int)pc.size();
+    e.A = copy_list({});
+    e.D = copy_list({});
+    auto* tp = static_cast<TimedPreconds*>(calloc(1, sizeof(TimedPreconds)));
+    tp->PC_start = copy_list(at_start);
+    tp->num_PC_start = (int)at_start.size();
+    tp->PC_overall = copy_list(over_all);
+    tp->num_PC_overall = (int)over_all.size();
+    tp->PC_end = copy_list(at_end);
+    tp->num_PC_end = (int)at_end.size();
+    e.timed_preconds = tp;
+    set_bit(RvR.bit_vect_timed_prec_actions, (size_t)a);
+    return a;
+  }
+
+  TimedInterval& window(int fact, int w) { return gtimed_fct_vect[ginterval_idx[fact]][w]; }
+  bool listed(int fact, int w, const ActionNode* n) {
+    const TimedInterval& win = window(fact, w);
+    for (int i = 0; i < win.num_act_PC; i++)
+      if (win.act_PC[i] == n) return true;
+    return false;
+  }
+};
+
+TEST_F(WindowChoice, ChoiceOfWindowsForACandidate) {
+  struct Case {
+    std::string what;
+    float duration;
+    List at_start, over_all, at_end;
+    float wanted, start;
+    int unsupported;
+  };
+  std::vector<Case> cases = {
+      {"open start holds from 0", 1, {kWide}, {}, {}, 0, 0, 0},
+      {"start moves to the next window", 1, {kWide}, {}, {}, 4, 5, 0},
+      {"a window that never closes", 1, {kWide}, {}, {}, 11, 12, 0},
+      {"over all fits the whole execution", 4, {}, {kWide}, {}, 0, 5, 0},
+      {"over all passes a short window", 6, {}, {kWide}, {}, 0, 12, 0},
+      {"at end waits for the window's start minus the duration", 4, {}, {}, {kWide}, 0, 1, 0},
+      {"a second pass moves the first precondition", 1, {kWide, kNarrow}, {}, {}, 0, 6, 0},
+      {"no window left", 1, {kNarrow}, {}, {}, 9, -1, 1},
+      {"no timed precondition keeps the wanted start", 1, {}, {}, {}, 3.5f, 3.5f, 0},
+  };
+  for (const Case& c : cases) {
+    int a = action(c.duration, c.at_start, c.over_all, c.at_end);
+    if (c.at_start.empty() && c.over_all.empty() && c.at_end.empty()) gef_conn[a].timed_preconds = nullptr;
+    int unsupported = -5;
+    EXPECT_EQ(search_for_pc_intervals(a, 0, &unsupported, c.wanted), c.start) << c.what;
+    EXPECT_EQ(unsupported, c.unsupported) << c.what;
+  }
+}
+
+TEST_F(WindowChoice, PlanActionsMoveBetweenWindowLists) {
+  int a = action(1, {kWide});
+  create_first_levels(3);
+  ActionNode* n = &vectlevel[1]->action;
+  n->position = a;
+  n->w_is_used = 1;
+  int delaying = 0;
+  EXPECT_EQ(find_temporal_interval(n, &delaying, 0), 0.0f);
+  EXPECT_EQ(delaying, -1) << "nothing delayed the start";
+  EXPECT_TRUE(listed(kWide, 0, n));
+  n->time_f = 1;  // started at 0
+  EXPECT_EQ(check_time_interval(n, 4), 5.0f);
+  EXPECT_FALSE(listed(kWide, 0, n)) << "a later window: the old window's list loses the action";
+  EXPECT_TRUE(listed(kWide, 1, n));
+  EXPECT_EQ(window(kWide, 0).num_act_PC, 0);
+  EXPECT_EQ(window(kWide, 1).num_act_PC, 1);
+  n->time_f = 6;
+  EXPECT_EQ(check_time_interval(n, 5), 5.0f) << "same start";
+  EXPECT_EQ(window(kWide, 1).num_act_PC, 1) << "entered once";
+
+  // Removing an action that is not in a window's list leaves the others.
+  ActionNode* other = &vectlevel[2]->action;
+  other->position = a;
+  int windows[2] = {1, -1};
+  remove_timed_vect_data(windows, other->level);
+  EXPECT_TRUE(listed(kWide, 1, n));
+  EXPECT_EQ(window(kWide, 1).num_act_PC, 1);
+  int delaying2 = 0;
+  EXPECT_EQ(find_temporal_interval(n, &delaying2, 4), 5.0f);
+  EXPECT_EQ(delaying2, kWide);
+}
+
+TEST_F(WindowChoice, UnsupportedTimedPreconditionsOfAPlanAction) {
+  int a = action(1, {kNarrow});
+  create_first_levels(2);
+  ActionNode* n = &vectlevel[0]->action;
+  n->position = a;
+  n->w_is_used = 1;
+  EXPECT_EQ(find_temporal_interval(n, nullptr, 9), -1.0f);
+  EXPECT_EQ(RvR.num_unsup_tmd_facts, 1);
+  EXPECT_EQ(window(kNarrow, 0).num_act_PC, 0);
+  n->time_f = 1;  // starts at 0: a later start keeps the entry
+  EXPECT_EQ(check_time_interval(n, 6), 6.0f);
+  EXPECT_EQ(RvR.num_unsup_tmd_facts, 1);
+  n->time_f = 8;  // starts at 7: an earlier start drops it
+  EXPECT_EQ(check_time_interval(n, 6), 6.0f);
+  EXPECT_EQ(RvR.num_unsup_tmd_facts, 0);
+}
+
+TEST_F(WindowChoice, SlackOfTheWindowsUsedByPlanActions) {
+  int b = action(1, {kWide}, {}, {}, {0});
+  create_first_levels(3);
+  ActionNode* n = &vectlevel[1]->action;
+  n->position = b;
+  n->w_is_used = 1;
+  ASSERT_EQ(find_temporal_interval(n, nullptr, 4), 5.0f);
+  n->time_f = 6;
+  Inconsistence unsupported{};
+  unsupported.fact = 0;
+  unsupported.level = &vectlevel[1]->level;
+  unsupported.kind = UNSUP_FACT;
+  slack_fact_from_act(&unsupported);
+  EXPECT_EQ(slack_vect[1], 5.0f) << "the fact is needed at the action's start";
+  EXPECT_EQ(window(kWide, 1).slack, 10.0f) << "slack of the level plus the window's end minus the start";
+  EXPECT_TRUE(test_bit(gtimed_fct_bitarray[ginterval_idx[kWide]], 1));
+  EXPECT_EQ(window(kWide, 0).slack, FLT_MAX) << "a window used by no action";
+  EXPECT_FALSE(test_bit(gtimed_fct_bitarray[ginterval_idx[kWide]], 0));
+  EXPECT_EQ(window(kNarrow, 0).slack, FLT_MAX);
+
+  unsupported.level = &vectlevel[0]->level;  // a level without an action
+  slack_fact_from_act(&unsupported);
+  EXPECT_EQ(window(kWide, 1).slack, FLT_MAX);
+}
+
+}  // namespace
