@@ -224,6 +224,7 @@ float search_for_pc_intervals(int action, int level, int* unsupported, float tim
   }
   if (trace) {
     for (int r = 0; r < gnum_timed_facts; r++) {
+      if (gnum_tmd_interval[r] <= 0) continue;
       int f = gtimed_fct_vect[r][0].fact;
       if (!is_fact_in_preconditions(action, f) && !is_fact_in_preconditions_overall(action, f) &&
           !is_fact_in_preconditions_end(action, f))
