@@ -2,9 +2,9 @@
 // process, each phase in its fixed order.
 #include <cstdint>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "driver/preprocess.h"
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "graph/levels.h"
 #include "grounding/connectivity.h"

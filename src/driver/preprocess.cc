@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "driver/options.h"
 #include "driver/preprocess.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
@@ -24,12 +25,12 @@
 #include "grounding/split.h"
 #include "grounding/timed.h"
 #include "heuristic/reach.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/durations.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
-#include "model/plops.h"
+#include "grounding/plops.h"
 #include "model/prune.h"
 #include "plans/output.h"
 #include "pddl/parse.h"
@@ -224,10 +225,10 @@ void preprocess_run(int argc, char** argv, Preprocessed* out) {
       printf("\n\n--- COMPUTE MUTEX BETWEEN FACTS ---\n");
     }
   }
-  if (RvR.heuristic >= 0) {
-    allocate_reachability_information_data();
-    allocate_reachability_compvar_information_data();
-  }
+  // The fixpoint and the goal test read the reachability arrays whatever the
+  // heuristic setting.
+  allocate_reachability_information_data();
+  allocate_reachability_compvar_information_data();
   calc_mutex(&ginitial_state);
   end_phase(&gmutex_ft_time, &phase);
   if (RvR.verbose) {

@@ -7,17 +7,19 @@
 // gin_plan_E) so that resetting touches only what one evaluation marked.
 #include "forward/fixpoint.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/derived_rules.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 int32_t* gA;
 int32_t gnum_A;
@@ -73,15 +75,36 @@ ModelKey current_model() {
   return ModelKey{gft_conn, gef_conn, gop_conn, gnum_ft_conn, gnum_ef_conn, gnum_op_conn};
 }
 
+// Derived rules in the fixpoint: per rule the number of its preconditions
+// reached and the layer at which it fired (-1 not fired); the rules touched
+// are listed for the reset.
+std::vector<int32_t> rule_reached_PC;
+std::vector<int32_t> rule_level;
+std::vector<int32_t> rules_changed;
+
+bool derived_rules_active() { return RvR.derived_predicates && gnum_dp_conn > 0 && gdp_conn != nullptr; }
+
 // Per comparison node: 1 when it holds initially and no numeric effect can
 // change it, 0 otherwise; filled for the model in numeric_model.
 std::vector<uint8_t> numeric_goal_holds;
 
-int num_precondition_entries(const EfConn& e) {
-  int n = e.num_PC;
-  if (e.sf != nullptr) n += e.sf->num_PC_overall + e.sf->num_PC_end;
-  return n;
+// Per action, the number of distinct precondition entries (at start, over
+// all, at end): a fact needed both over all and at end stands in both lists
+// but counts once, as the fact lists name the action once for it. Numeric
+// entries are never reached.
+std::vector<int32_t> precondition_count;
+
+int count_precondition_entries(const EfConn& e) {
+  std::vector<int32_t> all(e.PC, e.PC + e.num_PC);
+  if (e.sf != nullptr) {
+    all.insert(all.end(), e.sf->PC_overall, e.sf->PC_overall + e.sf->num_PC_overall);
+    all.insert(all.end(), e.sf->PC_end, e.sf->PC_end + e.sf->num_PC_end);
+  }
+  std::sort(all.begin(), all.end());
+  return (int)(std::unique(all.begin(), all.end()) - all.begin());
 }
+
+int num_precondition_entries(int a) { return precondition_count[(size_t)a]; }
 
 // Gives both goal sets room for at least `n` facts.
 void ensure_goal_capacity(int n) {
@@ -105,19 +128,24 @@ void setup_fixpoint() {
   grow_array(&lch_E, gnum_ef_conn);
   grow_array(&l0P_E, gnum_ef_conn);
   lnum_F = lnum_E = lnum_ch_E = lnum_0P_E = 0;
+  precondition_count.assign(gnum_ef_conn > 0 ? (size_t)gnum_ef_conn : 0, 0);
   for (int i = 0; i < gnum_ef_conn; i++) {
     EfConn& e = gef_conn[i];
     e.level = -1;
     e.reached = 0;
     e.num_reached_PC = 0;
     e.fp_changed = 0;
-    if (num_precondition_entries(e) == 0) l0P_E[lnum_0P_E++] = i;
+    precondition_count[(size_t)i] = count_precondition_entries(e);
+    if (precondition_count[(size_t)i] == 0) l0P_E[lnum_0P_E++] = i;
   }
   for (int i = 0; i < gnum_op_conn; i++) gop_conn[i].in_applicable = 0;
   for (int i = 0; i < gnum_ft_conn; i++) {
     gft_conn[i].level = -1;
     gft_conn[i].reached = 0;
   }
+  rule_reached_PC.assign(gnum_dp_conn > 0 ? (size_t)gnum_dp_conn : 0, 0);
+  rule_level.assign(rule_reached_PC.size(), -1);
+  rules_changed.clear();
 }
 
 // Marks the comparison nodes whose value no numeric effect can change.
@@ -177,9 +205,25 @@ bool load_goals(State* goals) {
   return true;
 }
 
+void add_reached_fact(int f);
+
+// A rule fires once all its preconditions are reached: its fact is reached
+// with them, in the next layer, at no cost.
+void activate_rules(const FtConn& ft, int layer) {
+  for (int i = 0; i < ft.num_dp_PC; i++) {
+    const int r = ft.dp_PC[i];
+    if (r < 0 || (size_t)r >= rule_reached_PC.size()) continue;
+    if (rule_reached_PC[(size_t)r]++ == 0) rules_changed.push_back(r);
+    if (rule_reached_PC[(size_t)r] != gdp_conn[r].num_PC || rule_level[(size_t)r] != -1) continue;
+    rule_level[(size_t)r] = layer;
+    add_reached_fact(gdp_conn[r].add);
+  }
+}
+
 void activate_fact(int f, int layer) {
   FtConn& ft = gft_conn[f];
   ft.level = layer;
+  if (derived_rules_active()) activate_rules(ft, layer);
   for (int i = 0; i < ft.num_PC; i++) {
     const int a = ft.PC[i];
     EfConn& e = gef_conn[a];
@@ -188,7 +232,7 @@ void activate_fact(int f, int layer) {
       e.fp_changed = 1;
       lch_E[lnum_ch_E++] = a;
     }
-    if (e.num_reached_PC == num_precondition_entries(e) && !e.reached) {
+    if (e.num_reached_PC == num_precondition_entries(a) && !e.reached) {
       e.reached = 1;
       lE[lnum_E++] = a;
     }
@@ -266,6 +310,11 @@ void reset_fixpoint() {
     gef_conn[lch_E[i]].num_reached_PC = 0;
     gef_conn[lch_E[i]].fp_changed = 0;
   }
+  for (int32_t r : rules_changed) {
+    rule_reached_PC[(size_t)r] = 0;
+    rule_level[(size_t)r] = -1;
+  }
+  rules_changed.clear();
 }
 
 void print_fixpoint() {
@@ -366,6 +415,28 @@ void mark_adds_true(const EfConn& e, int step) {
     for (int i = 0; i < e.sf->num_A_start; i++) mark_true(e.sf->A_start[i], step);
 }
 
+// A derived goal without an achieving action: the rule that fired last
+// layer with the easiest preconditions derives it; its preconditions become
+// goals, and no operator is counted.
+void achieve_by_rule(const FtConn& g, int step) {
+  if (!derived_rules_active()) return;
+  int best = -1, best_difficulty = 0;
+  for (int i = 0; i < g.num_dp_A; i++) {
+    const int r = g.dp_A[i];
+    if (r < 0 || (size_t)r >= rule_level.size() || rule_level[(size_t)r] != step - 1) continue;
+    int d = 0;
+    for (int k = 0; k < gdp_conn[r].num_PC; k++)
+      if (gdp_conn[r].PC[k] >= 0) d += gft_conn[gdp_conn[r].PC[k]].level;
+    if (best == -1 || d < best_difficulty) {
+      best = r;
+      best_difficulty = d;
+    }
+  }
+  if (best == -1) return;
+  for (int k = 0; k < gdp_conn[best].num_PC; k++) new_precondition_goal(gdp_conn[best].PC[k], step);
+  mark_true(gdp_conn[best].add, step);
+}
+
 void achieve_goals(int step) {
   if (gcmd_line.info_level == 123) printf("\nselecting at step %3d: ", step - 1);
   std::vector<int32_t>& row = lgoals_at[(size_t)step];
@@ -382,7 +453,10 @@ void achieve_goals(int step) {
         best_difficulty = d;
       }
     }
-    if (best == -1) continue;
+    if (best == -1) {
+      achieve_by_rule(g, step);
+      continue;
+    }
     EfConn& e = gef_conn[best];
     if (!e.rp_in_plan) {
       e.rp_in_plan = 1;
@@ -468,7 +542,8 @@ int get_1P(State* state, State* goals) {
 void get_A(State* state) {
   setup_fixpoint();
   start_fixpoint(state);
-  for (int i = 0; i < lnum_F; i++) activate_fact(lF[i], 0);
+  const int num_state_facts = lnum_F;
+  for (int i = 0; i < num_state_facts; i++) activate_fact(lF[i], 0);
   add_actions_without_preconditions();
   collect_A_info();
   reset_fixpoint();

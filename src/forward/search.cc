@@ -6,10 +6,11 @@
 #include <deque>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "forward/fixpoint.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 
 int32_t gevaluated_states;
 int32_t gmax_search_depth;
@@ -230,6 +231,46 @@ void add_to_dest(State* dest, int f, int* new_goal) {
   if (gft_conn[f].is_goal) *new_goal = f;
 }
 
+// ---- Derived facts of a state ---------------------------------------------------
+//
+// A state holds the derived facts that its basic facts derive: after a step
+// the derived facts are dropped and derived again by the rules.
+
+std::vector<int32_t> rule_missing;  // per rule: preconditions not yet in the state
+std::vector<int32_t> rules_touched;
+
+bool derived_rules_active() { return RvR.derived_predicates && gnum_dp_conn > 0 && gdp_conn != nullptr; }
+
+// Replaces the derived facts of `s` by those its other facts derive;
+// `in_state` flags the facts of s and is left clear.
+void derive_facts(State* s, std::vector<uint8_t>& in_state) {
+  if (rule_missing.size() != (size_t)gnum_dp_conn) rule_missing.assign((size_t)gnum_dp_conn, -1);
+  int n = 0;
+  for (int i = 0; i < s->num_facts; i++)
+    if (gft_conn[s->facts[i]].fact_type != FT_DERIVED) s->facts[n++] = s->facts[i];
+  s->num_facts = n;
+  for (int i = 0; i < n; i++) in_state[(size_t)s->facts[i]] = 1;
+  for (int q = 0; q < s->num_facts; q++) {
+    const FtConn& f = gft_conn[s->facts[q]];
+    for (int k = 0; k < f.num_dp_PC; k++) {
+      const int r = f.dp_PC[k];
+      if (r < 0 || r >= gnum_dp_conn) continue;
+      if (rule_missing[(size_t)r] < 0) {
+        rule_missing[(size_t)r] = gdp_conn[r].num_PC;
+        rules_touched.push_back(r);
+      }
+      if (--rule_missing[(size_t)r] != 0) continue;
+      const int d = gdp_conn[r].add;
+      if (d < 0 || in_state[(size_t)d]) continue;
+      in_state[(size_t)d] = 1;
+      s->facts[s->num_facts++] = d;
+    }
+  }
+  for (int32_t r : rules_touched) rule_missing[(size_t)r] = -1;
+  rules_touched.clear();
+  for (int i = 0; i < s->num_facts; i++) in_state[(size_t)s->facts[i]] = 0;
+}
+
 // Node that the open list and the expanded list start from.
 BfsNode lbfs_space_head;
 BfsNode* lbfs_space_had;
@@ -255,7 +296,10 @@ int result_to_dest(State* dest, State* source, int op) {
     const EfConn& e = gef_conn[o.E[k]];
     if (!is_enabled(e)) continue;
     scratch.true_ef[(size_t)k] = 1;
-    for (int i = 0; i < e.num_D; i++) mark_deleted(e.D[i]);
+    // An action that deletes and adds the same fact at the same time
+    // leaves it true (the delete happens first).
+    for (int i = 0; i < e.num_D; i++)
+      if (!in_list(e.A, e.num_A, e.D[i])) mark_deleted(e.D[i]);
     if (e.sf != nullptr)
       for (int i = 0; i < e.sf->num_D_start; i++) {
         const int f = e.sf->D_start[i];
@@ -286,6 +330,7 @@ int result_to_dest(State* dest, State* source, int op) {
   for (int i = 0; i < source->num_facts; i++)
     if (source->facts[i] >= 0) scratch.in_source[(size_t)source->facts[i]] = 0;
   for (int i = 0; i < dest->num_facts; i++) scratch.in_dest[(size_t)dest->facts[i]] = 0;
+  if (derived_rules_active()) derive_facts(dest, scratch.in_dest);
   for (int32_t f : scratch.del) scratch.in_del[(size_t)f] = 0;
   for (int k = 0; k < o.num_E; k++) scratch.true_ef[(size_t)k] = 0;
   return new_goal;
@@ -333,10 +378,17 @@ bool do_best_first_search() {
   table_clear();
   gnum_plan_ops = 0;
 
-  if (!bfs_state_hashed(&ginitial_state)) {
-    const int h = get_1P(&ginitial_state, &ggoal_state);
+  // The root: the initial state with what its facts derive.
+  State* start = new_State(max_state_facts);
+  source_to_dest(start, &ginitial_state);
+  if (derived_rules_active()) {
+    setup_scratch();
+    derive_facts(start, scratch.in_dest);
+  }
+  if (!bfs_state_hashed(start)) {
+    const int h = get_1P(start, &ggoal_state);
     if (h != -1) {
-      BfsNode* root = new_BfsNode(&ginitial_state, -1, h, nullptr);
+      BfsNode* root = new_BfsNode(start, -1, h, nullptr);
       if (ginitial_state.values != nullptr) {
         root->state.values = tav_alloc<float>(gnum_comp_var > 0 ? gnum_comp_var : 1, "search", __LINE__);
         if (gnum_comp_var > 0) memcpy(root->state.values, ginitial_state.values, sizeof(float) * gnum_comp_var);

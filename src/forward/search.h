@@ -4,14 +4,7 @@
 
 #include <cstdint>
 
-// A search state: fact indices (capacity fixed at creation), the number in
-// use, and one value per composite numeric variable (or none). In a goal
-// state a numeric goal stands as the negative entry -k (comparison k).
-struct State {
-  int32_t* facts;
-  int32_t num_facts;
-  float* values;
-};
+#include "base/state.h"
 
 // A state whose fact array holds `capacity` entries, no facts, no values.
 State* new_State(int capacity);
@@ -44,7 +37,8 @@ bool do_best_first_search();
 
 // Builds in `dest` (room for gnum_ft_conn facts) the state that results from
 // applying every enabled action of operator `op` to `source`, start and end
-// effects in one step; a fact that an enabled action deletes is never added.
+// effects in one step; a fact that an enabled action deletes is never added
+// by the step, unless that action itself adds it at the same time (at end).
 // Returns the last goal fact the step added, or -1.
 int result_to_dest(State* dest, State* source, int op);
 

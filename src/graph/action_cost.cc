@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_alloc.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/durations.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 
 namespace {

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "graph/inconsistencies.h"
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/derivedpred.h"
-#include "model/names.h"
+#include "grounding/names.h"
 
 // Visited set of the need walks over derived facts: allocated once, cleared
 // by the outermost call when it ends.

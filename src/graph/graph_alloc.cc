@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 void graph_internal_error(int site, const char* message) {
   tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "ActionSubgraph", site, message);

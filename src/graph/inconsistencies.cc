@@ -2,20 +2,20 @@
 
 #include <cstdio>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/graph_alloc.h"
 #include "graph/heuristic_callbacks.h"
 #include "graph/levels.h"
 #include "graph/plans_callbacks.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
-#include "model/bits.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "base/bits.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "model/queries.h"
 #include "pddl/memory.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 Inconsistence* unsup_fact[MAX_FALSE];
 Inconsistence* treated_c_l[MAX_FALSE];

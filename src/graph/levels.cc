@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "graph/graph_alloc.h"
 #include "graph/heuristic_callbacks.h"
@@ -13,9 +13,9 @@
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
 #include "grounding/timed.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/derivedpred.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "pddl/memory.h"
 
 GraphLevel* vectlevel[MAX_PLAN_LENGTH + 1];

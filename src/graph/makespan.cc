@@ -1,10 +1,9 @@
 #include "graph/makespan.h"
 
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 float get_total_time_plan() {
   const GraphLevel* last = vectlevel[RvR.curr_plan_length];

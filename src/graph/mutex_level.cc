@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "graph/ordering.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/mutex.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
@@ -16,10 +16,10 @@
 #include "graph/ordering.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
-#include "model/numeric.h"
+#include "base/bits.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
-#include "model/names.h"
+#include "grounding/names.h"
 #include "pddl/memory.h"
 
 namespace {

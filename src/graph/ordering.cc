@@ -3,8 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
@@ -13,9 +13,9 @@
 #include "graph/heuristic_callbacks.h"
 #include "graph/numeric.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 
 ActionNode* act_ord_vect[MAX_NUM_ACTIONS];

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/heuristic_callbacks.h"
 #include "graph/inconsistencies.h"
@@ -16,13 +16,13 @@
 #include "graph/makespan.h"
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/derivedpred.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "model/queries.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 static void bug_warning() {
   printf("\n\nWarning:  The code contains a bug. \n   If the source code is not available, please contact the authors "

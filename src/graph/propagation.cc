@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/heuristic_callbacks.h"
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
@@ -11,7 +11,7 @@
 #include "graph/time.h"
 #include "graph/search_callbacks.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/derivedpred.h"
 #include "model/queries.h"
 

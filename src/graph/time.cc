@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
@@ -16,8 +16,8 @@
 #include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
-#include "model/bits.h"
-#include "model/names.h"
+#include "base/bits.h"
+#include "grounding/names.h"
 #include "model/queries.h"
 
 int16_t prop_level_index[MAX_PLAN_LENGTH];

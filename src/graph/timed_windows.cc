@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
@@ -16,10 +16,10 @@
 #include "graph/time.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
-#include "model/bits.h"
-#include "model/names.h"
+#include "base/bits.h"
+#include "grounding/names.h"
 #include "model/queries.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 float slack_vect[MAX_PLAN_LENGTH];
 

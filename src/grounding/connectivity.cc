@@ -4,16 +4,15 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "pddl/pddl.h"
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "base/settings.h"
 #include "grounding/relevant.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"
-#include "model/bits.h"
-#include "model/plops.h"
-#include "pddl/output.h"
+#include "base/bits.h"
+#include "grounding/plops.h"
+#include "grounding/ground_output.h"
 
 FtConn* gft_conn = nullptr;
 int gnum_ft_conn = 0;

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/records.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 static const char* const kModule = "derived_rules";
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "grounding/inst_pre.h"
 #include "grounding/split.h"
 #include "pddl/pddl.h"

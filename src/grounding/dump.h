@@ -3,7 +3,7 @@
 #pragma once
 
 #include "grounding/records.h"
-#include "pddl/output.h"  // print_Fact, print_Wff, print_Operator
+#include "grounding/ground_output.h"  // print_Fact, print_Wff, print_Operator
 
 void print_NormOperator(const NormOperator* n);
 // A hard operator disjunct under one binding, and a hard template.

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "pddl/pddl.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 static void print_ft_lines(const int32_t* facts, int n) {
   for (int i = 0; i < n; i++) {

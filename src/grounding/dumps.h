@@ -5,7 +5,7 @@
 
 #include "grounding/dump.h"
 #include "grounding/records.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 
 // A ground action over relevant-fact indices: name and constants (or
 // REACH-GOAL), preconditions and effects, one fact name per line.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "grounding/inst_pre.h"
 #include "pddl/pddl.h"
 #include "grounding/split.h"

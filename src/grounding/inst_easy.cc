@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/stage_links.h"
 #include "pddl/memory.h"
 

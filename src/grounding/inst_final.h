@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "grounding/records.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 constexpr int MAX_RELEVANT_FACTS = 15000;
 constexpr int FACTS_HASH_SIZE = 10000;

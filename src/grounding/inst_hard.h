@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "grounding/records.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 extern MixedOperator* ghard_mixed_operators;
 extern int gnum_hard_mixed_operators;  // counts the records of both builders

@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
-#include "model/bits.h"
-#include "model/numeric.h"
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "base/bits.h"
+#include "grounding/numeric.h"
 #include "pddl/memory.h"
+#include "grounding/ground_output.h"
 #include "pddl/output.h"
 
 Fact gfull_initial[MAX_INITIAL];

@@ -6,8 +6,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/dump.h"
 #include "grounding/normalize.h"
 #include "grounding/inst_pre.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 
 char* gconstants[MAX_CONSTANTS];
 int gnum_constants = 0;
@@ -73,6 +73,13 @@ void reset_symbol_tables() {
 int position_in_constants_table(const char* name) {
   return position_in(gconstants, gnum_constants, name);
 }
+
+int get_index_of_constant(char* name) {
+  for (int i = 0; i < gnum_constants; i++)
+    if (gconstants[i] != nullptr && name != nullptr && strcmp(gconstants[i], name) == 0) return i;
+  tav_fatal(stdout, 1, "\n\nget_index_of_constant: constant name %s not found in params\n\n", name != nullptr ? name : "");
+}
+
 int position_in_types_table(const char* name) {
   return position_in(gtype_names, gnum_types, name);
 }

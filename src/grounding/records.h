@@ -251,6 +251,8 @@ int position_in_constants_table(const char* name);
 int position_in_types_table(const char* name);
 int position_in_predicates_table(const char* name);
 int position_in_functions_table(const char* name);
+// Index in gconstants of the constant named `name`; ends the run when none.
+int get_index_of_constant(char* name);
 
 // Appending to the tables; each checks its capacity and ends the run with
 // the table's message when it is full.

@@ -4,16 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "pddl/pddl.h"
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "base/settings.h"
 #include "grounding/dumps.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"
 #include "grounding/normalize.h"
-#include "pddl/output.h"
-#include "plans/output.h"
+#include "grounding/ground_output.h"
+#include "grounding/plans_callbacks.h"
 
 int lnum_effects = 0;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/dump.h"
 #include "grounding/inst_pre.h"
 #include "pddl/pddl.h"

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"
 #include "grounding/records.h"
-#include "model/bits.h"
-#include "model/names.h"
-#include "pddl/output.h"
+#include "base/bits.h"
+#include "grounding/names.h"
+#include "grounding/ground_output.h"
 #include "pddl/pddl.h"
 
 static const char* const kModule = "timed";

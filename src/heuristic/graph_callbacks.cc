@@ -1,9 +1,6 @@
-// The heuristic's answers to the action graph. Until the per-level
-// reachability information and the relaxed plans of inconsistencies exist,
-// a level has nothing to drop and a flaw gets no relaxed plan.
+// The heuristic's answers to the action graph. Until the relaxed plans of
+// inconsistencies exist, a flaw gets no relaxed plan.
 #include "graph/heuristic_callbacks.h"
-
-void reset_computed_dg_costs(int) {}
 
 void define_supported_fact_for_relaxed_plan_of_inconsistences(Inconsistence*, int) {}
 

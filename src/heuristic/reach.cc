@@ -1,11 +1,838 @@
 #include "heuristic/reach.h"
 
-HvarRecord Hvar;
-NumericRecord Numeric;
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
-// The reachability records are filled by the heuristic's fixpoint; until it
-// runs there is nothing to allocate or record.
-void allocate_reachability_information_data() {}
-void allocate_reachability_compvar_information_data() {}
-void compute_reachability(State*) {}
-void cri_insert_ftcost(int, int, int, float, float) {}
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "grounding/connectivity.h"
+#include "grounding/timed.h"
+#include "heuristic/dg_inform.h"
+#include "graph/action_cost.h"
+#include "graph/numeric.h"
+#include "graph/timed_windows.h"
+#include "heuristic/numeric_estimates.h"
+#include "heuristic/numeric_intervals.h"
+#include "model/derivedpred.h"
+#include "model/mutex.h"
+#include "grounding/numeric.h"
+#include "model/numeric_model.h"
+#include "model/queries.h"
+#include "grounding/ground_output.h"
+
+namespace {
+
+const char* const kModule = "ComputeReachInf";
+
+// Working data of one run of the fixpoint.
+struct Fixpoint {
+  std::vector<uint32_t> activated;  // actions activated so far
+  std::vector<uint32_t> new_actions;
+  std::vector<uint32_t> reached;    // facts reached
+  std::vector<uint32_t> dp_facts;   // fact set of the derived-rule evaluation
+  std::vector<uint32_t> satisfied;  // comparisons satisfied
+  std::vector<uint32_t> tested;     // variables the numeric phase widens
+  std::vector<uint32_t> changed;    // composite variables changed by a numeric phase
+  std::vector<int32_t> increase_needs, decrease_needs;
+  std::vector<float> upper, lower;
+  int32_t* dp_counters = nullptr;
+  int level = 0;
+  bool changed_flag = false;
+};
+
+Fixpoint* fx = nullptr;
+
+// Words of Hvar.ri_supp_bit_vect_facts that extractions of the fixpoint
+// made non-zero: cleared one by one before the next activation.
+std::vector<int32_t> touched_fact_words;
+
+void mark_supported_fact(int f) {
+  uint32_t& word = Hvar.ri_supp_bit_vect_facts[f >> 5];
+  if (word == 0) touched_fact_words.push_back(f >> 5);
+  word |= 1u << (f & 31);
+}
+
+void clear_supported_facts() {
+  for (int32_t w : touched_fact_words) Hvar.ri_supp_bit_vect_facts[w] = 0;
+  touched_fact_words.clear();
+}
+
+// Capacity of each fact's timed-dependency array.
+std::vector<int32_t> timed_deps_capacity;
+
+// Action counts saturate at MAXCOST ("unreachable") instead of overflowing.
+int saturating_add(int a, int b) {
+  long s = (long)a + b;
+  return s > MAXCOST ? MAXCOST : (int)s;
+}
+
+float weighted_cost(float cost, float time) {
+  float w = 0.0f;
+  if (RvR.wcost != 0.0f) w += RvR.wcost * cost;
+  if (RvR.wtime != 0.0f) w += RvR.wtime * time;
+  return w;
+}
+
+[[noreturn]] void internal_error(int line, const char* message) {
+  tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", kModule, line, message);
+}
+
+void print_missing_achiever(int p) {
+  printf("\nError act for fct %d ", p);
+  print_ft_name(p);
+}
+
+// The at-start adds of an action's SpecialFacts.
+bool adds_at_start(int ef, int f) { return is_fact_in_additive_effects_start(ef, f) != 0; }
+
+// Activated actions in fact f's users lose their activation.
+void deactivate_users(int f) {
+  if (fx == nullptr) return;
+  const FtConn& ft = gft_conn[f];
+  for (int i = 0; i < ft.num_PC; i++) {
+    int a = ft.PC[i];
+    if (a < 0) {
+      printf("\n Warning: unvalid index ");
+      continue;
+    }
+    if (a < gnum_ef_conn && test_bit(fx->activated.data(), (size_t)a)) {
+      clear_bit(fx->activated.data(), (size_t)a);
+      printf("\n RESET  fact %d act %d ", f, a);
+    }
+  }
+}
+
+// The users of a newly reached fact count one unreached condition less.
+void lower_user_counts(int f) {
+  const FtConn& ft = gft_conn[f];
+  for (int i = 0; i < ft.num_PC; i++) {
+    int k = ft.PC[i];
+    if (k < 0 || k >= gnum_ef_conn) continue;
+    if (RvR.temporal_problem &&
+        (is_fact_in_preconditions_end(k, f) || is_fact_in_preconditions_overall(k, f)) && adds_at_start(k, f))
+      continue;
+    if (--Numeric.unsat_preconds[k] == 0) fx->changed_flag = true;
+  }
+}
+
+// Fact f is reached by the fixpoint at `level`.
+void reach(int f, int level) {
+  FtConn& ft = gft_conn[f];
+  ft.reached = 1;
+  ft.level = level;
+  set_bit(fx->reached.data(), (size_t)f);
+  set_bit(F, (size_t)f);
+  lower_user_counts(f);
+}
+
+// Derived facts that fact f completes (f about to become true in the rule
+// evaluation); calls fn(d) for each newly derived fact d.
+template <typename Fn>
+void derive_from(int f, Fn fn) {
+  if (!RvR.derived_predicates || fx->dp_counters == nullptr) return;
+  int32_t* changes = nullptr;
+  int n = calc_new_derived_predicates_from(f, fx->dp_counters, fx->dp_facts.data(), 1, &changes);
+  for (int i = 0; i < n; i++)
+    if (changes[i] >= 0) fn(changes[i]);
+  free(changes);
+}
+
+// Reaches the derived facts completed by f and offers them with the
+// estimate of its achiever `a` (none when a is -1: actions are not priced).
+void offer_derived(int f, int n, int a, float cost, float time, int level) {
+  derive_from(f, [&](int d) {
+    if (a >= 0) cri_insert_ftcost(d, n, a, cost, time);
+    if (test_bit(fx->reached.data(), (size_t)d)) return;
+    gft_conn[d].reached = 1;
+    gft_conn[d].level = level;
+    set_bit(fx->reached.data(), (size_t)d);
+    set_bit(F, (size_t)d);
+    if (RvR.derived_preds_in_preconds) lower_user_counts(d);
+  });
+}
+
+// The lists of conditions of an action.
+struct Conds {
+  const int32_t* pc;
+  int n_pc;
+  const int32_t* overall;
+  int n_overall;
+  const int32_t* end;
+  int n_end;
+};
+
+Conds conds_of(int ef) {
+  const EfConn& e = gef_conn[ef];
+  Conds c{e.PC, e.num_PC, nullptr, 0, nullptr, 0};
+  if (e.sf != nullptr) {
+    c.overall = e.sf->PC_overall;
+    c.n_overall = e.sf->num_PC_overall;
+    c.end = e.sf->PC_end;
+    c.n_end = e.sf->num_PC_end;
+  }
+  return c;
+}
+
+// Calls fn(condition) for every at-start condition, then every over-all and
+// at-end condition that the action does not add at start.
+template <typename Fn>
+void for_each_condition(int ef, Fn fn) {
+  const Conds c = conds_of(ef);
+  for (int i = 0; i < c.n_pc; i++) fn(c.pc[i], 0);
+  for (int i = 0; i < c.n_overall; i++)
+    if (c.overall[i] < 0 || !adds_at_start(ef, c.overall[i])) fn(c.overall[i], 1);
+  for (int i = 0; i < c.n_end; i++)
+    if (c.end[i] < 0 || !adds_at_start(ef, c.end[i])) fn(c.end[i], 2);
+}
+
+bool has_timed_preconds(int ef) {
+  return RvR.bit_vect_timed_prec_actions != nullptr && test_bit(RvR.bit_vect_timed_prec_actions, (size_t)ef);
+}
+
+bool has_numeric_effects(int ef) {
+  const EfConn& e = gef_conn[ef];
+  return e.is_numeric && e.num_numeric_effects > 0;
+}
+
+void reset_timed_preconds() {
+  for (int i = 0; i < Hvar.num_timed_preconds; i++)
+    clear_bit(Hvar.timed_preconds_bit_vect, (size_t)Hvar.timed_preconds[i]);
+  Hvar.num_timed_preconds = 0;
+}
+
+// Allocates the fixpoint's working data and the lists it publishes in Hvar.
+void set_up(Fixpoint* w, State* state) {
+  if (!reachability_arrays_fit()) {
+    allocate_reachability_information_data();
+    allocate_reachability_compvar_information_data();
+  }
+  const size_t fw = (size_t)gnum_ft_block, aw = (size_t)gnum_ef_block;
+  const size_t nc = (size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0), cw = bit_words(nc);
+  w->activated.assign(aw, 0);
+  w->new_actions.assign(aw, 0);
+  w->reached.assign(fw, 0);
+  w->satisfied.assign(cw, 0);
+  w->tested.assign(cw, 0);
+  w->changed.assign(cw, 0);
+  w->increase_needs.assign(nc, 0);
+  w->decrease_needs.assign(nc, 0);
+  const float* initial = state->values != nullptr ? state->values : gcomp_var_value;
+  w->upper.assign(nc, 0.0f);
+  if (initial != nullptr && nc > 0) memcpy(w->upper.data(), initial, nc * sizeof(float));
+  w->lower = w->upper;
+  Hvar.ri_activated_bit_vect_actions = w->activated.data();
+
+  free(Hvar.timed_preconds);
+  Hvar.timed_preconds = tav_alloc<int32_t>((size_t)(gnum_timed_facts > 0 ? gnum_timed_facts : 1), kModule, __LINE__);
+  free(Hvar.timed_preconds_bit_vect);
+  Hvar.timed_preconds_bit_vect = alloc_vect(fw);
+  Hvar.num_timed_preconds = 0;
+  timed_deps_capacity.assign((size_t)gnum_ft_conn, 0);
+  if (F == nullptr) F = alloc_vect(fw);
+  else reset_bitarray(F, fw);
+  free(Numeric.cmp_bit_vect);
+  Numeric.cmp_bit_vect = alloc_vect(cw);
+
+  // The facts of the state need no action. The mutex computation offered
+  // them already when the heuristic is on; offering them again changes
+  // nothing, and keeps the records right when it did not.
+  for (int i = 0; i < state->num_facts; i++) {
+    int f = state->facts[i];
+    if (f < 0 || f >= gnum_ft_conn) continue;
+    set_bit(w->reached.data(), (size_t)f);
+    set_bit(F, (size_t)f);
+    cri_insert_ftcost(f, 0, BEST_ACT_INITIAL, 0.0f, 0.0f);
+  }
+  if (RvR.derived_predicates) {
+    initialize_dp_num_prec_vector(&w->dp_counters);
+    w->dp_facts = w->reached;
+    int32_t* changes = nullptr;
+    int n = calc_all_derived_predicates_from(w->dp_counters, w->dp_facts.data(), 1, &changes);
+    for (int i = 0; i < n; i++) {
+      int d = changes[i];
+      if (d < 0 || d >= gnum_ft_conn) continue;
+      set_bit(w->reached.data(), (size_t)d);
+      set_bit(F, (size_t)d);
+      cri_insert_ftcost(d, 0, BEST_ACT_INITIAL, 0.0f, 0.0f);
+    }
+    free(changes);
+  }
+
+  // Unreached fact conditions per action, counted on the start set: the
+  // derived facts that hold there are counted once, as reached.
+  if (Numeric.unsat_preconds == nullptr)
+    Numeric.unsat_preconds = tav_alloc<int32_t>((size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 1), kModule, __LINE__);
+  for (int a = 0; a < gnum_ef_conn; a++) Numeric.unsat_preconds[a] = count_unsatisfied_preconds(a, w->reached.data());
+
+  for (size_t c = 0; c < nc; c++) {
+    if (!is_comparison_op(gcomp_var[c].op)) continue;
+    set_bit(Numeric.cmp_bit_vect, c);
+    if (w->upper[c] > 0.5f) {
+      set_bit(w->satisfied.data(), c);
+      set_bit(Hvar.ri_init_bit_vect_cvars, c);
+      Hvar.ri_cvar_totcost[c] = Hvar.ri_cvar_cost[c] = Hvar.ri_cvar_time[c] = 0.0f;
+      Hvar.ri_cvar_num_actions[c] = 0;
+    } else {
+      add_tested_vars_for_cvar((int)c, w->increase_needs.data(), w->decrease_needs.data(), w->tested.data(), true);
+    }
+  }
+  Hvar.ri_values_changed = 1;
+  for (int a = 0; a < gnum_ef_conn; a++)
+    if (gef_conn[a].is_numeric || gef_conn[a].has_numeric_precs)
+      Numeric.unsat_preconds[a] += count_unsatisfied_num_preconds(a, w->satisfied.data());
+}
+
+// Numeric phase of a pass: widens the bounds of the tested variables by
+// their best actions; true when some bound moved and some comparison made
+// progress.
+bool numeric_phase(Fixpoint* w) {
+  const size_t cw = w->changed.size();
+  std::fill(w->changed.begin(), w->changed.end(), 0u);
+  float* U = w->upper.data();
+  float* L = w->lower.data();
+  bool moved = false;
+  for (size_t word = 0; word < cw; word++) {
+    uint32_t bits = w->tested[word];
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      int v = (int)(word << 5) + b;
+      if (v >= gnum_comp_var || gcomp_var[v].op != VARIABLE_OP) continue;
+      if (apply_best_assign_for_var(v, U, L)) moved = true;
+      if (w->increase_needs[v] > 0 && apply_best_increase_for_var(v, U)) moved = true;
+      if (w->decrease_needs[v] > 0 && apply_best_decrease_for_var(v, U, L)) moved = true;
+      const uint32_t* row = Numeric.affects[v];
+      for (size_t k = 0; k < cw; k++) w->changed[k] |= row[k];
+    }
+  }
+  refresh_max_min_value(U, L, w->changed.data());
+  if (!moved) return false;
+  return verify_num_preconditions(w->satisfied.data(), w->increase_needs.data(), w->decrease_needs.data(),
+                                  w->tested.data(), U);
+}
+
+int count_satisfied(const Fixpoint* w) {
+  int n = 0;
+  for (uint32_t word : w->satisfied) n += count_bit1(word);
+  return n;
+}
+
+void activate(Fixpoint* w, int a) {
+  EfConn& e = gef_conn[a];
+  const int L = w->level;
+  if (RvR.heuristic >= 1) {
+    if (Hvar.ri_values_changed > 0 && (RvR.criprecond > 5 || RvR.verifyinit != 0) && gnum_comp_var > 0) {
+      const float* initial = ginitial_state.values != nullptr ? ginitial_state.values : gcomp_var_value;
+      memcpy(Hvar.ri_max_values, initial, sizeof(float) * (size_t)gnum_comp_var);
+      memcpy(Hvar.ri_min_values, initial, sizeof(float) * (size_t)gnum_comp_var);
+    }
+    Hvar.ri_values_changed = 0;
+    float end = cri_activate_distgraph_ef(a, w->reached.data(), w->dp_counters, L, &w->changed_flag);
+    if (end < 0) {
+      e.level = -1;
+      set_bit(w->activated.data(), (size_t)a);
+      return;
+    }
+    e.level = L;
+  }
+  set_bit(w->activated.data(), (size_t)a);
+  for (int i = 0; i < e.num_A; i++) {
+    int f = e.A[i];
+    if (f < 0 || test_bit(w->reached.data(), (size_t)f)) continue;
+    reach(f, L + 1);
+    if (RvR.heuristic < 1) offer_derived(f, 0, -1, 0.0f, 0.0f, L + 1);
+  }
+  if (e.sf != nullptr) {
+    for (int i = 0; i < e.sf->num_A_start; i++) {
+      int f = e.sf->A_start[i];
+      if (f < 0 || test_bit(w->reached.data(), (size_t)f)) continue;
+      reach(f, L);
+      if (RvR.heuristic < 1) offer_derived(f, 0, -1, 0.0f, 0.0f, L + 1);
+    }
+  }
+  if (e.is_numeric) set_best_for_compvar(a, w->upper.data(), w->lower.data());
+}
+
+}  // namespace
+
+double gfixpoint_time = 0.0;
+
+namespace {
+double cpu_now() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+}  // namespace
+
+int init_ri_best_act(const dg_inform* ri) { return ri != nullptr ? ri->best_act : -1; }
+
+void cri_insert_ftcost(int f, int n, int a, float cost, float time) {
+  if (f < 0 || f >= gnum_ft_conn || Hvar.ri_best_act == nullptr) return;
+  const float w = weighted_cost(cost, time);
+  const int old = Hvar.ri_best_act[f];
+  if (old == -1 || n < Hvar.ri_num_actions[f] || (n == Hvar.ri_num_actions[f] && w < Hvar.ri_totcost[f])) {
+    if (old != -1 && RvR.improve_reachability) deactivate_users(f);
+    Hvar.ri_best_act[f] = a;
+    Hvar.ri_num_actions[f] = n;
+    Hvar.ri_cost[f] = cost;
+    Hvar.ri_time[f] = time;
+    Hvar.ri_totcost[f] = w;
+  }
+  if (RvR.dg_costs_computed != 0) return;
+  if (time < Hvar.fact_earliest_time[f]) {
+    Hvar.fact_earliest_time[f] = time;
+    if (RvR.timed_facts && RvR.improve_reachability) deactivate_users(f);
+  }
+  FtConn& ft = gft_conn[f];
+  if (Hvar.num_timed_preconds == 0 || Hvar.timed_preconds == nullptr) {
+    ft.num_timed_deps = 0;
+    return;
+  }
+  if ((size_t)f >= timed_deps_capacity.size()) timed_deps_capacity.resize((size_t)gnum_ft_conn, 0);
+  if (ft.timed_deps == nullptr || timed_deps_capacity[f] < Hvar.num_timed_preconds) {
+    ft.timed_deps = static_cast<int32_t*>(
+        tav_realloc(ft.timed_deps, (size_t)Hvar.num_timed_preconds, sizeof(int32_t), kModule, __LINE__));
+    timed_deps_capacity[f] = Hvar.num_timed_preconds;
+  }
+  memcpy(ft.timed_deps, Hvar.timed_preconds, sizeof(int32_t) * (size_t)Hvar.num_timed_preconds);
+  ft.num_timed_deps = Hvar.num_timed_preconds;
+}
+
+void insert_timed_preconds_in_Hvar(int ef) {
+  const TimedPreconds* t = gef_conn[ef].timed_preconds;
+  if (t == nullptr || Hvar.timed_preconds == nullptr) return;
+  auto add = [](const int32_t* list, int n) {
+    for (int i = 0; i < n; i++) {
+      int f = list[i];
+      if (f < 0 || f >= gnum_ft_conn || test_bit(Hvar.timed_preconds_bit_vect, (size_t)f)) continue;
+      if (Hvar.num_timed_preconds >= gnum_timed_facts) continue;
+      set_bit(Hvar.timed_preconds_bit_vect, (size_t)f);
+      Hvar.timed_preconds[Hvar.num_timed_preconds++] = f;
+    }
+  };
+  add(t->PC_start, t->num_PC_start);
+  add(t->PC_overall, t->num_PC_overall);
+  add(t->PC_end, t->num_PC_end);
+}
+
+float cri_predict_duration(int ef, float* start_out) {
+  float start = 0.0f;
+  const Conds c = conds_of(ef);
+  auto raise = [&](float t) {
+    if (t > start) start = t;
+  };
+  for (int i = 0; i < c.n_pc; i++) {
+    int p = c.pc[i];
+    if (p < 0) {
+      raise(Hvar.ri_cvar_time[-p]);
+    } else if (Hvar.ri_best_act[p] == -1) {
+      print_missing_achiever(p);
+    } else if (Hvar.ri_best_act[p] >= 0) {
+      raise(Hvar.ri_time[p]);
+    }
+  }
+  for (int i = 0; i < c.n_overall; i++) {
+    int p = c.overall[i];
+    if (p < 0) {
+      raise(Hvar.ri_cvar_time[-p]);
+    } else if (!adds_at_start(ef, p)) {
+      if (Hvar.ri_best_act[p] == -1) print_missing_achiever(p);
+      else if (Hvar.ri_best_act[p] >= 0) raise(Hvar.ri_time[p]);
+    }
+  }
+  if (c.n_end > 0) {
+    const float duration = get_action_time(ef, 0);
+    for (int i = 0; i < c.n_end; i++) {
+      int p = c.end[i];
+      if (p < 0) {
+        raise(Hvar.ri_cvar_time[-p]);
+      } else if (!adds_at_start(ef, p)) {
+        if (Hvar.ri_best_act[p] == -1) {
+          print_missing_achiever(p);
+          printf("\n Az level %d con prec non supp: %d   ", gef_conn[ef].level, ef);
+          print_op_name(ef);
+          printf("\n Preconditions");
+          for (int j = 0; j < c.n_end; j++) {
+            if (c.end[j] < 0) continue;
+            printf("\n Fact %d :  ", c.end[j]);
+            print_ft_name(c.end[j]);
+          }
+        } else if (Hvar.ri_best_act[p] >= 0) {
+          raise(Hvar.ri_time[p] - duration);
+        }
+      }
+    }
+  }
+  if (gef_conn[ef].timed_preconds != nullptr) {
+    if (!has_timed_preconds(ef)) printf("\nError, no timed facts for action %d", ef);
+    int unsupported = 0;
+    float t = search_for_pc_intervals(ef, RvR.ri_level, &unsupported, start);
+    if (unsupported > 0 || t < 0) start = -1.0f;
+    else if (t > start) start = t;
+  }
+  *start_out = start;
+  return start;
+}
+
+float cri_predict_cost_max(int ef, int* num_actions) {
+  int m = 0;
+  float c = 0.0f;
+  for_each_condition(ef, [&](int p, int) {
+    if (p < 0) {
+      int k = -p;
+      if (Hvar.ri_cvar_num_actions[k] > m) {
+        m = Hvar.ri_cvar_num_actions[k];
+        c = Hvar.ri_cvar_cost[k];
+        if (Hvar.ri_best_assign_act[k] == -1 && Hvar.ri_best_increase_act[k] == -1 &&
+            Hvar.ri_best_decrease_act[k] == -1)
+          internal_error(__LINE__, "\nERROR REACHABILITY INFORMATION");
+      }
+      return;
+    }
+    if (test_bit(Hvar.ri_supp_bit_vect_facts, (size_t)p)) return;
+    if (Hvar.ri_best_act[p] == -1) {
+      print_missing_achiever(p);
+      return;
+    }
+    if (Hvar.ri_best_act[p] >= 0 && Hvar.ri_num_actions[p] > m) {
+      m = Hvar.ri_num_actions[p];
+      c = Hvar.ri_cost[p];
+    }
+  });
+  *num_actions = saturating_add(m, 1);
+  return get_action_cost(ef, -1, nullptr) + c;
+}
+
+float cri_predict_cost_sum(int ef, int* num_actions) {
+  int s = 0;
+  float c = 0.0f;
+  for_each_condition(ef, [&](int p, int) {
+    if (p < 0) {
+      c += Hvar.ri_cvar_cost[-p];
+      s = saturating_add(s, Hvar.ri_cvar_num_actions[-p]);
+      return;
+    }
+    if (Hvar.ri_best_act[p] == -1) {
+      print_missing_achiever(p);
+      return;
+    }
+    if (Hvar.ri_best_act[p] >= 0) {
+      c += Hvar.ri_cost[p];
+      s = saturating_add(s, Hvar.ri_num_actions[p]);
+    }
+  });
+  *num_actions = saturating_add(s, 1);
+  return get_action_cost(ef, -1, nullptr) + c;
+}
+
+float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
+  Hvar.ri_num_actions_define_cost = 0;
+  Hvar.ri_total_cost = 0.0f;
+  // Only the actions of the previous extraction are set.
+  for (int i = 0; i < Hvar.ri_num_list_actions; i++)
+    clear_bit(Hvar.ri_supp_bit_vect_actions, (size_t)Hvar.ri_list_actions[i]);
+  Hvar.ri_num_list_actions = 0;
+  memcpy(Hvar.ri_supp_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars,
+         sizeof(uint32_t) * bit_words((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0)));
+  for_each_condition(ef, [](int p, int) { cri_compute_fact_cost(p); });
+  *num_actions = saturating_add(Hvar.ri_num_actions_define_cost, 1);
+  *time = 0.0f;
+  return get_action_cost(ef, -1, nullptr) + Hvar.ri_total_cost;
+}
+
+void cri_compute_fact_cost(int p) {
+  if (p < 0) {
+    const int c = -p;
+    if (test_bit(Hvar.ri_supp_bit_vect_cvars, (size_t)c)) return;
+    if (ri_eval_comp_var(c, Hvar.ri_max_values, Hvar.ri_min_values, true) > 0.5f) {
+      set_bit(Hvar.ri_supp_bit_vect_cvars, (size_t)c);
+      return;
+    }
+    if (RvR.ri_mode == 0) {
+      cri_insert_best_for_comp_var(c);
+    } else {
+      int n = num_action_for_unsup_num_precondition(c, RvR.ri_level + 1);
+      Hvar.ri_num_actions_define_cost = saturating_add(Hvar.ri_num_actions_define_cost, n);
+    }
+    return;
+  }
+  if (gft_conn[p].fact_type == FT_TIMED || test_bit(Hvar.ri_supp_bit_vect_facts, (size_t)p)) return;
+  int b;
+  if (RvR.ri_mode == 2) {
+    dg_inform* r = nullptr;
+    get_dg_fact_cost(p, RvR.ri_level, &r);
+    if (r == nullptr) return;
+    b = r->best_act;
+  } else {
+    b = Hvar.ri_best_act[p];
+    if (b == -1) {
+      print_missing_achiever(p);
+      return;
+    }
+  }
+  if (b < 0) {
+    if (b != BEST_ACT_INITIAL && RvR.info_search >= 3 && RvR.verbose)
+      printf("\n Warning: Unsupported fact in the relaxed plan of the reachability information");
+    return;
+  }
+  cri_compute_action_cost(b, 1);
+}
+
+int cri_compute_action_cost(int a, int k) {
+  if (test_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a)) {
+    if (k > 1) {
+      Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)k;
+      if (has_numeric_effects(a)) ri_apply_action_effects_to_max_min_value(a, k);
+    }
+    return 0;
+  }
+  if (Hvar.ri_num_list_actions >= MAX_LENGTH_H)
+    tav_fatal(stdout, 1,
+              "\n\nWarning:  Problem size too large. \n   Size of the array for the DG heuristic exceeded.\n   TAV "
+              "should be recompiled with a higher value for the parameter MAX_LENGTH_H.\n   If the source code is "
+              "not available, please contact the authors of TAV.\n");
+  Hvar.ri_list_actions[Hvar.ri_num_list_actions++] = a;
+  Hvar.ri_num_actions_define_cost = saturating_add(Hvar.ri_num_actions_define_cost, k);
+  set_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a);
+  Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)k;
+
+  for_each_condition(a, [](int p, int) { cri_compute_fact_cost(p); });
+
+  const EfConn& e = gef_conn[a];
+  for (int i = 0; i < e.num_A; i++)
+    if (e.A[i] >= 0) mark_supported_fact(e.A[i]);
+  if (e.sf != nullptr)
+    for (int i = 0; i < e.sf->num_A_start; i++) {
+      int f = e.sf->A_start[i];
+      if (f >= 0 && !is_fact_in_delete_effects(a, f)) mark_supported_fact(f);
+    }
+  if (has_numeric_effects(a)) ri_apply_action_effects_to_max_min_value(a, k);
+  if (RvR.dg_costs_computed == 0 && RvR.timed_facts && has_timed_preconds(a)) insert_timed_preconds_in_Hvar(a);
+  return 1;
+}
+
+void cri_insert_best_for_comp_var(int c) {
+  const CompositeNumVar& cv = gcomp_var[c];
+  const int lhs = cv.first_op, rhs = cv.second_op, kind = cv.op;
+  const float* U = Hvar.ri_max_values;
+  const float* L = Hvar.ri_min_values;
+  auto acts_on_lhs = [&](int effect) {
+    int v = gcomp_var_effects[effect].first_op;
+    return v >= 0 && lhs >= 0 && test_bit(Numeric.affects[v], (size_t)lhs);
+  };
+  auto supported = [&]() { set_bit(Hvar.ri_supp_bit_vect_cvars, (size_t)c); };
+
+  if (kind == EQUAL_OP) {
+    // An equality that does not hold is supported by the action that moves
+    // its left side toward the right one (or moves the right side), else by
+    // its assignment; without any of them it stays unsupported here.
+    const bool up = L[rhs] - U[lhs] > 0;
+    int d = up ? Hvar.ri_best_increase_act[c] : Hvar.ri_best_decrease_act[c];
+    if (d < 0) d = up ? Hvar.ri_best_decrease_act[c] : Hvar.ri_best_increase_act[c];
+    if (d < 0 && lhs >= 0) d = up ? Hvar.ri_best_increase_act[lhs] : Hvar.ri_best_decrease_act[lhs];
+    if (d < 0 && rhs >= 0) d = up ? Hvar.ri_best_decrease_act[rhs] : Hvar.ri_best_increase_act[rhs];
+    if (d < 0) d = Hvar.ri_best_assign_act[c];
+    if (d < 0) return;
+    int k = 1;
+    const EfConn& e = gef_conn[d];
+    for (int i = 0; i < e.num_numeric_effects; i++) {
+      int effect = e.numeric_effects[i].effect;
+      int op = gcomp_var_effects[effect].op;
+      if (!acts_on_lhs(effect) || (op != INCREASE_OP && op != DECREASE_OP)) continue;
+      k = repetitions_for(std::fabs(up ? L[rhs] - U[lhs] : L[lhs] - U[rhs]), U[gcomp_var_effects[effect].second_op]);
+      break;
+    }
+    cri_compute_action_cost(d, k);
+    supported();
+    return;
+  }
+
+  const int assign = Hvar.ri_best_assign_act[c];
+  if (assign != -1) {
+    const EfConn& e = gef_conn[assign];
+    for (int i = 0; i < e.num_numeric_effects; i++) {
+      int effect = e.numeric_effects[i].effect;
+      int amt = gcomp_var_effects[effect].second_op;
+      bool fits = false;
+      switch (kind) {
+        case LESS_THAN_OP: fits = acts_on_lhs(effect) && L[amt] < U[rhs]; break;
+        case LESS_THAN_OR_EQUAL_OP: fits = acts_on_lhs(effect) && L[amt] <= U[rhs]; break;
+        case GREATER_THAN_OP: fits = gcomp_var_effects[effect].first_op == lhs && U[amt] > L[rhs]; break;
+        case GREATER_OR_EQUAL_OP: fits = acts_on_lhs(effect) && U[amt] >= L[rhs]; break;
+        default: break;
+      }
+      if (fits) {
+        cri_compute_action_cost(assign, 1);
+        supported();
+        return;
+      }
+    }
+    return;
+  }
+
+  const bool down = kind == LESS_THAN_OP || kind == LESS_THAN_OR_EQUAL_OP;
+  int32_t* slot = down ? &Hvar.ri_best_decrease_act[c] : &Hvar.ri_best_increase_act[c];
+  if (*slot == -1) {
+    int x = -1, y = -1;
+    if (lhs >= 0) x = down ? Hvar.ri_best_decrease_act[lhs] : Hvar.ri_best_increase_act[lhs];
+    if (rhs >= 0) y = down ? Hvar.ri_best_increase_act[rhs] : Hvar.ri_best_decrease_act[rhs];
+    *slot = x > y ? x : y;
+    if (*slot == -1) internal_error(__LINE__, "\nREACHABILITY ANALISYS ERROR\n");
+  }
+  const int d = *slot;
+  const EfConn& e = gef_conn[d];
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    int effect = e.numeric_effects[i].effect;
+    if (!acts_on_lhs(effect)) continue;
+    float amount = U[gcomp_var_effects[effect].second_op];
+    float gap;
+    switch (kind) {
+      case LESS_THAN_OP: gap = L[lhs] + 0.05f - U[rhs]; break;
+      case LESS_THAN_OR_EQUAL_OP: gap = L[lhs] - U[rhs]; break;
+      case GREATER_THAN_OP: gap = U[lhs] + 0.05f - L[rhs]; break;
+      default: gap = U[lhs] - L[rhs]; break;
+    }
+    float x = gap / amount;
+    int k = 1;
+    if (std::isfinite(x)) {
+      float cl = std::ceil(x);
+      if (cl >= -2147483648.0f && cl < 2147483648.0f) {
+        long v = std::labs((long)cl);
+        k = v == 0 ? 1 : (v > MAXCOST ? MAXCOST : (int)v);
+      }
+    }
+    cri_compute_action_cost(d, k);
+    supported();
+    if (kind == LESS_THAN_OP) break;
+  }
+}
+
+float cri_activate_distgraph_ef(int a, uint32_t* reached, int32_t*, int L, bool* changed) {
+  (void)reached;
+  (void)changed;
+  if (RvR.dg_costs_computed == 0 && RvR.timed_facts && Hvar.num_timed_preconds > 0) reset_timed_preconds();
+  float start = 0.0f;
+  cri_predict_duration(a, &start);
+  if (start < 0) {
+    if (has_timed_preconds(a)) return start;
+    printf("\n Error in start time of action %d", a);
+    tav_exit(1);
+  }
+  int n = 0;
+  float cost, rtime = 0.0f;
+  if (RvR.criprecond > 5) {
+    clear_supported_facts();
+    cost = cri_predict_cost_relaxed(a, &rtime, &n);
+  } else if (RvR.criprecond == CRIPRECOND_SUM) {
+    cost = cri_predict_cost_sum(a, &n);
+  } else {
+    cost = cri_predict_cost_max(a, &n);
+  }
+  const float duration = get_action_time(a, 0);
+  const float end = (start > rtime ? start : rtime) + duration;
+  if (RvR.dg_costs_computed == 0 && RvR.timed_facts && has_timed_preconds(a)) insert_timed_preconds_in_Hvar(a);
+
+  const EfConn& e = gef_conn[a];
+  if (e.sf != nullptr) {
+    for (int i = 0; i < e.sf->num_A_start; i++) {
+      int f = e.sf->A_start[i];
+      if (f < 0) continue;
+      if (is_fact_in_delete_effects(a, f)) {
+        cri_insert_ftcost(f, MAXCOST, a, 1e7f, end - duration);
+      } else {
+        cri_insert_ftcost(f, n, a, cost, end - duration);
+        if (fx != nullptr) offer_derived(f, n, a, cost, end - duration, L + 1);
+      }
+    }
+  }
+  for (int i = 0; i < e.num_A; i++) {
+    int f = e.A[i];
+    if (f < 0) continue;
+    cri_insert_ftcost(f, n, a, cost, end);
+    if (fx != nullptr) offer_derived(f, n, a, cost, end, L + 1);
+  }
+  return end;
+}
+
+void compute_reachability(State* state) {
+  const double t0 = cpu_now();
+  Fixpoint w;
+  fx = &w;
+  set_up(&w, state);
+  reset_bitarray(Hvar.ri_supp_bit_vect_facts, (size_t)gnum_ft_block);
+  touched_fact_words.clear();
+  reset_bitarray(Hvar.ri_supp_bit_vect_actions, (size_t)gnum_ef_block);
+  Hvar.ri_num_list_actions = 0;
+  const size_t aw = (size_t)gnum_ef_block;
+  int numeric_only_passes = 0;
+  int satisfied_before = count_satisfied(&w);
+  int last_productive = -1;
+  w.level = 0;
+  for (;;) {
+    w.changed_flag = false;
+    std::fill(w.new_actions.begin(), w.new_actions.end(), 0u);
+    for (int a = 0; a < gnum_ef_conn; a++) {
+      if (test_bit(w.activated.data(), (size_t)a) || gef_conn[a].level < 0 || Numeric.unsat_preconds[a] > 0) continue;
+      w.changed_flag = true;
+      if (gef_conn[a].level <= w.level) set_bit(w.new_actions.data(), (size_t)a);
+    }
+    bool activated_any = false;
+    if (w.changed_flag) {
+      for (size_t word = 0; word < aw; word++) {
+        uint32_t bits = w.new_actions[word];
+        while (bits != 0) {
+          int b = 31 - __builtin_clz(bits);
+          bits &= ~(1u << b);
+          int a = (int)(word << 5) + b;
+          if (a >= gnum_ef_conn || test_bit(w.activated.data(), (size_t)a)) continue;
+          activate(&w, a);
+          activated_any = true;
+        }
+      }
+    }
+    bool numeric_progress = numeric_phase(&w);
+    const int satisfied_now = count_satisfied(&w);
+    if (activated_any || satisfied_now > satisfied_before) {
+      numeric_only_passes = 0;
+      last_productive = w.level;
+    } else if (numeric_progress) {
+      numeric_only_passes++;
+    }
+    satisfied_before = satisfied_now;
+    if (numeric_progress && numeric_only_passes < MAX_NUMERIC_ONLY_PASSES) {
+      w.level++;
+      continue;
+    }
+    if (!w.changed_flag) {
+      // Passes that only widened bounds without effect do not count as
+      // levels of the fixpoint.
+      if (numeric_only_passes >= MAX_NUMERIC_ONLY_PASSES && w.level > last_productive + 1) w.level = last_productive + 1;
+      break;
+    }
+    w.level++;
+  }
+
+  set_init_computed_dg_costs();
+  // Facts the fixpoint did not reach are unreachable, as F says.
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    if (test_bit(w.reached.data(), (size_t)f)) continue;
+    gft_conn[f].reached = 0;
+    gft_conn[f].level = -1;
+  }
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    if (test_bit(w.activated.data(), (size_t)a)) continue;
+    gef_conn[a].reached = 0;
+    gef_conn[a].level = -1;
+  }
+  RvR.fixpoint_plan_length = w.level;
+  free(w.dp_counters);
+  Hvar.ri_activated_bit_vect_actions = nullptr;
+  fx = nullptr;
+  gfixpoint_time = cpu_now() - t0;
+}

@@ -1,60 +1,58 @@
-// Heuristic evaluation: the working record Hvar, the numeric reachability
-// record Numeric, and the reachability information computed from a state.
+// Reachability information from the initial state: the relaxed fixpoint
+// that prices every action at activation and records, per fact, its best
+// achiever with the number of actions, the cost and the time needed; the
+// predictions of an action's start, cost and action count; the relaxed plan
+// extracted from the arrays that prices an action's conditions.
 #pragma once
 
 #include <cstdint>
 
+#include "heuristic/hvar.h"
+
 struct State;
-struct dg_inform;
 
-// Working record of the heuristic (the fields the preprocessing touches).
-struct HvarRecord {
-  dg_inform** init_ri;           // per fact: reachability record at level -1
-  float* fact_earliest_time;     // per fact: earliest time in the fixpoint
-  uint32_t* bit_vect_facts;      // facts of the relaxed plan under construction
-  uint32_t* bit_vect_actions;    // actions of the relaxed plan under construction
-  int32_t* list_actions;         // MAX_LENGTH_H entries
-  int32_t* list_facts;           // MAX_LENGTH_H entries
-  dg_inform* dg_inform_block;    // current block of pooled records
-  dg_inform* dg_inform_free_list;
-  float* neg_eff_values;
-  uint32_t* neg_eff_bit_vect_cvars;
-  uint32_t* true_bit_vect_facts;  // relaxed state of a move evaluation
-  int32_t num_supp_preconds;
-  uint32_t* supp_preconds_bit_vect;
-  int32_t* supp_preconds_count;
-  int32_t* best_act_repeats;
-  int32_t* best_act_last_fact;
-  uint32_t* incons_target_facts;   // fact set of the inconsistency being costed
-  uint32_t* incons_bit_vect_facts;
-  int32_t* input_plan_uses;
-  float* common_level_max_values;      // relaxed numeric state of a move evaluation:
-  float* common_level_min_values;      // upper and lower bound per composite variable
-  uint32_t* common_level_bit_vect_cvars;  // comparisons found satisfiable on those bounds
-};
+// Precondition rules of the predictions (RvR.criprecond): above 5 relaxed
+// plan, 4 sum, anything else max.
+constexpr int CRIPRECOND_SUM = 4;
+constexpr int CRIPRECOND_RELAXED = 6;
 
-// Numeric reachability record shared with the ground-model analysis. The
-// per-comparison table of actions with numeric conditions joins it with the
-// reachability fixpoint.
-struct NumericRecord {
-  int32_t* unsat_preconds;  // per action: conditions not yet reached
-  uint32_t* cmp_bit_vect;   // composite variables that are comparisons
-  uint32_t** affects;       // per composite variable: the variables depending on it
-};
+// Consecutive passes that only numeric widening keeps alive (no action
+// activated, no comparison satisfied) before the fixpoint stops: a support
+// that needs more repetitions of one action than the action graph has levels
+// cannot be built by the search.
+constexpr int MAX_NUMERIC_ONLY_PASSES = 3000;
 
-#define MAX_LENGTH_H 65536
-#define BEST_ACT_INITIAL (-2)
-
-extern HvarRecord Hvar;
-extern NumericRecord Numeric;
-
-// Allocate the per-fact and per-numeric-variable reachability arrays.
-void allocate_reachability_information_data();
-void allocate_reachability_compvar_information_data();
-
-// Computes the reachability information of every fact and comparison from
-// `state`.
+// Runs the fixpoint from the facts and values of `state`; fills the
+// reachability arrays, the first levels of facts and actions, the level -1
+// records and RvR.fixpoint_plan_length.
 void compute_reachability(State* state);
 
-// Offers a best achiever of `fact` to the reachability arrays.
+// CPU seconds of the last compute_reachability (for measurements).
+extern double gfixpoint_time;
+
+// Offers an achiever of `fact` to the arrays.
 void cri_insert_ftcost(int fact, int num_actions, int best_action, float cost, float time);
+
+// Prices action `ef` at activation in pass `level` and offers its effects;
+// returns the predicted end time, or a negative value when its timed windows
+// cannot be met. `reached` and `dp_counters` are the fixpoint's fact set and
+// derived-rule counters; *changed is set when an action became applicable.
+float cri_activate_distgraph_ef(int ef, uint32_t* reached, int32_t* dp_counters, int level, bool* changed);
+
+// Appends the timed facts among the conditions of `ef` to Hvar.timed_preconds.
+void insert_timed_preconds_in_Hvar(int ef);
+
+// Predictions (the action's own cost and the action itself included).
+float cri_predict_duration(int ef, float* start);
+float cri_predict_cost_max(int ef, int* num_actions);
+float cri_predict_cost_sum(int ef, int* num_actions);
+float cri_predict_cost_relaxed(int ef, float* time, int* num_actions);
+
+// Relaxed plan from the arrays: supports one condition (fact, or -c for
+// comparison c); adds an action `times` times.
+void cri_compute_fact_cost(int condition);
+int cri_compute_action_cost(int ef, int times);
+void cri_insert_best_for_comp_var(int cvar);
+
+// Best action of a level -1 record (read by the goal test).
+int init_ri_best_act(const dg_inform* ri);

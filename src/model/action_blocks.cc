@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 static const char* const kModule = "action_blocks";
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
-#include "graph/action_subgraph.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
-#include "model/bits.h"
-#include "model/names.h"
+#include "base/bits.h"
+#include "grounding/names.h"
+#include "model/graph_callbacks.h"
 
 static const char* const kModule = "derivedpred";
 
@@ -112,8 +112,8 @@ int calc_all_derived_predicates(int level, int mode, int32_t** list) {
   change_list_start();
   int32_t** counters = &gnum_dp_precs;
   if (level >= 0) {
-    facts = vectlevel[level]->fact_vect;
-    counters = &vectlevel[level]->dp_num_prec;
+    facts = level_fact_vect(level);
+    counters = level_dp_num_prec(level);
   }
   // Every counter is recounted by the sweep, so a missing vector is made
   // whatever the mode.
@@ -261,7 +261,7 @@ static bool review(int level) {
       }
       if (firing == 0 || test_bit(facts, d)) continue;
       if (propagate(d, level, 1, first)) changed = true;
-      if (level >= 0) vectlevel[level]->fact[d].w_is_dp_true = static_cast<int16_t>(firing);
+      if (level >= 0) set_level_dp_true(level, d, static_cast<int16_t>(firing));
       if (trace) printf("\nFIXED %d", test_bit(facts, d) ? 1 : 0);
       fixed = true;
     }
@@ -277,8 +277,8 @@ int calc_new_derived_predicates(int fact, int level, int mode, int32_t** list) {
   reset_bitarray(prop_dp_index, gnum_dp_block);
   if (level_skipped(level)) return 0;
   if (level >= 0) {
-    facts = vectlevel[level]->fact_vect;
-    gnum_dp_precs = vectlevel[level]->dp_num_prec;
+    facts = level_fact_vect(level);
+    gnum_dp_precs = *level_dp_num_prec(level);
   }
   const bool is_true = test_bit(facts, fact);
   if ((mode == 1) == is_true) return 0;

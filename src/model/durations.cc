@@ -8,15 +8,15 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
-#include "model/bits.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "base/bits.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
-#include "model/plops.h"
+#include "grounding/plops.h"
 #include "pddl/memory.h"
 
 int32_t* tmp_dur_rvals = nullptr;

@@ -9,26 +9,27 @@
 #include <utility>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
-#include "forward/search.h"
-#include "graph/action_subgraph.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
-#include "heuristic/reach.h"
 #include "model/derivedpred.h"
+#include "model/graph_callbacks.h"
+#include "model/heuristic_callbacks.h"
 #include "model/mutex_links.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
+#include "model/numeric_reach.h"
 #include "model/queries.h"
-#include "pddl/output.h"
-#include "plans/output.h"
+#include "grounding/plans_callbacks.h"
+#include "grounding/ground_output.h"
 
 uint32_t** FT_FT_mutex = nullptr;
 uint32_t** FT_EF_mutex = nullptr;
 uint32_t** EF_FT_mutex = nullptr;
 uint32_t** EF_EF_mutex = nullptr;
 int gnum_mutex = 0;
+NumericRecord Numeric;
 int total_ft_ft_mutex = 0;
 int total_ft_ef_mutex = 0;
 int total_ef_ft_mutex = 0;
@@ -459,12 +460,7 @@ void calc_mutex(State* initial) {
   Numeric.affects = alloc_matrix((size_t)gnum_comp_var, (size_t)gnum_block_compvar);
   for (int i = 0; i < gnum_comp_var; i++) add_affects_list(i, Numeric.affects[i]);
 
-  if (RvR.heuristic >= 0 && Hvar.init_ri == nullptr) {
-    Hvar.init_ri = tav_alloc<dg_inform*>((size_t)gnum_ft_conn, "mutex", __LINE__);
-    Hvar.fact_earliest_time = tav_alloc<float>((size_t)gnum_ft_conn, "mutex", __LINE__);
-    Hvar.bit_vect_facts = alloc_vect(words);
-    Hvar.bit_vect_actions = alloc_vect((size_t)gnum_ef_block);
-  }
+  if (RvR.heuristic >= 0) allocate_initial_reachability_records(words);
 
   if (F == nullptr) F = alloc_vect(words);
   else reset_bitarray(F, words);
@@ -592,8 +588,11 @@ int are_goal_reachable_and_non_mutex() {
     int g = ggoal_state.facts[i];
     if (g < 0) continue;
     bool unreachable = gft_conn[g].level < 0;
-    if (!unreachable && Hvar.init_ri != nullptr && Hvar.init_ri[g] != nullptr) {
-      int best = init_ri_best_act(Hvar.init_ri[g]);
+    // Without action pricing (heuristic below 1) the records hold no
+    // achievers and the first level decides alone.
+    const dg_inform* ri = unreachable || RvR.heuristic < 1 ? nullptr : initial_reachability_record(g);
+    if (ri != nullptr) {
+      int best = init_ri_best_act(ri);
       unreachable = best < 0 && best != BEST_ACT_INITIAL;
     }
     if (!unreachable) continue;

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/bits.h"
+#include "base/bits.h"
 
 struct State;
 

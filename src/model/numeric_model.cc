@@ -6,18 +6,18 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
-#include "forward/search.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/durations.h"
-#include "model/names.h"
-#include "model/plops.h"
+#include "grounding/names.h"
+#include "grounding/plops.h"
+#include "model/plans_callbacks.h"
 #include "model/prune.h"
 #include "pddl/memory.h"
-#include "plans/output.h"
+#include "grounding/plans_callbacks.h"
 
 float* gcomp_var_value_start = nullptr;
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "pddl/pddl.h"
 
 // At most this many r-values per numeric-effect descriptor (99 are usable).

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
-#include "model/bits.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "base/bits.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "pddl/memory.h"
 
 uint32_t* gis_not_appliable = nullptr;

@@ -1,11 +1,11 @@
 #include "model/queries.h"
 
-#include "driver/utilities.h"
-#include "graph/action_subgraph.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
-#include "heuristic/reach.h"
-#include "model/bits.h"
+#include "base/bits.h"
+#include "model/graph_callbacks.h"
+#include "model/heuristic_callbacks.h"
 
 static int in_list(const int32_t* list, int count, int f) {
   if (list == nullptr) return 0;
@@ -71,10 +71,10 @@ int is_fact_in_delete_effects_start(int ef, int f) {
 
 int fact_is_supported(int f, int level) {
   if (f < 0) return is_num_prec_satisfied(f, level);
-  return test_bit(vectlevel[level]->fact_vect, f) ? 1 : 0;
+  return test_bit(level_fact_vect(level), f) ? 1 : 0;
 }
 
 int is_fact_supported_in_relaxed_plan(int f) {
   if (f < 0) return is_num_prec_satisfied_in_common_level(f);
-  return test_bit(Hvar.true_bit_vect_facts, f) ? 1 : 0;
+  return test_bit(relaxed_state_facts(), f) ? 1 : 0;
 }

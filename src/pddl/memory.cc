@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 namespace {
 
@@ -20,9 +20,7 @@ enum Site {
   SITE_PL_OPERATOR,
   SITE_PL_OPERATOR_NAME,
   SITE_VAR_LIST,
-  SITE_VAR_LIST_NAME,
-  SITE_INT_LIST,
-  SITE_INT_LIST_POOL,
+  SITE_VAR_LIST_NAME,  // 10; 11 and 12 are the IntList sites (base/int_list.cc)
 };
 
 template <typename T>
@@ -38,8 +36,6 @@ char* copy_text(const char* s, int site) {
 }
 
 }  // namespace
-
-IntList* old_list = nullptr;
 
 char* new_Token(int len) {
   return static_cast<char*>(tav_calloc(len > 0 ? (size_t)len : 1, 1, kModule, SITE_TOKEN));
@@ -199,30 +195,4 @@ VarList* copy_VarList(const VarList* list) {
     tail = &c->next;
   }
   return head;
-}
-
-IntList* new_IntList() { return alloc_record<IntList>(SITE_INT_LIST); }
-
-IntList* get_IntList() {
-  if (old_list == nullptr) return alloc_record<IntList>(SITE_INT_LIST_POOL);
-  IntList* c = old_list;
-  old_list = c->next;
-  c->next = nullptr;
-  return c;
-}
-
-void trash_IntList(IntList* list) {
-  if (list == nullptr) return;
-  IntList* last = list;
-  while (last->next != nullptr) last = last->next;
-  last->next = old_list;
-  old_list = list;
-}
-
-void free_intlist(IntList* list) {
-  while (list != nullptr) {
-    IntList* next = list->next;
-    free(list);
-    list = next;
-  }
 }

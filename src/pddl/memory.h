@@ -1,11 +1,12 @@
-// Constructors, deep copies and destructors of the parse-tree records, the
-// variable-binding list and the integer list with its pool of free cells.
-// Every allocation is checked; exhausted memory ends the process through
-// tav_no_memory with status 1.
+// Constructors, deep copies and destructors of the parse-tree records and
+// the variable-binding list; the integer list and its pool are in
+// base/int_list.h. Every allocation is checked; exhausted memory ends the
+// process through tav_no_memory with status 1.
 #pragma once
 
 #include <cstdint>
 
+#include "base/int_list.h"
 #include "pddl/pddl.h"
 
 // A chain of bindings of variable names to constants.
@@ -14,15 +15,6 @@ struct VarList {
   int32_t constant;  // index of the bound constant
   VarList* next;
 };
-
-// A cell of a list of ints.
-struct IntList {
-  int32_t item;
-  IntList* next;
-};
-
-// Pool of free IntList cells, a plain chain through `next`.
-extern IntList* old_list;
 
 // ---- Parse-tree records ---------------------------------------------------
 
@@ -57,14 +49,3 @@ void free_TypedListList(TypedListList* list);
 
 VarList* new_VarList(const char* name, int constant);
 VarList* copy_VarList(const VarList* list);
-
-// ---- Integer lists ----------------------------------------------------------
-
-// A fresh zero-filled cell, never from the pool.
-IntList* new_IntList();
-// The first pooled cell (next cleared, item left as it was), or a fresh one.
-IntList* get_IntList();
-// Gives a whole chain back to the pool, in front of the cells already there.
-void trash_IntList(IntList* list);
-// Releases every cell of the chain to the system.
-void free_intlist(IntList* list);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "pddl/memory.h"
 
 TokenList* new_word(const char* text) {

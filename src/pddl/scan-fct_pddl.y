@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "pddl/memory.h"
 #include "pddl/pddl.h"
 #include "pddl/reader.h"

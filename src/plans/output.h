@@ -3,17 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
-// One action of a plan list.
-struct PlanAction {
-  int32_t act_pos;       // index into gef_conn
-  float start_time;
-  float duration;
-  float cost;
-  int32_t placed_level;  // -1 when made
-  PlanAction* next;
-  PlanAction* previous;
-};
+#include "grounding/plans_callbacks.h"
+#include "model/plans_callbacks.h"
+#include "plans/plan_lists.h"
 
 // Best plan of the quality mode, written with the quality-mode plan file.
 struct QualityModePlanInfo {
@@ -28,23 +22,30 @@ extern QualityModePlanInfo plan_info_for_quality_mode;
 // "-ps": directory text shown before the plan file name.
 extern char gpath_sol_file_name[256];
 
-// Writes the plan file of the current plan; -1.0 writes "no solution".
-void store_plan(double search_time);
+struct ActionNode;
+
+// Writing the plan file (store_plan) is declared in grounding/plans_callbacks.h:
+// it writes the current plan through the writer the problem and the mode
+// call for; a negative search time writes "no solution". Nothing with
+// "-noout" or while RvR.store_this_plan is 0. A plan file that cannot be
+// written ends the run with status 1.
+
+// The writers: STRIPS (from RvR.plan_actions), quality mode (from
+// RvR.temporal_plan_actions) and temporal (from levels 0 .. n - 1 of the
+// action graph). `problem_name` names the plan file; `t` is the search time.
+void store_strips_plan(int n, const char* problem_name, double t);
+void store_temporal_plan_for_quality_mode(const char* problem_name, double t);
+void store_temporal_plan(int n, const char* problem_name, double t);
+
+// The metadata of one plan action on its temporal plan line; `start` is the
+// start time written on the line.
+void store_action_metada(FILE* fp, ActionNode* node, float start);
 
 // Reads the input plan at `path` into *list.
 void load_pddl2_plan(char* path, PlanAction** list, int mode);
-
-// Saves the actions of levels 0 .. plan_length into a fresh list in *list.
-void save_curr_plan(int plan_length, PlanAction** list);
 
 // Diagnostic dumps.
 void print_parser_info_for_debug();
 void print_mutex_result();
 void print_matrs();
-void print_efconn();
-void print_cond_efconn();
-void print_numeric_effect();
-void print_numeric_cond_effect();
 
-// Index in gconstants of the constant named `name`; ends the run when none.
-int get_index_of_constant(char* name);

@@ -2,11 +2,11 @@
 // of mutex conflicts and the count of an action's useful effects.
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "graph/action_subgraph.h"
 #include "graph/search_callbacks.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/queries.h"
 
 // The real one raises lambda_me of the action (clamped to its range) and

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 int LocalSearch(State*, State*, PlanAction**) {
   tav_fatal(stderr, 1, "\nTAV: local search is not available in this build\n");

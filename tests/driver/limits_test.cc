@@ -5,12 +5,13 @@
 
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
+#include "driver/planner_info.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "model/mutex.h"
 #include "grounding/inst_hard.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 
 namespace {
 

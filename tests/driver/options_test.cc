@@ -7,7 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
+#include "driver/options.h"
 #include "plans/output.h"
 
 namespace {

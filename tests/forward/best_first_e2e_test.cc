@@ -8,15 +8,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "driver/preprocess.h"
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
-#include "pddl/output.h"
+#include "grounding/derived_rules.h"
+#include "grounding/ground_output.h"
 #include "support/run_tav.h"
 
 namespace {
@@ -27,13 +29,30 @@ bool contains(const int32_t* list, int n, int f) {
   return false;
 }
 
+// Replaces the derived facts of the state by what the rules derive from
+// its other facts, rule by rule until nothing changes.
+void derive(std::set<int>* state) {
+  if (!RvR.derived_predicates) return;
+  for (auto it = state->begin(); it != state->end();)
+    it = gft_conn[*it].fact_type == FT_DERIVED ? state->erase(it) : std::next(it);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int r = 0; r < gnum_dp_conn; r++) {
+      bool fires = true;
+      for (int k = 0; k < gdp_conn[r].num_PC && fires; k++) fires = state->count(gdp_conn[r].PC[k]) > 0;
+      if (fires && state->insert(gdp_conn[r].add).second) changed = true;
+    }
+  }
+}
+
 // Applies the plan sequentially: every operator needs an action whose
 // conditions (at start, over all, at end; the latter two may come from its
 // own at-start adds) hold, and every such action's effects take place, a
-// delete over an add. Prints "replay: ok" when the goal facts hold at the
+// delete over an add of another action; derived facts follow the rules. Prints "replay: ok" when the goal facts hold at the
 // end, else where it failed.
 void replay_plan() {
   std::set<int> state(ginitial_state.facts, ginitial_state.facts + ginitial_state.num_facts);
+  derive(&state);
   for (int step = 0; step < gnum_plan_ops; step++) {
     const OpConn& o = gop_conn[gplan_ops[step]];
     std::set<int> adds, dels;
@@ -52,7 +71,8 @@ void replay_plan() {
       if (!ok) continue;
       any = true;
       adds.insert(e.A, e.A + e.num_A);
-      dels.insert(e.D, e.D + e.num_D);
+      for (int i = 0; i < e.num_D; i++)
+        if (!contains(e.A, e.num_A, e.D[i])) dels.insert(e.D[i]);
       if (e.sf != nullptr) {
         for (int i = 0; i < e.sf->num_A_start; i++)
           if (!contains(e.D, e.num_D, e.sf->A_start[i])) adds.insert(e.sf->A_start[i]);
@@ -67,6 +87,7 @@ void replay_plan() {
     for (int f : dels) state.erase(f);
     for (int f : adds)
       if (f >= 0 && !dels.count(f)) state.insert(f);
+    derive(&state);
   }
   for (int i = 0; i < ggoal_state.num_facts; i++)
     if (ggoal_state.facts[i] >= 0 && !state.count(ggoal_state.facts[i])) {
@@ -155,6 +176,36 @@ const char* kAdlProblem = R"(
   (:goal (and (inspected) (exists (?l - lamp) (and (on ?l) (not (wired ?l)))))))
 )";
 
+// A room is lit while one of its switches is on; reading needs light.
+const char* kDerivedDomain = R"(
+(define (domain lights)
+  (:requirements :strips :typing :derived-predicates)
+  (:types switch room)
+  (:predicates (off ?s - switch) (on ?s - switch) (controls ?s - switch ?r - room)
+               (lit ?r - room) (read ?r - room))
+  (:derived (lit ?r - room) (exists (?s - switch) (and (controls ?s ?r) (on ?s))))
+  (:action press
+    :parameters (?s - switch)
+    :precondition (off ?s)
+    :effect (and (on ?s) (not (off ?s))))
+  (:action release
+    :parameters (?s - switch)
+    :precondition (on ?s)
+    :effect (and (off ?s) (not (on ?s))))
+  (:action read
+    :parameters (?r - room)
+    :precondition (lit ?r)
+    :effect (read ?r)))
+)";
+
+const char* kDerivedProblem = R"(
+(define (problem lights-2)
+  (:domain lights)
+  (:objects s1 s2 s3 - switch hall study - room)
+  (:init (off s1) (off s2) (on s3) (controls s1 hall) (controls s2 study) (controls s3 study))
+  (:goal (and (read hall) (read study) (lit hall))))
+)";
+
 // Two tokens for three jobs: every pair of goals can be reached, all three
 // cannot.
 const char* kTokensDomain = R"(
@@ -185,6 +236,7 @@ TEST(BestFirstSearch, FindsPlansThatReachTheGoal) {
       {"strips", example("strips/domain.pddl"), example("strips/problem.pddl"), 7},
       {"durative", example("durative/domain.pddl"), example("durative/problem.pddl"), 4},
       {"adl", dir.write("lamps-d.pddl", kAdlDomain), dir.write("lamps-p.pddl", kAdlProblem), 6},
+      {"derived", dir.write("lights-d.pddl", kDerivedDomain), dir.write("lights-p.pddl", kDerivedProblem), 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,18 +262,19 @@ TEST(BestFirstSearch, ExhaustedSpaceProvesUnsolvability) {
 }
 
 // Search speed on corpus problems, printed for the record; runs only when
-// TAV_BFS_BENCH names a file of "domain problem" lines (paths relative to
-// the benchmark folder).
+// TAV_BFS_BENCH names a file of "domain problem" lines (absolute paths, or
+// relative to the benchmark folder).
 TEST(BestFirstSearch, StatesPerSecond) {
   const char* list = getenv("TAV_BFS_BENCH");
-  if (list == nullptr || benchmarks_dir().empty()) GTEST_SKIP() << "TAV_BFS_BENCH not set";
+  if (list == nullptr) GTEST_SKIP() << "TAV_BFS_BENCH not set";
+  auto resolve = [](const std::string& p) { return p[0] == '/' ? p : benchmarks_dir() + "/" + p; };
   FILE* f = fopen(list, "r");
   ASSERT_NE(f, nullptr);
   char d[512], p[512];
   while (fscanf(f, "%511s %511s", d, p) == 2) {
     TempDir dir;
-    const std::string dom = dir.copy_in(benchmarks_dir() + "/" + d, "d.pddl");
-    const std::string prob = dir.copy_in(benchmarks_dir() + "/" + p, "p.pddl");
+    const std::string dom = dir.copy_in(resolve(d), "d.pddl");
+    const std::string prob = dir.copy_in(resolve(p), "p.pddl");
     const TavRun run = run_captured([&] {
       std::vector<std::string> args = {"tav", "-o", dom, "-f", prob, "-speed"};
       std::vector<char*> argv;
@@ -245,6 +298,7 @@ TEST(BestFirstSearch, StatesPerSecond) {
     printf("%s %s: %s\n", d, p,
            at == std::string::npos ? ("status " + std::to_string(run.status)).c_str()
                                    : run.out.substr(at + 7, run.out.find('\n', at + 1) - at - 7).c_str());
+    fflush(stdout);
   }
   fclose(f);
 }

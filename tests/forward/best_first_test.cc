@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/fixpoint.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/expect_fatal.h"
 
@@ -86,7 +86,7 @@ class ForwardWorld : public testing::Test {
       }
       for (const List* l : {&x.pc, &x.overall, &x.end})
         for (int f : *l)
-          if (f >= 0) pc[(size_t)f].push_back((int)i);
+          if (f >= 0 && (pc[(size_t)f].empty() || pc[(size_t)f].back() != (int)i)) pc[(size_t)f].push_back((int)i);
       for (const List* l : {&x.add, &x.add_start})
         for (int f : *l)
           if (f >= 0) adders[(size_t)f].push_back((int)i);
@@ -205,11 +205,18 @@ TEST_F(ForwardWorld, DurativeConditionsCountInTheFixpoint) {
   drive.overall = {1};
   drive.end = {3};
   drive.del_start = {0};
-  build(4, {drive, {1, {0}, {3}, {}}}, {0, 1}, {2});
+  // A fact needed over all and at end stands in both lists; the fact's list
+  // names the action once.
+  Act twice{2, {}, {4}, {}};
+  twice.durative = true;
+  twice.overall = {1};
+  twice.end = {1};
+  build(5, {drive, {1, {0}, {3}, {}}, twice}, {0, 1}, {2});
   EXPECT_EQ(h({0, 1}, {2}), 2);  // the at-end condition 3 needs action 1 first
   EXPECT_EQ(h({0}, {2}), -1);    // the over-all condition is never reached
-  EXPECT_EQ(applicable({0, 1, 3}), (List{1, 0}));
-  EXPECT_EQ(applicable({0, 1}), (List{1}));
+  EXPECT_EQ(h({1}, {4}), 1);
+  EXPECT_EQ(applicable({0, 1, 3}), (List{1, 2, 0}));
+  EXPECT_EQ(applicable({0, 1}), (List{1, 2}));
 }
 
 // A numeric goal counts as reached only when it holds initially and no
@@ -272,9 +279,11 @@ TEST_F(ForwardWorld, SuccessorStates) {
             durative,
             {2, {5}, {1}, {}},  // not enabled in the states below
             keeps,
+            {4, {0}, {1, 4}, {4}},  // deletes and adds 4 at the same time
         },
         {0, 4}, {3});
-  EXPECT_EQ(successor({0, 4}, 0), (List{0, 4}));  // the delete wins
+  EXPECT_EQ(successor({0, 4}, 0), (List{0, 4}));  // the other action's delete wins
+  EXPECT_EQ(successor({0, 4}, 4), (List{0, 4, 1}));  // its own add wins
   int goal = -2;
   EXPECT_EQ(successor({4, 0}, 1, &goal), (List{4, 3, 2}));  // end adds before start adds
   EXPECT_EQ(goal, 3);

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "driver/preprocess.h"
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "graph/action_cost.h"
 #include "graph/action_subgraph.h"
@@ -23,9 +23,9 @@
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "base/bits.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "pddl/memory.h"
 #include "support/run_tav.h"
 

@@ -14,7 +14,11 @@ std::string example(const std::string& name) { return read_file(source_dir() + "
 // Courier facts: 8 (hand-free), 9 (at box hall), 11 (robot-at hall);
 // actions 14 (move hall kitchen), 4 (move kitchen hall), 8 (drop box hall).
 GraphRun courier(const std::string& script) {
-  return run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), script);
+  // The scripts were written for a graph of goal level 6 (the reachability
+  // fixpoint gives the goals level 5): fixed here, so that they test the
+  // graph alone.
+  return run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+                          "fixpoint 6\nstart 6\n" + script);
 }
 
 const char* kShopDomain = R"(

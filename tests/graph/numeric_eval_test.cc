@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/numeric.h"
 #include "grounding/records.h"
+#include "base/bits.h"
+#include "grounding/numeric.h"
 #include "heuristic/reach.h"
-#include "model/bits.h"
-#include "model/numeric.h"
 #include "support/expect_fatal.h"
 
 namespace {

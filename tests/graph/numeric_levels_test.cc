@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
 #include "graph/numeric.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
-#include "model/bits.h"
-#include "model/numeric.h"
+#include "base/bits.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "pddl/memory.h"
 #include "support/expect_fatal.h"

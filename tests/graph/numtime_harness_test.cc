@@ -1,7 +1,7 @@
 // Numeric replay and time check of the graph harness, run on whole plans
 // inserted and removed through the plan-change entry.
 //
-// "replay on" turns on two checks run after every script line: each level's
+// "value_checks on" turns on two checks run after every script line: each level's
 // numeric values equal a replay of the plan's numeric effects from level 0
 // (within the 0.01 tolerance of EQUAL), and every plan action starts no
 // earlier than its true at-start conditions hold, never before 0, and after
@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_harness.h"
 #include "graph/graph_records.h"
 #include "graph/ordering.h"
 #include "graph/plan_change.h"
 #include "grounding/connectivity.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/run_tav.h"
 
@@ -151,7 +151,7 @@ void ensure_input_plan_counts() {
 
 const bool registered =
     register_graph_check("numeric replay", check_numeric_replay) && register_graph_check("times", check_times) &&
-    register_graph_command("replay", [](const GraphArgs& a) { replay_on = a.words.at(1) == "on"; }) &&
+    register_graph_command("value_checks", [](const GraphArgs& a) { replay_on = a.words.at(1) == "on"; }) &&
     register_graph_command("plan_insert",
                            [](const GraphArgs& a) {
                              ensure_input_plan_counts();
@@ -180,7 +180,7 @@ std::string example(const std::string& name) { return read_file(source_dir() + "
 TEST(NumTimeHarness, FuelValuesFollowThePlanAtEveryStep) {
   ASSERT_TRUE(registered);
   GraphRun r = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
-                                "replay on\n"
+                                "value_checks on\n"
                                 "plan_insert (drive north south) 0\n"
                                 "plan_insert (refuel south) 1\n"
                                 "plan_insert (drive south east) 2\n"
@@ -204,7 +204,7 @@ TEST(NumTimeHarness, DurativeTimesRespectConditionsAndOrderings) {
   // sample at the base holds the rover there (the drive deletes its
   // position at start), the other rover is not delayed.
   GraphRun r = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
-                                "replay on\n"
+                                "value_checks on\n"
                                 "plan_insert (drive r1 base ridge) 0\n"
                                 "plan_insert (sample r1 ridge) 1\n"
                                 "plan_insert (drive r2 base crater) 2\n"

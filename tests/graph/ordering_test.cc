@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 
 namespace {
 

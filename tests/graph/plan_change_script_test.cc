@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "graph/action_cost.h"
 #include "graph/graph_harness.h"
@@ -24,10 +24,10 @@
 #include "graph/propagation.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/derivedpred.h"
-#include "model/names.h"
-#include "model/numeric.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "plan_world.h"
 #include "support/run_tav.h"
 

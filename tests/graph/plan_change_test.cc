@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "graph/plan_change.h"
 #include "graph/propagation.h"

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
@@ -16,9 +16,9 @@
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/derivedpred.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/queries.h"
 
 namespace plan_world {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_records.h"
 #include "graph/levels.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "support/expect_fatal.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "graph/graph_records.h"
 #include "graph/levels.h"
 #include "graph/ordering.h"
@@ -17,8 +17,8 @@
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
 #include "grounding/timed.h"
-#include "model/bits.h"
-#include "model/numeric.h"
+#include "base/bits.h"
+#include "grounding/numeric.h"
 
 namespace {
 

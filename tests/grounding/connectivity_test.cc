@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "grounding/ground_world.h"
-#include "model/names.h"
-#include "model/plops.h"
+#include "grounding/names.h"
+#include "grounding/plops.h"
 #include "support/expect_fatal.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
@@ -20,7 +20,7 @@
 #include "grounding/split.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "pddl/pddl.h"
 
 namespace ground_world {

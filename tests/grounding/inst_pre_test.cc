@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/pl_builder.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "pddl/reader_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/inst_easy.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_hard.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/inst_pre.h"
 #include "pddl/pddl.h"
 #include "grounding/wff_support.h"

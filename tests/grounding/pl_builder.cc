@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/inst_pre.h"
 #include "grounding/records.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "pddl/memory.h"
 
 namespace {

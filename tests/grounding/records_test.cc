@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "support/expect_fatal.h"
 
 namespace {

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/records.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 namespace rule_world {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_pre.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/normalize.h"
 #include "grounding/inst_pre.h"
 #include "pddl/pddl.h"

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "support/expect_fatal.h"
 
 namespace {

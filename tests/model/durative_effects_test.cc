@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "driver/preprocess.h"
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
-#include "model/names.h"
-#include "pddl/output.h"
+#include "grounding/names.h"
 #include "support/run_tav.h"
 
 namespace {

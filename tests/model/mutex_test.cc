@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "forward/search.h"
 #include "grounding/connectivity.h"
 #include "heuristic/reach.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/mutex.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "pddl/memory.h"
 
 namespace {

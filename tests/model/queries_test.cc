@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/utilities.h"
+#include "base/fatal.h"
+#include "base/settings.h"
 #include "graph/action_subgraph.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
 #include "heuristic/reach.h"
-#include "model/bits.h"
+#include "base/bits.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
-#include "model/bits.h"
+#include "base/bits.h"
 #include "model/durations.h"
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 #include "model/numeric_model.h"
-#include "model/plops.h"
+#include "grounding/plops.h"
 #include "model/prune.h"
 #include "support/expect_fatal.h"
 

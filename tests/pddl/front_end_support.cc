@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "driver/utilities.h"
-#include "model/numeric.h"
+#include "base/settings.h"
+#include "grounding/numeric.h"
 #include "pddl/parse.h"
 #include "pddl/reader_support.h"
 

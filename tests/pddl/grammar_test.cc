@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "pddl/memory.h"
 #include "pddl/pddl.h"
 #include "pddl/reader_support.h"

@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "pddl/memory.h"
+#include "grounding/ground_output.h"
 #include "pddl/output.h"
 #include "pddl/reader_support.h"
 

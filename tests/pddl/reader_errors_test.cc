@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "pddl/pddl.h"
 #include "pddl/reader_support.h"
 #include "support/run_tav.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "pddl/front_end_support.h"
 #include "pddl/parse.h"
 #include "pddl/reader_support.h"

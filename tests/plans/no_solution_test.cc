@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "plans/output.h"
 #include "support/run_tav.h"
 

@@ -90,7 +90,9 @@ std::string TempDir::copy_in(const std::string& src, const std::string& name) co
 std::string source_dir() { return TAV_SOURCE_DIR; }
 
 std::string benchmarks_dir() {
-  std::string d = source_dir() + "/../shared/benchmarks";
+  // TAV_BENCHMARKS names the corpus for a source tree without ../shared.
+  const char* env = getenv("TAV_BENCHMARKS");
+  std::string d = env != nullptr && *env != '\0' ? std::string(env) : source_dir() + "/../shared/benchmarks";
   return fs::exists(d + "/instances.tsv") ? d : "";
 }
 

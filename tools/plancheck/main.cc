@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "pddl/pddl.h"
 #include "plan_file.h"
 #include "simulate.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "eval.h"
 
 World gw;

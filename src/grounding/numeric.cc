@@ -1,12 +1,12 @@
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
-#include "graph/action_subgraph.h"
-#include "model/bits.h"
+#include "base/fatal.h"
+#include "grounding/graph_callbacks.h"
+#include "base/bits.h"
 #include "pddl/pddl.h"
 
 const char* goperator_table[NUM_OPERATOR_NAMES] = {
@@ -98,8 +98,8 @@ void allocate_after_parser() {
   gcomp_var_value = tav_alloc<float>(max_num_value, kModule, 3);
   gcomp_var_value_before = tav_alloc<float>(max_num_value, kModule, 4);
   gis_inertial = tav_alloc<uint32_t>(bit_words(max_num_value), kModule, 5);
-  // TODO: allocate Hvar.list_actions and Hvar.list_facts (65536 ints each)
-  // here once the heuristic's working record exists.
+  // The heuristic's relaxed-plan lists are allocated with its reachability
+  // arrays.
 }
 
 NumVar* new_NumVar() { return tav_alloc<NumVar>(1, kModule, 6); }
@@ -471,9 +471,7 @@ void print_NumVar(const NumVar* numvar, int c, int level) {
     arg(numvar->args[i]);
   }
   float value = numvar->value;
-  if (level >= 0 && level <= MAX_PLAN_LENGTH && vectlevel[level] != nullptr &&
-      vectlevel[level]->numeric.values != nullptr && c >= 0) {
-    value = vectlevel[level]->numeric.values[c];
-  }
+  const float* level_values = level >= 0 && c >= 0 ? level_numeric_values(level) : nullptr;
+  if (level_values != nullptr) value = level_values[c];
   printf(") = %f", value);
 }

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 
 constexpr size_t NAME_BUF_SIZE = 256;
 extern char temp_name[NAME_BUF_SIZE];

@@ -1,5 +1,6 @@
-// Settings of a run, the command line, and the run-time utilities of the
-// driver: process-time stamps, phase times and the pre-processing limits.
+// Settings of a run: the command-line record, the parameters and run state
+// shared by every subsystem, process-time stamps, phase times and the
+// pre-processing limits.
 #pragma once
 
 #include <sys/times.h>
@@ -7,7 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct State;
+#include "base/state.h"
+
 struct PlanAction;
 struct PlNode;
 struct ActionNode;
@@ -301,34 +303,9 @@ extern State ggoal_state;
 // action graph's working records.
 void initialize_preset_values();
 
-// Reads the option words into RvR, gcmd_line, seed and gpath_sol_file_name.
-// False when the command line is not usable (the caller prints the usage).
-// Two different modes end the process with status 0; an over-long word value
-// or a number out of range ends it with status 1.
-bool process_command_line(int argc, char** argv);
-
-// Prints the usage text on standard output.
-void tav_usage();
-
-// Number of option words that process_command_line knows.
-size_t tav_option_count();
-
-// Joins the argument words into gcomm_line, each followed by one blank. A
-// command line longer than the buffer is cut at 511 characters.
-void build_command_line(int argc, char** argv);
-
-// Builds `prefix` + `name` into `out` (256 bytes); a result longer than 255
-// characters ends the run with a message naming `what`, status 1.
-void join_input_path(char* out, const char* prefix, const char* name, const char* what);
-
 // CPU seconds (user + system ticks, 100 per second) between two stamps.
 float DeltaTime(struct tms start, struct tms end);
 
 // Tests the pre-processing limits ("-L", "-T"/"-cputime",
 // "-optimization_cpu_time"); returns 1 or ends the run with status 1.
 int check_time_and_length(int plan_length);
-
-// Prints the phase-time statistics block, with the counts of grounding
-// (inst_easy.h, inst_hard.h, inst_final.h), of the numeric model
-// (numeric.h) and of the mutex relations (mutex.h).
-void output_planner_info();

@@ -1,9 +1,9 @@
-#include "model/plops.h"
+#include "grounding/plops.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "grounding/records.h"
 
 SpecialFacts* new_SpecialFacts() { return tav_alloc<SpecialFacts>(1, "inst_utils", __LINE__); }

@@ -1,12 +1,12 @@
-#include "model/names.h"
+#include "grounding/names.h"
 
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 #include "pddl/pddl.h"
-#include "driver/utilities.h"
+#include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"

@@ -1,11 +1,11 @@
-#include "model/bits.h"
+#include "base/bits.h"
 
 #include <cinttypes>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "base/fatal.h"
 
 int gnum_ft_block = 0;
 int gnum_ef_block = 0;

@@ -1,4 +1,4 @@
-#include "model/numeric.h"
+#include "grounding/numeric.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/bits.h"
+#include "base/bits.h"
 #include "support/expect_fatal.h"
 
 namespace {

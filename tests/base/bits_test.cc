@@ -1,4 +1,4 @@
-#include "model/bits.h"
+#include "base/bits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/names.h"
+#include "grounding/names.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "grounding/dumps.h"
 #include "grounding/ground_world.h"
-#include "pddl/output.h"
+#include "grounding/ground_output.h"
 #include "support/expect_fatal.h"
 
 namespace {

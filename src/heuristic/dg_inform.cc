@@ -1,0 +1,439 @@
+#include "heuristic/dg_inform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "graph/graph_records.h"
+#include "graph/levels.h"
+#include "graph/mutex_level.h"
+#include "grounding/connectivity.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
+
+int32_t dg_level_minus_one = -1;
+
+namespace {
+
+const char* const kModule = "H_relaxed";
+
+bool traced() { return RvR.info_search > 4 && RvR.verbose; }
+
+// Gives a record back to the free list, emptied.
+void release(dg_inform* r) {
+  r->num_actions = -1;
+  r->best_act = -1;
+  r->cost = r->duration = r->totcost = 0.0f;
+  r->level = nullptr;
+  r->stop = 0;
+  r->next = nullptr;
+  r->next_in_level = nullptr;
+  r->prev = Hvar.dg_inform_free_list;
+  Hvar.dg_inform_free_list = r;
+}
+
+void allocate_level_lists(GraphLevel* gl) {
+  gl->dg_facts = tav_alloc<dg_inform*>((size_t)gnum_ft_conn, kModule, __LINE__);
+  gl->dg_facts_vect = alloc_vect((size_t)gnum_ft_block);
+}
+
+// "-ri_list": the head records of a fact's lists at the levels form one
+// chain through prev (lower) and next (higher), ending at the level -1
+// record.
+
+// Links `r`, the new head at level `lev`, just above the head of the nearest
+// lower level with a list for f, or above the level -1 record.
+void link_into_chain(int f, int lev, dg_inform* r) {
+  dg_inform* below = nullptr;
+  int found = -1;
+  for (int l = lev - 1; l >= 0 && below == nullptr; l--) {
+    GraphLevel* g = vectlevel[l];
+    if (g != nullptr && g->dg_facts != nullptr && g->dg_facts[f] != nullptr) {
+      below = g->dg_facts[f];
+      found = l;
+    }
+  }
+  if (below == nullptr) below = Hvar.init_ri[f];
+  if (traced()) printf("\nSRI: Find a previous dg_fact_node fact_pos: fact_pos %d at level: %d", f, found);
+  if (below == nullptr) return;
+  r->prev = below;
+  r->next = below->next;
+  if (below->next != nullptr) below->next->prev = r;
+  below->next = r;
+}
+
+// `r` takes the chain place of the old head `old`.
+void take_chain_place(dg_inform* old, dg_inform* r) {
+  r->prev = old->prev;
+  r->next = old->next;
+  if (old->prev != nullptr && old->prev->next == old) old->prev->next = r;
+  if (old->next != nullptr && old->next->prev == old) old->next->prev = r;
+  old->prev = old->next = nullptr;
+}
+
+void ensure_intermediate() {
+  if (Hvar.intermediate_ri == nullptr)
+    Hvar.intermediate_ri = tav_alloc<dg_inform*>((size_t)gnum_ft_conn, kModule, __LINE__);
+}
+
+bool related_holds(const dg_inform* r, int l) {
+  return r->related_fact == -1 || test_bit(vectlevel[l]->fact_vect, (size_t)r->related_fact);
+}
+
+// "-ri_list": the first valid record of f's list at level l. Stale records
+// are removed, a head handing its chain place on to its successor; a stale
+// last record leaves the list and the chain as well. Returns null when no
+// record is valid, with *below set to the chain record under the removed
+// head (or null).
+dg_inform* first_valid_chained(int f, int l, dg_inform** below) {
+  GraphLevel* gl = vectlevel[l];
+  *below = nullptr;
+  dg_inform** slot = &gl->dg_facts[f];
+  while (*slot != nullptr) {
+    dg_inform* r = *slot;
+    if (related_holds(r, l)) return r;
+    const bool head = slot == &gl->dg_facts[f];
+    dg_inform* next = r->next_in_level;
+    if (head) {
+      if (next != nullptr) {
+        take_chain_place(r, next);
+      } else {
+        *below = r->prev;
+        if (r->prev != nullptr && r->prev->next == r) r->prev->next = r->next;
+        if (r->next != nullptr && r->next->prev == r) r->next->prev = r->prev;
+        r->prev = r->next = nullptr;
+        clear_bit(gl->dg_facts_vect, (size_t)f);
+      }
+    }
+    *slot = next;
+    release(r);
+  }
+  return nullptr;
+}
+
+bool better(const dg_inform* a, const dg_inform* b) {
+  return a->num_actions < b->num_actions || (a->num_actions == b->num_actions && a->totcost < b->totcost);
+}
+
+int get_chained_fact_cost(int f, int level, dg_inform** out) {
+  int l = get_prev(level);
+  while (l >= 0) {
+    GraphLevel* gl = vectlevel[l];
+    if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) {
+      l = get_prev(l);
+      continue;
+    }
+    dg_inform* below = nullptr;
+    dg_inform* answer = first_valid_chained(f, l, &below);
+    if (answer == nullptr) {
+      // Go on with the record below in the chain, at its own level.
+      if (below != nullptr && below->level != nullptr && *below->level >= 0 && *below->level < l) l = *below->level;
+      else l = get_prev(l);
+      continue;
+    }
+    int answer_level = l;
+    dg_inform* first = gl->dg_facts[f];
+    if (first->stop != 1) {
+      dg_inform* down = nullptr;
+      for (dg_inform* r = first->prev; r != nullptr; r = down) {
+        // The record may leave the chain below while its level is examined.
+        down = r->prev;
+        const int rl = r->level != nullptr ? *r->level : -1;
+        if (rl < 0) break;  // the level -1 record has no level list to answer from
+        const bool last = r->stop == 1;
+        if (r->best_act == answer->best_act) {
+          if (last) break;
+          continue;
+        }
+        if (better(r, answer)) {
+          dg_inform* ignored = nullptr;
+          dg_inform* candidate = first_valid_chained(f, rl, &ignored);
+          if (candidate != nullptr && better(candidate, answer)) {
+            answer = candidate;
+            answer_level = rl;
+            if (traced()) {
+              char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+              printf("\n GRI3: Find better RI: fact %s level %d best_action %s num_action %d duration %.2f cost %.2f",
+                     print_ft_name_string(f, fact_name), rl, print_op_name_string(answer->best_act, act_name),
+                     answer->num_actions, (double)answer->duration, (double)answer->cost);
+            }
+          }
+        }
+        if (last) break;
+      }
+    }
+    *out = answer;
+    if (traced()) {
+      char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+      printf("\nGRI4: get fact reachability info: fact %s level %d best_action %s num_action %d duration %.2f cost %.2f",
+             print_ft_name_string(f, fact_name), answer_level, print_op_name_string(answer->best_act, act_name),
+             answer->num_actions, (double)answer->duration, (double)answer->cost);
+    }
+    return answer_level;
+  }
+  *out = Hvar.init_ri[f];
+  return 0;
+}
+
+}  // namespace
+
+dg_inform* calloc_dg_inform() {
+  if (Hvar.dg_inform_free_list != nullptr) {
+    dg_inform* r = Hvar.dg_inform_free_list;
+    Hvar.dg_inform_free_list = r->prev;
+    *r = dg_inform{};
+    return r;
+  }
+  if (Hvar.dg_inform_block == nullptr || Hvar.dg_inform_block_next >= DG_INFORM_BLOCK) {
+    Hvar.dg_inform_block = tav_alloc<dg_inform>(DG_INFORM_BLOCK, kModule, __LINE__);
+    Hvar.dg_inform_block_next = 0;
+  }
+  return &Hvar.dg_inform_block[Hvar.dg_inform_block_next++];
+}
+
+int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, int related_fact, float,
+                        float cost) {
+  const int lev = level != nullptr ? *level : -1;
+  GraphLevel* gl = lev >= 0 ? vectlevel[lev] : nullptr;
+  if (lev >= 0 && gl->dg_facts == nullptr) allocate_level_lists(gl);
+  if (gl != nullptr && related_fact != -1) {
+    // A conditional offer must beat the unconditional record.
+    for (dg_inform* r = gl->dg_facts[f]; r != nullptr; r = r->next_in_level) {
+      if (r->related_fact != -1) continue;
+      if (r->next_in_level != nullptr) printf("\nWarning some elements after related_fact=-1");
+      if (r->num_actions < num_actions || (r->num_actions == num_actions && r->cost <= cost)) return 0;
+      break;
+    }
+  }
+  if (gl != nullptr && related_fact == -1 && gl->dg_facts[f] != nullptr) {
+    delete_dg_fact_list(f, level);
+    gl->dg_facts[f] = nullptr;
+  }
+  dg_inform* r = calloc_dg_inform();
+  r->fact_pos = f;
+  r->level = level;
+  r->num_actions = num_actions;
+  r->best_act = best_act;
+  r->cost = cost;
+  r->duration = 0.0f;
+  r->stop = 0;
+  r->related_fact = related_fact;
+  r->next = r->prev = r->next_in_level = nullptr;
+  r->totcost = RvR.wcost * cost;
+  if (best_act < 0 && best_act != BEST_ACT_INITIAL) {
+    r->num_actions = MAXCOST;
+    r->cost = 1e7f;
+    r->totcost = 1e7f;
+  }
+  if (traced()) {
+    char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+    printf("\nUPDATE RI: fact reachability info: fact %s level %d best_action %s num_action %d duration %.2f cost %.2f",
+           print_ft_name_string(f, fact_name), lev, print_op_name_string(best_act, act_name), r->num_actions, 0.0,
+           (double)r->cost);
+  }
+  if (gl == nullptr) {
+    r->stop = 1;
+    r->level = &dg_level_minus_one;
+    if (Hvar.init_ri[f] != nullptr) release(Hvar.init_ri[f]);
+    Hvar.init_ri[f] = r;
+    return 1;
+  }
+  if (RvR.ri_list && gl->action.position >= 0 && check_mutex_noop(f, lev)) {
+    r->stop = 1;
+    if (traced()) {
+      char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];
+      printf("\nSRI: Mutex between %s at level %d and %s", print_ft_name_string(f, fact_name), lev,
+             print_op_name_string(gl->action.position, act_name));
+    }
+  }
+  if (gl->dg_facts[f] == nullptr) {
+    gl->dg_facts[f] = r;
+    set_bit(gl->dg_facts_vect, (size_t)f);
+    if (RvR.ri_list) link_into_chain(f, lev, r);
+    return 1;
+  }
+  if (RvR.ri_list && gl->dg_facts[f]->num_actions > r->num_actions) {
+    take_chain_place(gl->dg_facts[f], r);
+    r->next_in_level = gl->dg_facts[f];
+    gl->dg_facts[f] = r;
+    return 1;
+  }
+  // Sorted by action count, then cost: before the first record with the same
+  // count and a cost not below the new one, or with more actions.
+  dg_inform** slot = &gl->dg_facts[f];
+  while (*slot != nullptr) {
+    dg_inform* x = *slot;
+    if ((x->num_actions == r->num_actions && x->cost >= r->cost) || x->num_actions > r->num_actions) break;
+    slot = &x->next_in_level;
+  }
+  if (RvR.ri_list && slot == &gl->dg_facts[f]) take_chain_place(gl->dg_facts[f], r);
+  r->next_in_level = *slot;
+  *slot = r;
+  return 1;
+}
+
+dg_num_inform* update_num_dg_fact_list(int, int32_t*, int num_actions, int best_increase, int best_decrease,
+                                       int best_assign, float duration, float cost) {
+  dg_num_inform* r = tav_alloc<dg_num_inform>(1, kModule, __LINE__);
+  r->num_actions = num_actions;
+  r->best_increase_act = best_increase;
+  r->best_decrease_act = best_decrease;
+  r->best_assign_act = best_assign;
+  r->cost = cost;
+  r->duration = duration;
+  r->totcost = RvR.wcost * cost + RvR.wtime * duration;
+  r->level = &dg_level_minus_one;
+  r->stop = 1;
+  return r;
+}
+
+void delete_dg_fact_list(int f, int32_t* level) {
+  if (traced()) printf("\nSRI: Delete dg_fact_node fact_pos: %d level: %d", f, level != nullptr ? *level : -1);
+  if (level == nullptr || *level < 0) return;
+  GraphLevel* gl = vectlevel[*level];
+  if (gl->dg_facts == nullptr) return;
+  dg_inform* r = gl->dg_facts[f];
+  if (r != nullptr) {
+    // Out of the chain across levels: its neighbours meet.
+    if (r->prev != nullptr && r->prev->next == r) r->prev->next = r->next;
+    if (r->next != nullptr && r->next->prev == r) r->next->prev = r->prev;
+  }
+  while (r != nullptr) {
+    dg_inform* n = r->next_in_level;
+    release(r);
+    r = n;
+  }
+}
+
+void set_init_computed_dg_costs() {
+  RvR.dg_costs_computed++;
+  for (int f = 0; f < gnum_ft_conn; f++)
+    update_dg_fact_list(f, &dg_level_minus_one, Hvar.ri_num_actions[f], Hvar.ri_best_act[f], -1, Hvar.ri_time[f],
+                        Hvar.ri_cost[f]);
+  for (int c = 0; c < gnum_comp_var; c++) {
+    if (!test_bit(Numeric.cmp_bit_vect, (size_t)c)) continue;
+    if (Hvar.init_num_ri[c] != nullptr) free(Hvar.init_num_ri[c]);
+    Hvar.init_num_ri[c] =
+        update_num_dg_fact_list(c, &dg_level_minus_one, Hvar.ri_cvar_num_actions[c], Hvar.ri_best_increase_act[c],
+                                Hvar.ri_best_decrease_act[c], Hvar.ri_best_assign_act[c], Hvar.ri_cvar_time[c],
+                                Hvar.ri_cvar_cost[c]);
+  }
+}
+
+void set_computed_dg_costs(int l) {
+  GraphLevel* gl = vectlevel[l];
+  if (gl->dg_facts == nullptr) allocate_level_lists(gl);
+  const size_t words = (size_t)gnum_ft_block;
+  const uint32_t* mutex_row = nullptr;
+  if (RvR.cri_insertion_add_mutex && gl->action.position >= 0) mutex_row = gef_conn[gl->action.position].ft_mutex;
+  for (size_t w = 0; w < words; w++) {
+    uint32_t bits = Hvar.bit_vect_facts[w];
+    if (mutex_row != nullptr) bits |= mutex_row[w];
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      int f = (int)(w << 5) + b;
+      if (f >= gnum_ft_conn) break;
+      if (Hvar.ri_num_actions[f] > 0 || gl->fact[f].w_is_true > 0)
+        update_dg_fact_list(f, &gl->level, Hvar.ri_num_actions[f], Hvar.ri_best_act[f], -1, Hvar.ri_time[f],
+                            Hvar.ri_cost[f]);
+    }
+  }
+  gl->dg_computed = 1;
+}
+
+void reset_computed_dg_costs(int l) {
+  if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
+  GraphLevel* gl = vectlevel[l];
+  if (gl->dg_computed == 0 || gl->dg_facts == nullptr) {
+    gl->dg_computed = 0;
+    return;
+  }
+  const size_t words = (size_t)gnum_ft_block;
+  for (size_t w = 0; w < words; w++) {
+    uint32_t bits = gl->dg_facts_vect[w];
+    gl->dg_facts_vect[w] = 0;
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      int f = (int)(w << 5) + b;
+      delete_dg_fact_list(f, &gl->level);
+      gl->dg_facts[f] = nullptr;
+    }
+  }
+  gl->dg_computed = 0;
+}
+
+int get_dg_fact_cost(int f, int level, dg_inform** out) {
+  if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
+  if (RvR.cri_intermediate_levels == 0) {
+    *out = Hvar.init_ri[f];
+    return level;
+  }
+  if (RvR.cri_intermediate_levels == 2) return get_intermediate_reachab_inform(f, level, out);
+  if (RvR.ri_list) return get_chained_fact_cost(f, level, out);
+  for (int l = get_prev(level); l >= 0; l = get_prev(l)) {
+    GraphLevel* gl = vectlevel[l];
+    if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) continue;
+    // Conditional records whose fact no longer holds are dropped when met,
+    // unless they are the last of the list.
+    dg_inform** slot = &gl->dg_facts[f];
+    while (*slot != nullptr) {
+      dg_inform* r = *slot;
+      if (r->related_fact == -1 || test_bit(gl->fact_vect, (size_t)r->related_fact)) {
+        if (traced()) {
+          printf("\nGRI1: get fact reachability info: fact");
+        }
+        *out = r;
+        return l;
+      }
+      if (r->next_in_level == nullptr) break;
+      *slot = r->next_in_level;
+      release(r);
+    }
+  }
+  *out = Hvar.init_ri[f];
+  if (traced() && *out != nullptr)
+    printf("\nGRI2: get fact reachability info: fact %s level %d  num_action %d duration %.2f cost %.2f    best_action %d - ",
+           print_ft_name_string(f, temp_name), level, (*out)->num_actions, (double)(*out)->duration,
+           (double)(*out)->cost, (*out)->best_act);
+  return 0;
+}
+
+int get_dg_num_fact_cost(int cvar, int, dg_num_inform** out) {
+  *out = Hvar.init_num_ri[cvar];
+  return 0;
+}
+
+void update_intermediate_reachab_inform(int f, int best_act, int num_actions, int32_t* level, float cost,
+                                        float duration) {
+  if (RvR.cri_intermediate_levels != 2) return;
+  ensure_intermediate();
+  dg_inform* r = Hvar.intermediate_ri[f];
+  if (r != nullptr && r->step == RvR.total_num_try) {
+    if (!(r->num_actions > num_actions || (r->num_actions == num_actions && r->cost < cost))) return;
+  }
+  if (r == nullptr) {
+    r = calloc_dg_inform();
+    r->fact_pos = f;
+    r->related_fact = -1;
+    Hvar.intermediate_ri[f] = r;
+  }
+  r->num_actions = num_actions;
+  r->cost = cost;
+  r->best_act = best_act;
+  r->duration = duration;
+  r->stop = 1;
+  r->step = RvR.total_num_try;
+  r->prev = Hvar.init_ri[f];
+  r->level = level;
+}
+
+int get_intermediate_reachab_inform(int f, int level, dg_inform** out) {
+  ensure_intermediate();
+  dg_inform* r = Hvar.intermediate_ri[f];
+  if (r != nullptr && r->level != nullptr && *r->level <= level) *out = r;
+  else *out = Hvar.init_ri[f];
+  return level;
+}

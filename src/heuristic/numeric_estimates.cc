@@ -1,0 +1,371 @@
+#include "heuristic/numeric_estimates.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "graph/action_subgraph.h"
+#include "graph/graph_records.h"
+#include "graph/heuristic_callbacks.h"
+#include "grounding/connectivity.h"
+#include "graph/action_cost.h"
+#include "graph/numeric.h"
+#include "graph/timed_windows.h"
+#include "heuristic/hvar.h"
+#include "grounding/numeric.h"
+#include "grounding/names.h"
+#include "model/numeric_model.h"
+#include "base/int_list.h"
+
+namespace {
+
+[[noreturn]] void numeric_error(int line, const char* message) {
+  tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "numeric", line, message);
+}
+
+bool defined(float v) { return v != UNDEFINED_AMOUNT; }
+
+// ceil(q) in single precision, as a non-negative int saturated at MAXCOST.
+int ceil_count(float q) {
+  float c = std::ceil(q);
+  if (!std::isfinite(c)) return MAXCOST;
+  c = std::fabs(c);
+  if (c >= (float)MAXCOST) return MAXCOST;
+  return (int)c;
+}
+
+int saturating_add(int a, int b) {
+  long s = (long)a + b;
+  return s > MAXCOST ? MAXCOST : (int)s;
+}
+
+// Count toward `l op r` for a comparison that must make l smaller (strict
+// adds the 0.01 margin).
+int count_down(int v, float l, float r, bool strict) {
+  if (strict ? l < r : l <= r) return 0;
+  const float A = Hvar.ri_best_assign_min[v], D = Hvar.ri_best_decrease_amount[v];
+  const float margin = strict ? 0.01f : 0.0f;
+  if (defined(A) && (strict ? A < r : A <= r)) return 1;
+  if (D <= 0) return MAXCOST;
+  if (defined(A) && D < l - A) return saturating_add(1, ceil_count((std::fabs(r - A) + margin) / D));
+  return ceil_count((std::fabs(r - l) + margin) / D);
+}
+
+int count_up(int v, float l, float r, bool strict) {
+  if (strict ? l > r : l >= r) return 0;
+  const float A = Hvar.ri_best_assign_max[v], I = Hvar.ri_best_increase_amount[v];
+  const float margin = strict ? 0.01f : 0.0f;
+  if (defined(A) && (strict ? r < A : r <= A)) return 1;
+  if (I <= 0) return MAXCOST;
+  if (defined(A) && I < A - l) return saturating_add(1, ceil_count((r - A + margin) / I));
+  return ceil_count((std::fabs(r - l) + margin) / I);
+}
+
+int count_rule(int cvar, float l, float r, int error_line) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const int v = c.first_op;
+  int n;
+  switch (c.op) {
+    case LESS_THAN_OP: n = count_down(v, l, r, true); break;
+    case LESS_THAN_OR_EQUAL_OP: n = count_down(v, l, r, false); break;
+    case GREATER_THAN_OP: n = count_up(v, l, r, true); break;
+    case GREATER_OR_EQUAL_OP: n = count_up(v, l, r, false); break;
+    case EQUAL_OP:
+      if (l == r) return 0;
+      n = l < r ? count_up(v, l, r, false) : count_down(v, l, r, false);
+      break;
+    default:
+      tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "H_relaxed", error_line,
+                "Warning: Errore nel calcolo dei valori di raggiungibilit\340, la variabile non \350 una "
+                "precondizione");
+  }
+  return n == 0 ? 1 : n;
+}
+
+std::vector<float> val_max, val_min;
+// Scratch of numeric_goal_interference and of the falsification test.
+std::vector<float> scratch_values;
+std::vector<uint32_t> scratch_changed;
+
+void prepare_scratch(const float* values) {
+  const size_t n = (size_t)gnum_comp_var;
+  scratch_values.assign(values, values + n);
+  scratch_changed.assign(bit_words(n), 0u);
+}
+
+// Applies the effects of `ef` whose timing is `at_start` to the scratch
+// values, then re-evaluates every node they changed in rising index order.
+void apply_and_refresh(int ef, bool at_start) {
+  const EfConn& e = gef_conn[ef];
+  float* v = scratch_values.data();
+  uint32_t* changed = scratch_changed.data();
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    if ((e.numeric_effects[i].is_at_start != 0) != at_start) continue;
+    const int effect = e.numeric_effects[i].effect;
+    eval_comp_var_non_recursive_effects(effect, v, v);
+    const int var = gcomp_var_effects[effect].first_op;
+    set_bit(changed, (size_t)var);
+    add_affects_list(var, changed);
+  }
+  const size_t words = scratch_changed.size();
+  for (size_t w = 0; w < words; w++) {
+    uint32_t bits = changed[w];
+    changed[w] = 0;
+    while (bits != 0) {
+      int b = __builtin_ctz(bits);
+      bits &= bits - 1;
+      int i = (int)(w << 5) + b;
+      if (i >= gnum_comp_var) break;
+      const int op = gcomp_var[i].op;
+      if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
+      if (is_effect_op(op)) numeric_error(734, "PARTE NUMERICA ERRATA");
+      eval_comp_var_non_recursive(i, v, v, -1);
+    }
+  }
+}
+
+}  // namespace
+
+int number_of_actions_for_unsup_numeric_precondition(int cvar, float right, float left) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  // A satisfied comparison needs nothing.
+  switch (c.op) {
+    case LESS_THAN_OP:
+      if (left < right) return 0;
+      break;
+    case LESS_THAN_OR_EQUAL_OP:
+      if (left <= right) return 0;
+      break;
+    case GREATER_THAN_OP:
+      if (left > right) return 0;
+      break;
+    case GREATER_OR_EQUAL_OP:
+      if (left >= right) return 0;
+      break;
+    case EQUAL_OP:
+      if (left == right) return 0;
+      break;
+    default:
+      break;
+  }
+  return count_rule(cvar, left, right, 1419);
+}
+
+int num_action_for_unsup_num_precondition(int cvar, int level) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const float* values = vectlevel[level]->numeric.values;
+  float l = ri_eval_comp_var(c.first_op, values, values, true);
+  float r = ri_eval_comp_var(c.second_op, values, values, true);
+  return number_of_actions_for_unsup_numeric_precondition(cvar, r, l);
+}
+
+int num_actions_unsup_num_precondition_in_common_level(int cvar, int) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const float* U = Hvar.common_level_max_values;
+  const float* L = Hvar.common_level_min_values;
+  float l, r;
+  switch (c.op) {
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      l = ri_eval_comp_var(c.first_op, U, L, false);
+      r = ri_eval_comp_var(c.second_op, U, L, true);
+      break;
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      l = ri_eval_comp_var(c.first_op, U, L, true);
+      r = ri_eval_comp_var(c.second_op, U, L, false);
+      break;
+    case EQUAL_OP: {
+      // The interval of the left side against the right side's interval.
+      float lu = ri_eval_comp_var(c.first_op, U, L, true), ll = ri_eval_comp_var(c.first_op, U, L, false);
+      float ru = ri_eval_comp_var(c.second_op, U, L, true), rl = ri_eval_comp_var(c.second_op, U, L, false);
+      if (lu >= rl && ll <= ru) return 0;
+      if (lu < rl) return count_rule(cvar, lu, rl, 1525);
+      return count_rule(cvar, ll, ru, 1525);
+    }
+    default:
+      return count_rule(cvar, 0.0f, 0.0f, 1525);
+  }
+  switch (c.op) {
+    case LESS_THAN_OP:
+      if (l < r) return 0;
+      break;
+    case LESS_THAN_OR_EQUAL_OP:
+      if (l <= r) return 0;
+      break;
+    case GREATER_THAN_OP:
+      if (l > r) return 0;
+      break;
+    default:
+      if (l >= r) return 0;
+      break;
+  }
+  return count_rule(cvar, l, r, 1525);
+}
+
+void apply_numeric_effect_to(int ef, int i, const float* source, float* target, uint32_t* changed) {
+  const int effect = gef_conn[ef].numeric_effects[i].effect;
+  const CompositeNumVar& e = gcomp_var_effects[effect];
+  const int v = e.first_op, x = e.second_op;
+  switch (e.op) {
+    case INCREASE_OP: target[v] = source[v] + source[x]; break;
+    case DECREASE_OP: target[v] = source[v] - source[x]; break;
+    case SCALE_UP_OP: target[v] = source[v] * source[x]; break;
+    case SCALE_DOWN_OP: target[v] = source[v] / source[x]; break;
+    case ASSIGN_OP: target[v] = source[x]; break;
+    default: numeric_error(873, "Parte numerica errata: OPERATORE");
+  }
+  if (test_bit(changed, (size_t)v)) return;
+  set_bit(changed, (size_t)v);
+  for (IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next) {
+    set_bit(changed, (size_t)l->item);
+    add_affects_list(l->item, changed);
+  }
+}
+
+void apply_numeric_effects_set_in_common_level(int, int times, const int32_t* effects, int count) {
+  const size_t n = (size_t)gnum_comp_var;
+  const float* U = Hvar.common_level_max_values;
+  const float* L = Hvar.common_level_min_values;
+  val_max.assign(U, U + n);
+  val_min.assign(L, L + n);
+  const float t = (float)times;
+  for (int i = 0; i < count; i++) {
+    if (effects[i] >= 0) continue;
+    const CompositeNumVar& e = gcomp_var_effects[-effects[i]];
+    const int v = e.first_op, x = e.second_op;
+    switch (e.op) {
+      case INCREASE_OP: val_max[v] += t * U[x]; break;
+      case DECREASE_OP: val_min[v] -= t * U[x]; break;
+      case SCALE_UP_OP: val_max[v] = t * U[x] * val_max[v]; break;
+      case SCALE_DOWN_OP: val_min[v] = val_min[v] / (t * U[x]); break;
+      case ASSIGN_OP:
+        if (U[x] > U[v]) val_max[v] = U[x];
+        if (L[v] > L[x]) val_min[v] = val_min[x];
+        break;
+      default: numeric_error(1568, "OPERATORE ERRATO");
+    }
+  }
+  std::copy(val_max.begin(), val_max.end(), Hvar.common_level_max_values);
+  std::copy(val_min.begin(), val_min.end(), Hvar.common_level_min_values);
+}
+
+float try_num_eff_in_level(int x, const float* values, float* new_values, bool is_effect) {
+  if (is_effect) {
+    const CompositeNumVar& e = gcomp_var_effects[x];
+    const int v = e.first_op;
+    const float amount = try_num_eff_in_level(e.second_op, values, new_values, false);
+    float r;
+    switch (e.op) {
+      case INCREASE_OP: r = values[v] + amount; break;
+      case DECREASE_OP: r = values[v] - amount; break;
+      case SCALE_UP_OP: r = amount * values[v]; break;
+      case SCALE_DOWN_OP: r = values[v] / amount; break;
+      case ASSIGN_OP: r = amount; break;
+      default: tav_fatal(stdout, 2, "\n\nnot considered\n");
+    }
+    new_values[v] = r;
+    return r;
+  }
+  const CompositeNumVar& c = gcomp_var[x];
+  switch (c.op) {
+    case MUL_OP:
+      return try_num_eff_in_level(c.first_op, values, new_values, false) *
+             try_num_eff_in_level(c.second_op, values, new_values, false);
+    case DIV_OP: {
+      float a = try_num_eff_in_level(c.first_op, values, new_values, false);
+      float b = try_num_eff_in_level(c.second_op, values, new_values, false);
+      if (b == 0.0f) printf("\n\nWARNING: Division by zero in try_num_eff\n");
+      return a / b;
+    }
+    case MINUS_OP:
+      return try_num_eff_in_level(c.first_op, values, new_values, false) -
+             try_num_eff_in_level(c.second_op, values, new_values, false);
+    case UMINUS_OP: return -try_num_eff_in_level(c.first_op, values, new_values, false);
+    case PLUS_OP:
+      return try_num_eff_in_level(c.first_op, values, new_values, false) +
+             try_num_eff_in_level(c.second_op, values, new_values, false);
+    case FIX_NUMBER:
+    case VARIABLE_OP: return values[x];
+    default:
+      if (c.op > ASSIGN_OP) tav_fatal(stdout, 2, "\n\nnot considered\n");
+      return 0.0f;
+  }
+}
+
+float numeric_goal_interference(int ef, int level) {
+  const EfConn& e = gef_conn[ef];
+  if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
+  const LevelNumericState& ns = vectlevel[level]->numeric;
+  prepare_scratch(ns.values);
+  for (int i = 0; i < e.num_numeric_effects; i++)
+    apply_numeric_effect_to(ef, i, ns.values, scratch_values.data(), scratch_changed.data());
+  const float* v = scratch_values.data();
+  float cost = 0.0f;
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    const int var = gcomp_var_effects[e.numeric_effects[i].effect].first_op;
+    for (IntList* l = gcomp_var[var].affects; l != nullptr; l = l->next) {
+      const int c = l->item;
+      if (!is_comparison_op(gcomp_var[c].op) || ns.w_is_goal[c] <= 0 || !is_num_prec_satisfied(c, level)) continue;
+      if (ri_eval_comp_var(c, v, v, true) == 1.0f) continue;
+      if (RvR.info_search > 4 && RvR.verbose) printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
+      if (RvR.numeric_threats == 0) {
+        cost += 1.0f;
+        continue;
+      }
+      const float n = (float)number_of_actions_for_unsup_numeric_precondition(c, v[gcomp_var[c].second_op],
+                                                                               v[gcomp_var[c].first_op]);
+      if (RvR.numeric_threats == 1) cost = n > cost ? n : cost;
+      else cost += n;
+    }
+  }
+  if (cost > 0.0f && RvR.info_search > 4 && RvR.verbose)
+    printf("\nNUMERIC: w_is_goal evaluation: increasing cost of %s --> add %.2f\n", print_op_name_string(ef, temp_name),
+           (double)cost);
+  return cost;
+}
+
+bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
+  const int k = p < 0 ? -p : p;
+  const CompositeNumVar& c = gcomp_var[k];
+  const int lhs = c.first_op, rhs = c.second_op;
+  if (lhs < 0 || gcomp_var[lhs].op != VARIABLE_OP) return false;
+  if (Hvar.constr == nullptr || Hvar.constr->kind != UNSUP_NUM_FACT) return false;
+  if (is_num_prec_satisfied_in_common_level(k)) return false;
+  const size_t n = (size_t)gnum_comp_var;
+  val_max.assign(Hvar.common_level_max_values, Hvar.common_level_max_values + n);
+  val_min.assign(Hvar.common_level_min_values, Hvar.common_level_min_values + n);
+  bool flag;
+  switch (c.op) {
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      val_min[lhs] = val_max[rhs];
+      flag = false;
+      break;
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      val_max[lhs] = val_min[rhs];
+      flag = true;
+      break;
+    default:
+      return false;
+  }
+  const int target = Hvar.constr->fact < 0 ? -Hvar.constr->fact : Hvar.constr->fact;
+  const float r = ri_eval_comp_var(target, val_max.data(), val_min.data(), flag);
+  const bool supports = std::fabs((double)r - 1.0) < 0.01;
+  if (supports && RvR.info_search > 4) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
+  return supports;
+}
+
+int is_num_prec_unsatisfied_applying_action(int cvar, int source, int level, int ef) {
+  if (source != 0 && source != 1) return 1;
+  const int k = cvar < 0 ? -cvar : cvar;
+  const LevelNumericState& ns = vectlevel[level]->numeric;
+  prepare_scratch(source == 0 ? ns.values : ns.values_after_start);
+  apply_and_refresh(ef, true);
+  if (std::fabs(scratch_values[k]) < 0.01f) return 1;
+  apply_and_refresh(ef, false);
+  return std::fabs(scratch_values[k]) < 0.01f ? 2 : 0;
+}

@@ -1,0 +1,426 @@
+#include "heuristic/numeric_intervals.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "grounding/connectivity.h"
+#include "graph/action_cost.h"
+#include "graph/numeric.h"
+#include "graph/timed_windows.h"
+#include "heuristic/hvar.h"
+#include "grounding/numeric.h"
+#include "model/numeric_model.h"
+
+namespace {
+
+bool is_cmp(int op) { return is_comparison_op(op); }
+
+// The variable an effect changes and its amount expression.
+inline int eff_var(int effect) { return gcomp_var_effects[effect].first_op; }
+inline int eff_amount(int effect) { return gcomp_var_effects[effect].second_op; }
+
+// Calls fn(j) for every composite variable j depending on `v` (v included),
+// in rising index order.
+template <typename Fn>
+void for_each_dependent(int v, Fn fn) {
+  const uint32_t* row = Numeric.affects[v];
+  const int words = (int)bit_words((size_t)gnum_comp_var);
+  for (int w = 0; w < words; w++) {
+    uint32_t word = row[w];
+    while (word != 0) {
+      int b = __builtin_ctz(word);
+      word &= word - 1;
+      int j = (w << 5) + b;
+      if (j < gnum_comp_var) fn(j);
+    }
+  }
+}
+
+inline bool depends_on(int j, int v) { return test_bit(Numeric.affects[v], (size_t)j); }
+
+void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool increase, int delta) {
+  if (node < 0 || node >= gnum_comp_var) return;
+  const CompositeNumVar& c = gcomp_var[node];
+  switch (c.op) {
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      walk_tested(c.first_op, inc, dec, tested, false, delta);
+      walk_tested(c.second_op, inc, dec, tested, true, delta);
+      break;
+    case EQUAL_OP:
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      walk_tested(c.first_op, inc, dec, tested, true, delta);
+      walk_tested(c.second_op, inc, dec, tested, false, delta);
+      break;
+    case MUL_OP:
+    case PLUS_OP:
+      walk_tested(c.first_op, inc, dec, tested, increase, delta);
+      walk_tested(c.second_op, inc, dec, tested, increase, delta);
+      break;
+    case DIV_OP:
+    case MINUS_OP:
+      walk_tested(c.first_op, inc, dec, tested, increase, delta);
+      walk_tested(c.second_op, inc, dec, tested, !increase, delta);
+      break;
+    case UMINUS_OP:
+      walk_tested(c.first_op, inc, dec, tested, increase, delta);
+      break;
+    case VARIABLE_OP:
+      if (delta > 0) {
+        set_bit(tested, (size_t)node);
+        if (increase) inc[node]++;
+        else dec[node]++;
+      } else {
+        if (increase) inc[node]--;
+        else dec[node]--;
+        if (inc[node] <= 0 && dec[node] < 1) clear_bit(tested, (size_t)node);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Scaling effects cannot be estimated by this planner.
+[[noreturn]] void refuse_scaling() {
+  tav_fatal(stdout, 1, "\nThis version of TAV doesn't support SCALE_UP and SCALE_DOWN effects\n");
+}
+
+float weighted_cost(float cost, float time) {
+  float w = 0.0f;
+  if (RvR.wcost != 0.0f) w += RvR.wcost * cost;
+  if (RvR.wtime != 0.0f) w += RvR.wtime * time;
+  return w;
+}
+
+// Scratch copies of ri_apply_action_effects_to_max_min_value.
+std::vector<float> copy_upper, copy_lower;
+
+}  // namespace
+
+int repetitions_for(float gap, float amount) {
+  float x = gap / amount;
+  if (!std::isfinite(x)) return 1;
+  float c = std::ceil(x);
+  if (!(c >= -2147483648.0f && c < 2147483648.0f)) return 1;
+  if (c >= (float)MAXCOST) return MAXCOST;
+  int k = (int)c;
+  return k < 1 ? 1 : k;
+}
+
+void add_tested_vars_for_cvar(int cvar, int32_t* inc, int32_t* dec, uint32_t* tested, bool increase) {
+  walk_tested(cvar, inc, dec, tested, increase, 1);
+}
+
+void sub_tested_vars_for_cvar(int cvar, int32_t* inc, int32_t* dec, uint32_t* tested, bool increase) {
+  walk_tested(cvar, inc, dec, tested, increase, -1);
+}
+
+int count_unsatisfied_num_preconds(int ef, const uint32_t* satisfied) {
+  if (Numeric.num_prec_actions.rows == nullptr)
+    init_bit_table(&Numeric.num_prec_actions, (uint64_t)gnum_ef_conn, (size_t)(gnum_comp_var > 0 ? gnum_comp_var : 1));
+  const EfConn& e = gef_conn[ef];
+  const int32_t* lists[3] = {e.PC, nullptr, nullptr};
+  int sizes[3] = {e.num_PC, 0, 0};
+  if (e.sf != nullptr) {
+    lists[1] = e.sf->PC_overall;
+    sizes[1] = e.sf->num_PC_overall;
+    lists[2] = e.sf->PC_end;
+    sizes[2] = e.sf->num_PC_end;
+  }
+  int n = 0;
+  for (int l = 0; l < 3; l++) {
+    for (int i = 0; i < sizes[l]; i++) {
+      int c = -lists[l][i];
+      if (c <= 0 || c >= gnum_comp_var) continue;
+      if (check_bit_in_bit_table(c, (uint64_t)ef, Numeric.num_prec_actions)) continue;  // counted once
+      insert_bit_in_bit_table(c, (uint64_t)ef, Numeric.num_prec_actions);
+      if (!test_bit(satisfied, (size_t)c)) n++;
+    }
+  }
+  return n;
+}
+
+void cri_insert_numeric_ftcost(int cvar, int ef, int effect, int kind) {
+  const int lhs = gcomp_var[cvar].first_op, rhs = gcomp_var[cvar].second_op;
+  const int amt = eff_amount(effect);
+  const float* U = Hvar.ri_max_values;
+  const float* L = Hvar.ri_min_values;
+  float gap = kind == INCREASE_OP ? L[rhs] - U[lhs] : L[lhs] - U[rhs];
+  int k = repetitions_for(gap, U[amt]);
+  float cost = get_action_cost(ef, -1, nullptr) * (float)k;
+  float time = get_action_time(ef, 0) * (float)k;
+  float w = weighted_cost(cost, time);
+  int32_t* slot = kind == INCREASE_OP ? &Hvar.ri_best_increase_act[cvar] : &Hvar.ri_best_decrease_act[cvar];
+  if (*slot == -1 || k < Hvar.ri_cvar_num_actions[cvar] ||
+      (k == Hvar.ri_cvar_num_actions[cvar] && w < Hvar.ri_cvar_totcost[cvar])) {
+    *slot = ef;
+    Hvar.ri_cvar_num_actions[cvar] = k;
+    Hvar.ri_cvar_cost[cvar] = cost;
+    Hvar.ri_cvar_time[cvar] = time;
+    Hvar.ri_cvar_totcost[cvar] = w;
+  }
+}
+
+void set_best_for_compvar(int ef, const float* U, const float* L) {
+  const EfConn& e = gef_conn[ef];
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    const int effect = e.numeric_effects[i].effect;
+    const int op = gcomp_var_effects[effect].op;
+    const int v = eff_var(effect), m = eff_amount(effect);
+    if (v < 0 || v >= gnum_comp_var) continue;
+    if (op == SCALE_UP_OP || op == SCALE_DOWN_OP) refuse_scaling();
+    if (op == INCREASE_OP || op == DECREASE_OP) {
+      const bool inc = op == INCREASE_OP;
+      int32_t* best = inc ? Hvar.ri_best_increase_act : Hvar.ri_best_decrease_act;
+      float* amount = inc ? Hvar.ri_best_increase_amount : Hvar.ri_best_decrease_amount;
+      for_each_dependent(v, [&](int j) {
+        const int jop = gcomp_var[j].op;
+        if (j == v) {
+          if (best[v] == -1) {
+            best[v] = ef;
+            amount[v] = U[m];
+            return;
+          }
+          const EfConn& s = gef_conn[best[v]];
+          for (int k = 0; k < s.num_numeric_effects; k++) {
+            int se = s.numeric_effects[k].effect;
+            if (eff_var(se) != v || gcomp_var_effects[se].op != op) continue;
+            if (U[m] > U[eff_amount(se)]) {
+              best[v] = ef;
+              amount[v] = U[m];
+              break;
+            }
+          }
+          return;
+        }
+        if (!is_cmp(jop)) return;
+        const bool fits = inc ? (jop == EQUAL_OP || jop == GREATER_THAN_OP || jop == GREATER_OR_EQUAL_OP)
+                              : (jop == EQUAL_OP || jop == LESS_THAN_OP || jop == LESS_THAN_OR_EQUAL_OP);
+        if (!fits) return;
+        if (best[j] == -1) {
+          if (jop == EQUAL_OP) best[j] = ef;
+          else cri_insert_numeric_ftcost(j, ef, effect, op);
+          return;
+        }
+        const int stored = best[j];
+        const EfConn& s = gef_conn[stored];
+        for (int k = 0; k < s.num_numeric_effects; k++) {
+          int se = s.numeric_effects[k].effect;
+          if (eff_var(se) != v) continue;
+          if (jop == EQUAL_OP) {
+            if (U[m] > U[eff_amount(se)]) best[j] = ef;
+          } else {
+            cri_insert_numeric_ftcost(j, ef, effect, op);
+          }
+        }
+      });
+    } else if (op == ASSIGN_OP) {
+      for_each_dependent(v, [&](int j) {
+        if (j != v && !is_cmp(gcomp_var[j].op)) return;
+        if (Hvar.ri_best_assign_act[j] == -1) {
+          Hvar.ri_best_assign_act[j] = ef;
+          Hvar.ri_best_assign_max[j] = U[m];
+          Hvar.ri_best_assign_min[j] = L[m];
+          return;
+        }
+        const EfConn& s = gef_conn[Hvar.ri_best_assign_act[j]];
+        for (int k = 0; k < s.num_numeric_effects; k++) {
+          int se = s.numeric_effects[k].effect;
+          if (eff_var(se) != v) continue;
+          int sa = eff_amount(se);
+          if (U[m] > U[sa]) {
+            Hvar.ri_best_assign_act[j] = ef;
+            Hvar.ri_best_assign_max[j] = U[m];
+          }
+          if (L[sa] > L[m]) {
+            Hvar.ri_best_assign_act[j] = ef;
+            Hvar.ri_best_assign_min[j] = L[m];
+          }
+        }
+      });
+    }
+  }
+}
+
+bool apply_best_assign_for_var(int v, float* U, float* L) {
+  int a = Hvar.ri_best_assign_act[v];
+  if (a < 0) return false;
+  bool moved = false;
+  const EfConn& e = gef_conn[a];
+  for (int k = 0; k < e.num_numeric_effects; k++) {
+    int se = e.numeric_effects[k].effect;
+    if (eff_var(se) != v || gcomp_var_effects[se].op != ASSIGN_OP) continue;
+    int m = eff_amount(se);
+    if (U[m] > U[v]) {
+      U[v] = U[m];
+      moved = true;
+    }
+    if (L[m] < L[v]) {
+      L[v] = L[m];
+      moved = true;
+    }
+  }
+  return moved;
+}
+
+bool apply_best_increase_for_var(int v, float* U) {
+  int a = Hvar.ri_best_increase_act[v];
+  if (a < 0) return false;
+  bool moved = false;
+  const EfConn& e = gef_conn[a];
+  for (int k = 0; k < e.num_numeric_effects; k++) {
+    int se = e.numeric_effects[k].effect;
+    if (eff_var(se) != v || gcomp_var_effects[se].op != INCREASE_OP) continue;
+    float before = U[v];
+    U[v] += U[eff_amount(se)];
+    if (U[v] - before >= 0.01f) moved = true;
+  }
+  return moved;
+}
+
+bool apply_best_decrease_for_var(int v, float* U, float* L) {
+  int a = Hvar.ri_best_decrease_act[v];
+  if (a < 0) return false;
+  bool moved = false;
+  const EfConn& e = gef_conn[a];
+  for (int k = 0; k < e.num_numeric_effects; k++) {
+    int se = e.numeric_effects[k].effect;
+    if (eff_var(se) != v || gcomp_var_effects[se].op != DECREASE_OP) continue;
+    float before = L[v];
+    L[v] -= U[eff_amount(se)];
+    if (before - L[v] >= 0.01f) moved = true;
+  }
+  return moved;
+}
+
+int refresh_max_min_value(float* U, float* L, const uint32_t* changed) {
+  int newly_true = 0;
+  const int words = (int)bit_words((size_t)gnum_comp_var);
+  for (int w = 0; w < words; w++) {
+    uint32_t word = changed[w];
+    while (word != 0) {
+      int b = __builtin_ctz(word);
+      word &= word - 1;
+      int i = (w << 5) + b;
+      if (i >= gnum_comp_var) break;
+      const CompositeNumVar& c = gcomp_var[i];
+      const int a = c.first_op, s = c.second_op;
+      float cmp;
+      switch (c.op) {
+        case MUL_OP:
+          U[i] = U[a] * U[s];
+          L[i] = L[a] * L[s];
+          continue;
+        case DIV_OP:
+          U[i] = U[a] / L[s];
+          L[i] = L[a] / U[s];
+          continue;
+        case MINUS_OP:
+          U[i] = U[a] - L[s];
+          L[i] = L[a] - U[s];
+          continue;
+        case UMINUS_OP:
+          U[i] = -L[a];
+          L[i] = -U[a];
+          continue;
+        case PLUS_OP:
+          U[i] = U[a] + U[s];
+          L[i] = L[a] + L[s];
+          continue;
+        case LESS_THAN_OP: cmp = U[s] > L[a] ? 1.0f : 0.0f; break;
+        case LESS_THAN_OR_EQUAL_OP: cmp = U[s] >= L[a] ? 1.0f : 0.0f; break;
+        case EQUAL_OP:
+          cmp = ((L[a] <= U[s] && U[s] <= U[a]) || (U[s] >= U[a] && L[s] >= L[a])) ? 1.0f : 0.0f;
+          break;
+        case GREATER_THAN_OP: cmp = U[a] > L[s] ? 1.0f : 0.0f; break;
+        case GREATER_OR_EQUAL_OP: cmp = U[a] >= L[s] ? 1.0f : 0.0f; break;
+        default: continue;
+      }
+      if (U[i] > 0.5f) continue;  // once true, stays true
+      U[i] = L[i] = cmp;
+      if (cmp > 0.5f) newly_true++;
+    }
+  }
+  return newly_true;
+}
+
+bool verify_num_preconditions(uint32_t* satisfied, int32_t* inc, int32_t* dec, uint32_t* tested, const float* U) {
+  bool progress = false;
+  const uint64_t action_words = bit_words((size_t)gnum_ef_conn);
+  for (int c = 0; c < gnum_comp_var; c++) {
+    if (!test_bit(Numeric.cmp_bit_vect, (size_t)c) || test_bit(satisfied, (size_t)c)) continue;
+    if (U[c] > 0.5f) {
+      set_bit(satisfied, (size_t)c);
+      if (Numeric.num_prec_actions.rows != nullptr) {
+        for (uint64_t w = 0; w < action_words; w++) {
+          uint32_t word = get_bit_table_block(c, w, Numeric.num_prec_actions);
+          while (word != 0) {
+            int b = __builtin_ctz(word);
+            word &= word - 1;
+            int a = (int)(w << 5) + b;
+            if (a < gnum_ef_conn) Numeric.unsat_preconds[a]--;
+          }
+        }
+      }
+      sub_tested_vars_for_cvar(c, inc, dec, tested, true);
+      progress = true;
+      continue;
+    }
+    switch (gcomp_var[c].op) {
+      case EQUAL_OP:
+        if (Hvar.ri_best_increase_act[c] >= 0 || Hvar.ri_best_decrease_act[c] >= 0) progress = true;
+        break;
+      case GREATER_THAN_OP:
+      case GREATER_OR_EQUAL_OP:
+        if (Hvar.ri_best_increase_act[c] >= 0) progress = true;
+        break;
+      default:
+        if (Hvar.ri_best_decrease_act[c] >= 0) progress = true;
+        break;
+    }
+  }
+  return progress;
+}
+
+void ri_apply_action_effects_to_max_min_value(int ef, int k) {
+  const size_t n = (size_t)gnum_comp_var;
+  copy_upper.assign(Hvar.ri_max_values, Hvar.ri_max_values + n);
+  copy_lower.assign(Hvar.ri_min_values, Hvar.ri_min_values + n);
+  const EfConn& e = gef_conn[ef];
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    const int effect = e.numeric_effects[i].effect;
+    const int v = eff_var(effect), m = eff_amount(effect);
+    if (v < 0 || v >= gnum_comp_var || m < 0 || m >= gnum_comp_var) continue;
+    switch (gcomp_var_effects[effect].op) {
+      case INCREASE_OP:
+        Hvar.ri_max_values[v] = copy_upper[v] + (float)k * copy_upper[m];
+        Hvar.ri_values_changed = 1;
+        break;
+      case DECREASE_OP:
+        Hvar.ri_min_values[v] = copy_lower[v] - (float)k * copy_upper[m];
+        Hvar.ri_values_changed = 1;
+        break;
+      case ASSIGN_OP: {
+        float hi = Hvar.ri_max_values[v];
+        if (copy_upper[v] > hi) hi = copy_upper[v];
+        if (Hvar.ri_max_values[m] > hi) hi = Hvar.ri_max_values[m];
+        if (copy_upper[m] > hi) hi = copy_upper[m];
+        float lo = Hvar.ri_min_values[v];
+        if (copy_lower[v] < lo) lo = copy_lower[v];
+        if (Hvar.ri_min_values[m] < lo) lo = Hvar.ri_min_values[m];
+        if (copy_lower[m] < lo) lo = copy_lower[m];
+        if (hi != Hvar.ri_max_values[v] || lo != Hvar.ri_min_values[v]) Hvar.ri_values_changed = 1;
+        Hvar.ri_max_values[v] = hi;
+        Hvar.ri_min_values[v] = lo;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}

@@ -1,0 +1,191 @@
+#include "plans/plan_lists.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "graph/action_cost.h"
+#include "graph/graph_records.h"
+#include "grounding/connectivity.h"
+#include "grounding/numeric.h"
+
+namespace {
+
+// The node store_temporal_action_vect inserted last.
+PlanAction* last_temporal_node = nullptr;
+
+PlanAction* make_node(int act_pos, int level, float start, float duration) {
+  PlanAction* p = tav_alloc<PlanAction>(1, "plan_lists", __LINE__);
+  p->act_pos = act_pos;
+  p->start_time = start;
+  p->duration = duration;
+  p->cost = act_pos < 0 ? 0.0f : get_action_cost(act_pos, level, nullptr);
+  p->placed_level = -1;
+  p->next = p->previous = nullptr;
+  return p;
+}
+
+void lower_min_start(float start) {
+  if (start < RvR.input_plan_min_start) RvR.input_plan_min_start = start;
+}
+
+// Empties *list, also clearing every run handle that held the same nodes.
+void release_list(PlanAction** list) {
+  PlanAction* head = *list;
+  if (head == nullptr) return;
+  for (PlanAction** handle : {&RvR.plan_actions, &RvR.temp_plan_actions, &RvR.temporal_plan_actions, &subplan_actions})
+    if (handle != list && *handle == head) *handle = nullptr;
+  for (PlanAction* p = head; p != nullptr; p = p->next)
+    if (p == last_temporal_node) last_temporal_node = nullptr;
+  free_gplan_actions(head);
+  *list = nullptr;
+}
+
+// Rebuilds *list from levels 0 .. n; returns the number of actions saved.
+int rebuild_from_graph(int n, PlanAction** list) {
+  release_list(list);
+  int count = 0;
+  for (int l = 0; l <= n && l <= MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* level = vectlevel[l];
+    if (level == nullptr || level->action.w_is_used == 0) continue;
+    count++;
+    const int a = level->action.position;
+    const float d = get_action_time(a, l);
+    store_action_vect(list, a, l, level->action.time_f - d, d);
+  }
+  RvR.num_plan_actions = count;
+  return count;
+}
+
+bool refuse_null(PlanAction** list) {
+  if (list != nullptr) return false;
+  printf("\nplanact not initialized\n");
+  return true;
+}
+
+}  // namespace
+
+void store_action_vect(PlanAction** list, int act_pos, int level, float start, float duration) {
+  PlanAction* node = make_node(act_pos, level, round_to_four_decimals(start), duration);
+  PlanAction* p = *list;
+  if (p == nullptr) {
+    *list = node;
+    return;
+  }
+  lower_min_start(start);
+  for (; p->next != nullptr; p = p->next) {
+    if (node->start_time >= p->start_time && node->start_time < p->next->start_time) {
+      node->next = p->next;
+      node->previous = p;
+      p->next->previous = node;
+      p->next = node;
+      return;
+    }
+  }
+  if (p->start_time > node->start_time) {
+    // Below every start of the list: the new head.
+    node->next = *list;
+    (*list)->previous = node;
+    *list = node;
+  } else {
+    p->next = node;
+    node->previous = p;
+  }
+}
+
+void store_temporal_action_vect(PlanAction** list, int act_pos, int level, float start, float duration) {
+  PlanAction* node = make_node(act_pos, level, start, duration);
+  if (*list == nullptr || last_temporal_node == nullptr) {
+    if (*list != nullptr) {
+      // The remembered node is gone: append at the end of this list.
+      PlanAction* p = *list;
+      while (p->next != nullptr) p = p->next;
+      last_temporal_node = p;
+    } else {
+      *list = node;
+      last_temporal_node = node;
+      return;
+    }
+  }
+  lower_min_start(start);
+  PlanAction* after = last_temporal_node;
+  node->next = after->next;
+  node->previous = after;
+  if (after->next != nullptr) after->next->previous = node;
+  after->next = node;
+  last_temporal_node = node;
+}
+
+void free_gplan_actions(PlanAction* head) {
+  while (head != nullptr) {
+    PlanAction* next = head->next;
+    free(head);
+    head = next;
+  }
+}
+
+int save_curr_plan(int n, PlanAction** list) {
+  if (refuse_null(list)) return 0;
+  if (n < 0) {
+    release_list(list);
+    RvR.num_plan_actions = 0;
+    RvR.plan_actions = nullptr;
+    return 0;
+  }
+  rebuild_from_graph(n, list);
+  RvR.plan_actions = *list;
+  return n + 1;
+}
+
+int save_temp_plan(int n, PlanAction** list) {
+  if (refuse_null(list)) return 0;
+  if (n < 0) {
+    release_list(list);
+    RvR.num_plan_actions = 0;
+    RvR.temp_plan_actions = nullptr;
+    return 0;
+  }
+  rebuild_from_graph(n, list);
+  RvR.temp_plan_actions = *list;
+  return n + 1;
+}
+
+int restore_temp_plan(PlanAction* source, PlanAction** list) {
+  if (refuse_null(list)) return 0;
+  // Copy first: the source may be the list that is rebuilt, or share its
+  // nodes with it.
+  PlanAction* copy = nullptr;
+  int copied = 0;
+  for (PlanAction* p = source; p != nullptr; p = p->next) {
+    store_action_vect(&copy, p->act_pos, -1, p->start_time, p->duration);
+    copied++;
+  }
+  release_list(list);
+  *list = copy;
+  RvR.num_plan_actions = 2 * copied;
+  return RvR.num_plan_actions;
+}
+
+void save_curr_temporal_plan(int n, PlanAction** list) {
+  if (refuse_null(list)) return;
+  release_list(list);
+  last_temporal_node = nullptr;
+  int k = 0;
+  for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* level = vectlevel[l];
+    if (level == nullptr) continue;
+    const int a = level->action.position;
+    if (a < 0) continue;
+    k++;
+    const EfConn& e = gef_conn[a];
+    const float d = get_action_time(a, l);
+    const bool expression = e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 &&
+                            e.dur_var < gnum_comp_var && gcomp_var[e.dur_var].op != FIX_NUMBER;
+    if (expression && d < 0.001f) continue;
+    const float s = round_to_four_decimals(level->action.time_f - d);
+    const float shifted = (float)((double)s + (double)k * RvR.time_tolerance);
+    store_temporal_action_vect(list, a, l, shifted, d);
+  }
+}

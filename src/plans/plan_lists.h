@@ -1,0 +1,46 @@
+// Plan lists: a plan kept outside the action graph, one node per action
+// with its start time, duration and cost. A saved list is a copy; later
+// changes of the graph do not touch it.
+#pragma once
+
+#include <cstdint>
+
+// One action of a plan list.
+struct PlanAction {
+  int32_t act_pos;       // index into gef_conn
+  float start_time;
+  float duration;
+  float cost;            // the action's cost at the level it was saved from
+  int32_t placed_level;  // -1 when made; the graph of a restart records where it went
+  PlanAction* next;
+  PlanAction* previous;
+};
+
+// Inserts a node into *list in ascending start order (equal starts keep
+// their insertion order); `start` is rounded to four decimals. `level`
+// prices the action with that level's numeric values; -1 none; a negative
+// act_pos costs 0.
+void store_action_vect(PlanAction** list, int act_pos, int level, float start, float duration);
+
+// The same node, appended after the node this operation inserted last (or
+// made the head of an empty list); `start` is kept as given.
+void store_temporal_action_vect(PlanAction** list, int act_pos, int level, float start, float duration);
+
+// Releases a list; NULL is allowed.
+void free_gplan_actions(PlanAction* head);
+
+// Rebuilds *list from the actions of levels 0 .. n of the action graph and
+// makes it RvR.plan_actions; sets RvR.num_plan_actions. Returns n + 1, or 0
+// when n is negative (the list is then emptied) or list is NULL.
+int save_curr_plan(int n, PlanAction** list);
+
+// As save_curr_plan, but the list becomes RvR.temp_plan_actions.
+int save_temp_plan(int n, PlanAction** list);
+
+// Rebuilds *list as a copy of `source` (which may be the list itself) and
+// returns the new RvR.num_plan_actions: 2 per copied node.
+int restore_temp_plan(PlanAction* source, PlanAction** list);
+
+// Rebuilds *list from levels 0 .. n - 1 in level order for the quality mode,
+// each start shifted by its rank times RvR.time_tolerance.
+void save_curr_temporal_plan(int n, PlanAction** list);

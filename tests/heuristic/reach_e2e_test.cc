@@ -1,0 +1,81 @@
+// Goals that only the reachability fixpoint finds unreachable (the mutex
+// does not look at numeric conditions) end the run with the no-solution plan
+// file and status 0; a reachable numeric goal, an equality among them, goes
+// on to the search.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/run_tav.h"
+
+namespace {
+
+std::string domain(const std::string& effect, const std::string& condition) {
+  return "(define (domain num) (:requirements :fluents) (:predicates (done)) (:functions (x))"
+         " (:action change :parameters () :precondition (and) :effect " + effect + ")"
+         " (:action finish :parameters () :precondition " + condition + " :effect (done)))";
+}
+
+const char* kProblem = "(define (problem p) (:domain num) (:init (= (x) 0)) (:goal (done)))";
+const char* kUnreachable = "\nGoals of the planning problem can not be reached.\n";
+
+TEST(FixpointEndToEnd, NumericGoalsDecidedByTheFixpoint) {
+  struct Case {
+    std::string effect, condition;
+    bool reachable;
+  } cases[] = {
+      {"(decrease (x) 1)", "(> (x) 5)", false},
+      // x grows, but (* x -1) only falls: the passes kept alive by the
+      // growing bound alone are capped.
+      {"(increase (x) 1)", "(> (* (x) -1) 5)", false},
+      {"(increase (x) 2)", "(= (x) 6)", true},
+      {"(increase (x) 2)", "(>= (x) 6)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    TempDir dir;
+    dir.write("domain.pddl", domain(c.effect, c.condition));
+    dir.write("problem.pddl", kProblem);
+    auto t0 = std::chrono::steady_clock::now();
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1"}, dir.path);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
+    EXPECT_EQ(r.out.find("NOT HANDLED YET"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("ERROR in file"), std::string::npos) << r.out;
+    if (c.reachable) {
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_NE(r.err.find("search is not available"), std::string::npos) << r.err;
+      EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl_1.SOL"));
+    } else {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_NE(r.out.find("\n Unreacheble Goal "), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find(kUnreachable), std::string::npos) << r.out;
+      std::string plan = read_file(dir.path + "/plan_problem.pddl_1.SOL");
+      EXPECT_NE(plan.find("\nno solution"), std::string::npos) << plan;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A condition that only a derived rule makes true: the fixpoint reaches it
+// through the rule once both of the rule's facts are reached.
+TEST(FixpointEndToEnd, DerivedConditionReachedThroughItsRule) {
+  TempDir dir;
+  dir.write("domain.pddl",
+            "(define (domain dp) (:requirements :derived-predicates)"
+            " (:predicates (p) (q) (d) (g) (other))"
+            " (:derived (d) (and (p) (q)))"
+            " (:action mp :parameters () :precondition (and) :effect (p))"
+            " (:action mq :parameters () :precondition (p) :effect (q))"
+            " (:action fin :parameters () :precondition (d) :effect (g)))");
+  dir.write("problem.pddl", "(define (problem pd) (:domain dp) (:objects o) (:init (other)) (:goal (g)))");
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1"}, dir.path);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("search is not available"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(r.out.find("Unreacheble"), std::string::npos) << r.out;
+}
+
+}  // namespace
