@@ -1,8 +1,8 @@
 // On the STRIPS benchmark pairs, the facts the reachability fixpoint reaches
-// equal a relaxed closure computed here from the connectivity graph, the
-// first levels of actions agree with it, and following best actions back
-// from any reached fact ends at the initial state. Each pair runs the
-// preprocessing in a child process.
+// equal a relaxed closure computed here from the connectivity graph and the
+// first levels of actions agree with it; on every pair, following best
+// actions back from any reached fact ends at the initial state. Each pair
+// runs the preprocessing in a child process.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -27,24 +27,23 @@ namespace {
 
 // Exit statuses of the child.
 constexpr int kAgrees = 0;
-constexpr int kNotStrips = 42;
 
-// The driver's preprocessing, through the reachability fixpoint; ends the
-// child with kNotStrips for a problem that is not propositional.
-void preprocess(const std::string& domain, const std::string& problem) {
+// The driver's preprocessing, through the reachability fixpoint; true for a
+// propositional problem.
+bool preprocess(const std::string& domain, const std::string& problem) {
   std::vector<std::string> words = {"tav", "-o", domain, "-f", problem, "-n", "1"};
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   Preprocessed out;
   preprocess_run((int)argv.size(), argv.data(), &out);
-  if (RvR.durative_actions || RvR.numeric_problem || RvR.timed_facts || RvR.derived_predicates ||
-      gnum_comp_var_effects > 0)
-    _exit(kNotStrips);
+  return !(RvR.durative_actions || RvR.numeric_problem || RvR.timed_facts || RvR.derived_predicates ||
+           gnum_comp_var_effects > 0);
 }
 
-// Compares the fixpoint with an independent closure; prints every
-// disagreement and returns how many there were.
-int compare_with_closure() {
+// Compares the fixpoint with an independent closure (STRIPS only) and walks
+// the best actions back; prints the disagreements and returns how many
+// there were.
+int compare_with_closure(bool strips) {
   const int nf = gnum_ft_conn, na = gnum_ef_conn;
   std::vector<char> in(nf, 0), initial(nf, 0), applied(na, 0);
   for (int i = 0; i < ginitial_state.num_facts; i++) in[ginitial_state.facts[i]] = initial[ginitial_state.facts[i]] = 1;
@@ -63,7 +62,12 @@ int compare_with_closure() {
     }
   }
   int bad = 0;
-  for (int f = 0; f < nf; f++) {
+  if (!strips) {
+    // Numeric, timed and derived conditions are beyond the closure here:
+    // the fixpoint's reached facts are walked back.
+    for (int f = 0; f < nf; f++) in[f] = gft_conn[f].level >= 0;
+  }
+  for (int f = 0; f < nf && strips; f++) {
     const bool reached = gft_conn[f].level >= 0;
     const int best = Hvar.init_ri[f] != nullptr ? Hvar.init_ri[f]->best_act : -1;
     const bool closure = in[f] != 0, achieved = best != -1, in_f = test_bit(F, (size_t)f);
@@ -71,7 +75,7 @@ int compare_with_closure() {
       if (bad++ < 5) printf("\nfact %d: closure %d level %d best %d F %d", f, closure, gft_conn[f].level, best, in_f);
     }
   }
-  for (int a = 0; a < na; a++) {
+  for (int a = 0; a < na && strips; a++) {
     if (gef_conn[a].position < 0) continue;
     if ((gef_conn[a].level >= 0) != (bool)applied[a] && bad++ < 10)
       printf("\naction %d: closure %d level %d", a, applied[a], gef_conn[a].level);
@@ -87,7 +91,9 @@ int compare_with_closure() {
       auto& [f, next] = stack.back();
       const int b = Hvar.init_ri[f]->best_act;
       if (b == BEST_ACT_INITIAL) {
-        if (!initial[f] && bad++ < 15) printf("\nfact %d: initial record but not initial", f);
+        // Derived facts holding initially have initial records too.
+        if (!initial[f] && gft_conn[f].fact_type != FT_DERIVED && bad++ < 15)
+          printf("\nfact %d: initial record but not initial", f);
         state[f] = 2;
         stack.pop_back();
         continue;
@@ -114,7 +120,7 @@ int compare_with_closure() {
 constexpr int kShards = 4;
 class CorpusReachability : public ::testing::TestWithParam<int> {};
 
-TEST_P(CorpusReachability, FixpointEqualsTheRelaxedClosure) {
+TEST_P(CorpusReachability, FixpointEqualsTheRelaxedClosureAndLeadsBack) {
   if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
   // Cheap enough to check every pair, not only the sample of the sweeps.
   const char* all = getenv("TAV_BENCH_ALL");
@@ -129,13 +135,13 @@ TEST_P(CorpusReachability, FixpointEqualsTheRelaxedClosure) {
     const std::string domain = dir.copy_in(benchmarks_dir() + "/" + pair.domain, "domain.pddl");
     const std::string problem = dir.copy_in(benchmarks_dir() + "/" + pair.problem, "problem.pddl");
     TavRun r = run_captured([&] {
-      preprocess(domain, problem);
-      int bad = compare_with_closure();
+      const bool strips = preprocess(domain, problem);
+      int bad = compare_with_closure(strips);
       fflush(stdout);
       _exit(bad == 0 ? kAgrees : 1);
     });
     const std::string refused = "Conditional effects not supported";
-    if (r.status == kNotStrips || (r.out + r.err).find(refused) != std::string::npos) continue;
+    if ((r.out + r.err).find(refused) != std::string::npos) continue;
     EXPECT_EQ(r.status, kAgrees) << pair.problem << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0)
                                  << r.err;
     checked++;
