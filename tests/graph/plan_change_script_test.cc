@@ -163,6 +163,20 @@ const bool registered =
     register_graph_command("random",
                            [](const GraphArgs& a) { random_moves((unsigned)a.integer(1), a.integer(2), a.line); }) &&
     register_graph_command("plan", [](const GraphArgs&) { print_plan(); }) &&
+    register_graph_command("traced",
+                           [](const GraphArgs& a) {
+                             // traced N insert ACTION LEVEL | traced N remove LEVEL: the change
+                             // with the search traces at level N (names are read first).
+                             const bool ins = a.words.at(2) == "insert";
+                             const int l = a.level(ins ? 4 : 3);
+                             const int act = ins ? a.action(3) : L(l)->action.position;
+                             RvR.info_search = a.integer(1);
+                             RvR.verbose = 1;
+                             insert_remove_action(act, l, ins ? C_T_INSERT_ACTION : C_T_REMOVE_ACTION, 1);
+                             RvR.info_search = 0;
+                             fflush(stdout);
+                             printf("\n");
+                           }) &&
     register_graph_command("clear",
                            [](const GraphArgs&) {
                              for (const auto& [l, a] : plan_world::plan())
@@ -255,6 +269,22 @@ quality
                     "= cost 7.0000 quality 7.0000\n");
 }
 
+TEST(PlanChangeScript, TracesOfInsertionRemovalAndCascade) {
+  EXPECT_SCRIPT_OUT(courier(R"(
+init
+insert (pick box hall) 0
+insert (move hall kitchen) 1
+traced 1 insert (drop box kitchen) 2
+traced 2 remove 2
+)"),
+                    "\n\n 0 *** INSERT ACTION: level 2   action 7 : DROP BOX KITCHEN duration 1.00 "
+                    "  num_try 1 total_num_try 0\n"
+                    // The cascade in queue order (its own header only after the first step).
+                    "\n\n 0 *** REMOVE ACTION: level 2   action 7 : DROP BOX KITCHEN"
+                    "\n\n 0 *** REMOVE ACTION: level 0   action 12 : PICK BOX HALL"
+                    "\n\n 0 *** REMOVE ACTION: level 1   action 14 : MOVE HALL KITCHEN\n");
+}
+
 TEST(PlanChangeScript, CourierRoundTripsAndCascades) {
   EXPECT_SCRIPT_OUT(courier(R"(
 init
@@ -301,6 +331,49 @@ TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
     EXPECT_EQ(r.out, "= flaws " + std::string(fixture[0] == 'n' ? "1" : "2") + " 0 0\n= cost 0.0000 quality 0.0000\n")
         << fixture;
   }
+}
+
+// A derived goal with two rules through the front end: D holds with A, or
+// with B and C. USE-D needs D, so D is kept at every level.
+const char kDerivedDomain[] = R"(
+(define (domain derived)
+  (:requirements :strips :derived-predicates)
+  (:predicates (a) (b) (c) (d) (on))
+  (:derived (d) (or (a) (and (b) (c))))
+  (:action make-a :parameters () :precondition (on) :effect (a))
+  (:action make-b :parameters () :precondition (on) :effect (b))
+  (:action make-c :parameters () :precondition (on) :effect (c))
+  (:action kill-a :parameters () :precondition (a) :effect (not (a)))
+  (:action use-d :parameters () :precondition (d) :effect (on)))
+)";
+const char kDerivedProblem[] = R"(
+(define (problem derived-1)
+  (:domain derived)
+  (:init (on))
+  (:goal (d)))
+)";
+
+TEST(PlanChangeScript, DerivedGoalWithTwoRules) {
+  (void)registered;
+  EXPECT_SCRIPT_OUT(run_graph_script(kDerivedDomain, kDerivedProblem, R"(
+start 5
+init
+flaws
+insert (make-a) 1
+flaws
+insert (make-b) 0
+insert (make-c) 2
+insert (kill-a) 3
+flaws
+plan
+random 4 300
+)"),
+                    "= flaws 1 0 0\n"
+                    "= flaws 0 0 0\n"
+                    // D still holds through B and C; the need it had put on A
+                    // crosses the delete: a threat.
+                    "= flaws 0 1 0\n"
+                    "= plan 0:(MAKE-B) 1:(MAKE-A) 2:(MAKE-C) 3:(KILL-A)\n");
 }
 
 // Round trips restore numeric values and times as well.

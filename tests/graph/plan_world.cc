@@ -273,6 +273,25 @@ std::string check(bool strict_truth) {
       if (n.w_is_goal != n.w_is_used + noop.w_is_goal + n.w_is_dp_goal) fail(out, l, f, "needs differ from uses");
     }
   }
+  // Derived facts hold exactly where one of their rules fires; the rule
+  // counters count the missing preconditions; a derived fact's rule count
+  // is the number of its firing rules. When no action needs a derived fact
+  // only the goal level is kept.
+  for (int l = RvR.derived_preds_in_preconds ? 0 : g; RvR.derived_predicates && l <= g; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    std::vector<int> firing(static_cast<size_t>(gnum_ft_conn), 0);
+    for (int r = 0; r < gnum_dp_conn; r++) {
+      int missing = 0;
+      for (int k = 0; k < gdp_conn[r].num_PC; k++) missing += !test_bit(lev->fact_vect, gdp_conn[r].PC[k]);
+      if (missing != lev->dp_num_prec[r]) out << "level " << l << " rule " << r << ": counter\n";
+      if (missing == 0 && gdp_conn[r].add >= 0) firing[gdp_conn[r].add]++;
+    }
+    for (int f = 0; f < gnum_ft_conn; f++) {
+      if (gft_conn[f].fact_type != FT_DERIVED) continue;
+      if (test_bit(lev->fact_vect, f) != (firing[f] > 0)) fail(out, l, f, "derived truth differs from its rules");
+      if (lev->fact[f].w_is_dp_true != firing[f]) fail(out, l, f, "rule count differs from firing rules");
+    }
+  }
   if (actions != RvR.num_plan_actions) out << "plan action count " << RvR.num_plan_actions << " vs " << actions << "\n";
   for (int i = 0; i < RvR.num_unsup_fact; i++) {
     const Inconsistence* e = unsup_fact[i];
