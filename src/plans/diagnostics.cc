@@ -3,14 +3,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/bits.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "graph/ordering.h"
 #include "grounding/connectivity.h"
+#include "grounding/ground_output.h"
+#include "grounding/inst_final.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
+#include "heuristic/dg_inform.h"
 #include "model/queries.h"
 
 namespace {
@@ -199,4 +203,202 @@ void print_unsup_timed_fact() {
     printf("\nFalse pos %d  Level %d  Unsup fact %s ", vectlevel[l]->fact[e->fact].false_position, l,
            print_ft_name_string(e->fact, buf));
   }
+}
+
+void print_unsup_num_facts() {
+  printf("\n<<< UNSUP NUM FACT: %d", RvR.num_unsup_num_fact);
+  for (int i = 0; i < RvR.num_unsup_num_fact && i < MAX_FALSE; i++) {
+    const Inconsistence* e = unsup_num_fact[i];
+    const int l = *e->level;
+    printf("\nFalse num pos %d", i + 1);
+    printf("   Level %d", l);
+    printf("   Fact %d\n", e->fact);
+    print_cvar_tree(e->fact, l);
+    printf("\n->action=%4d\t", e->action);
+    if (e->action != -1) print_op_name(e->action);
+  }
+}
+
+namespace {
+
+bool is_dummy_fact(int f) {
+  return grelevant_facts[f].predicate == RvR.dummy_pred_index;
+}
+
+void print_true_facts(const GraphLevel* lev) {
+  char buf[NAME_BUF_SIZE];
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const FactNode& fn = lev->fact[f];
+    if (fn.w_is_true == 0 || is_dummy_fact(f)) continue;
+    printf("\t%s,", print_ft_name_string(f, buf));
+    printf(" true %d, goal %d, time %.2f \n", fn.w_is_true, fn.w_is_goal, fn.time_f);
+  }
+}
+
+void print_bit_facts(const char* title, int l, const uint32_t* set) {
+  char buf[NAME_BUF_SIZE];
+  printf(title, l);
+  if (set == nullptr) return;
+  for (int f = 0; f < RvR.num_ft_conn; f++)
+    if (test_bit(set, (size_t)f)) printf("\n\t %s ", print_ft_name_string(f, buf));
+}
+
+}  // namespace
+
+void print_temporal_plan(int n) {
+  char buf[NAME_BUF_SIZE];
+  printf("\n\n -+- TEMPORAL PLAN -+-\n");
+  for (int i = 0; i < n && i <= MAX_PLAN_LENGTH; i++) {
+    const GraphLevel* lev = vectlevel[i];
+    if (lev == nullptr) continue;
+    printf("\n %2d: Facts\n", i);
+    print_true_facts(lev);
+    printf("\n     Action");
+    if (lev->action.position >= 0 && lev->action.w_is_used) {
+      printf("\t%s,", print_op_name_string(lev->action.position, buf));
+      printf(" used %d, end_time %.2f \n", lev->action.w_is_used, lev->action.time_f);
+    }
+  }
+  if (n >= 0 && n <= MAX_PLAN_LENGTH && vectlevel[n] != nullptr) {
+    printf("\n %2d: Facts \t--- GOAL LEVEL ---\n", n);
+    print_true_facts(vectlevel[n]);
+  }
+}
+
+void my_print_plan_level(int l) {
+  if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
+  const GraphLevel* lev = vectlevel[l];
+  char buf[NAME_BUF_SIZE];
+  printf("\n LEVEL %d Fact:", l);
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const FactNode& fn = lev->fact[f];
+    if (fn.w_is_true == 0) continue;
+    printf("\n\t %s [%d] time_f: %.2f w_is_true %d", print_ft_name_string(f, buf), f, fn.time_f, fn.w_is_true);
+  }
+  print_bit_facts("\n LEVEL %d True-crit-vect:", l, lev->true_crit_vect);
+  print_bit_facts("\n LEVEL %d False-crit-vect:", l, lev->false_crit_vect);
+  print_bit_facts("\n LEVEL %d prec-vect:", l, lev->prec_vect);
+  printf("\n LEVEL %d check w_is_used - w_is_goal - w_is_true:", l);
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const FactNode& fn = lev->fact[f];
+    if (fn.w_is_goal > 0 || fn.w_is_used > 0 || fn.w_is_true > 0)
+      printf("\n\t %s \tw_is_goal: %d \t w_is_used: %d \t w_is_true: %d", print_ft_name_string(f, buf), fn.w_is_goal,
+             fn.w_is_used, fn.w_is_true);
+  }
+  printf("\n LEVEL %d NOOP:", l);
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const NoopNode& n = lev->noop[f];
+    if (n.w_is_overall != 0)
+      printf("\nnoop overall: %s w_is_used %d w_is_overall %d w_is_goal %d level %d", print_noop_name_string(f, buf),
+             n.w_is_used, n.w_is_overall, n.w_is_goal, l);
+    else if (n.w_is_goal != 0 || n.w_is_used != 0)
+      printf("\n\tnoop: %s w_is_used %d w_is_overall %d w_is_goal %d level %d", print_noop_name_string(f, buf),
+             n.w_is_used, n.w_is_overall, n.w_is_goal, l);
+  }
+  if (l < RvR.curr_plan_length) {
+    for (int k = 0; k < gnum_comp_var; k++) {
+      print_cvar_tree(k, l);
+      printf("\n");
+    }
+    printf("\n LEVEL %d Action:", l);
+    const ActionNode& a = lev->action;
+    if (a.position >= 0)
+      printf(" %s [%d] time_f %.2f time_start %.2f", print_op_name_string(a.position, buf), a.position, a.time_f,
+             a.time_f - get_action_time(a.position, l));
+  }
+  printf("\n\n");
+}
+
+void my_print_plan_all(int n) {
+  for (int l = 0; l <= n; l++) my_print_plan_level(l);
+}
+
+namespace {
+
+int num_levels_call = 0;
+
+// Variables that some action changes: VARIABLE_OP nodes outside the inertial set.
+bool is_changing_variable(int k) {
+  return gcomp_var[k].op == VARIABLE_OP && (gis_inertial == nullptr || !test_bit(gis_inertial, (size_t)k));
+}
+
+}  // namespace
+
+void print_num_levels_and_actions() {
+  char buf[NAME_BUF_SIZE];
+  printf("\n\n -x- NUMERIC -x- %d", num_levels_call++);
+  const int top = RvR.curr_plan_length;
+  for (int l = 0; l <= top && l <= MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    if (lev == nullptr || lev->numeric.values == nullptr) continue;
+    printf("\n----------------------------------------------------------");
+    printf("\n Num value in level %d:\n", l);
+    if (lev->action.being_updated) {
+      printf("\n Act in insert/remove => BREAK\n");
+      return;
+    }
+    const float* v = lev->numeric.values;
+    const float* after = lev->numeric.values_after_start != nullptr ? lev->numeric.values_after_start : v;
+    const float* below = l > 0 && vectlevel[l - 1] != nullptr ? vectlevel[l - 1]->numeric.values : nullptr;
+    int shown = 0;
+    for (int k = 0; k < gnum_comp_var; k++) {
+      if (!is_changing_variable(k)) continue;
+      if (below != nullptr && std::fabs(v[k] - below[k]) <= 0.1f) continue;
+      printf("%5d:", k);
+      printf("%9.2f->%9.2f", v[k], after[k]);
+      if (++shown % 3 == 0) printf("\n");
+    }
+    check_consistency(l);
+    if (l >= top) continue;
+    if (lev->action.position >= 0) {
+      printf("\n\n  Action %d: ", lev->action.position);
+      printf("%s", print_op_name_string(lev->action.position, buf));
+    } else if (vectlevel[l + 1] != nullptr && vectlevel[l + 1]->numeric.values != nullptr) {
+      const float* next = vectlevel[l + 1]->numeric.values;
+      for (int k = 0; k < gnum_comp_var; k++) {
+        if (!is_changing_variable(k)) continue;
+        if (std::fabs(v[k] - next[k]) <= 0.1f) printf("cvar  %.2f \t", v[k]);
+        else printf("\nERRRR2: livello %d-%d: cvar %d\n %f != %f\n\n", l, l + 1, k, v[k], next[k]);
+      }
+    }
+  }
+  printf("\n\n");
+}
+
+void print_cri_computed_costs(int level) {
+  char buf[NAME_BUF_SIZE];
+  if (level >= 0) {
+    if (level > MAX_PLAN_LENGTH || vectlevel[level] == nullptr) return;
+    const int a = vectlevel[level]->action.position;
+    printf("\n;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n\n\nLevel %d action %s", level,
+           a >= 0 ? print_op_name_string(a, buf) : "");
+  }
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    dg_inform* d = nullptr;
+    if (level < 0) get_dg_fact_cost(f, -1, &d);
+    else if (vectlevel[level]->dg_facts != nullptr) d = vectlevel[level]->dg_facts[f];
+    if (d == nullptr) continue;
+    printf("\nFact %d numact %d cost %.2f dur %.2f best_act %d tot %.2f name ", f, d->num_actions, d->cost,
+           d->duration, d->best_act, d->totcost);
+    printf("%s", print_ft_name_string(f, buf));
+  }
+}
+
+void print_cost_of_unsupported_facts() {
+  if (RvR.heuristic <= 3) return;
+  char buf[NAME_BUF_SIZE];
+  printf("\n COST OF UNSUPPORTED FACTS num %d ", RvR.num_unsup_fact);
+  for (int i = 0; i < RvR.num_unsup_fact && i < MAX_FALSE; i++) {
+    const Inconsistence* e = unsup_fact[i];
+    const int l = *e->level;
+    dg_inform* d = nullptr;
+    get_dg_fact_cost(e->fact, l, &d);
+    printf("\n \tFact pos %d   level %d : ", e->fact, l);
+    printf("%s", print_ft_name_string(e->fact, buf));
+    if (d == nullptr) continue;
+    printf(" totcost %.2f    cost  %.2f duration %.2f num_actions %d, best_act %d  : ", d->totcost, d->cost,
+           d->duration, d->num_actions, d->best_act);
+    if (d->best_act >= 0) printf("%s", print_op_name_string(d->best_act, buf));
+  }
+  printf("\n\n");
 }

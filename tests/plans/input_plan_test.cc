@@ -98,8 +98,9 @@ TEST(InputPlan, ReadsEveryFormOfActionLine) {
   size_t found = 0, at = 0;
   while ((at = r.out.find("\n\naction not found in gef_conns\n\n", at)) != std::string::npos) found++, at++;
   EXPECT_EQ(found, 3u);
-  EXPECT_NE(r.out.find("\n Load input plan:\n\n\n 0.0000: (MOVE HALL KITCHEN) [D:1.0000; C:"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find("\n Load input plan:\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n\n\n 0.0000: (MOVE HALL KITCHEN) [D:1.0000; C:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n 7.5000: (MOVE HALL KITCHEN) [D:1.0000; C:"), std::string::npos) << r.out;
 }
 
 TEST(InputPlan, PercentageLimitScalesTheSpan) {
@@ -162,10 +163,10 @@ TEST(InputPlan, ActionLookupComparesTheConstantCount) {
   TempDir dir;
   const std::string domain = dir.write("d.pddl",
                                        "(define (domain pairs) (:requirements :strips)"
-                                       " (:predicates (done ?x ?y))"
-                                       " (:action a :parameters (?x ?y) :precondition (and) :effect (done ?x ?y)))");
+                                       " (:predicates (done ?x ?y) (ok))"
+                                       " (:action a :parameters (?x ?y) :precondition (ok) :effect (done ?x ?y)))");
   const std::string problem = dir.write("p.pddl",
-                                        "(define (problem p) (:domain pairs) (:objects o0 o1 o2 o3) (:init)"
+                                        "(define (problem p) (:domain pairs) (:objects o0 o1 o2 o3) (:init (ok))"
                                         " (:goal (and (done o0 o0) (done o1 o1) (done o2 o2) (done o3 o3))))");
   TavRun r = in_planner(domain, problem, {}, [] {
     char buf[NAME_BUF_SIZE];
