@@ -63,13 +63,13 @@ void check_noops(const GraphLevel* lev, int l) {
     if (n.w_is_overall == ADD_START && n.w_is_used <= 0)
       printf("\nNoop error: ADD_START noop not used -  noop %s w_is_used %d w_is_overall %d level %d", name,
              n.w_is_used, n.w_is_overall, l);
-    if (n.w_is_overall == NADD_DEL) {
-      const bool is_true = lev->fact[f].w_is_true > 0;
-      if (n.w_is_used > 0 && !is_true)
-        printf("\nNoop error: NADD_DEL noop used fact false -  noop %s w_is_used %d w_is_overall %d level %d", name,
-               n.w_is_used, n.w_is_overall, l);
-      if (n.w_is_used <= 0 && is_true)
+    // A fact deleted at the end of the level's action cannot be carried on.
+    if (n.w_is_overall == NADD_DEL && n.w_is_used > 0) {
+      if (lev->fact[f].w_is_true > 0)
         printf("\nNoop error: NADD_DEL noop used fact true -  noop %s w_is_used %d w_is_overall %d level %d", name,
+               n.w_is_used, n.w_is_overall, l);
+      else
+        printf("\nNoop error: NADD_DEL noop used fact false -  noop %s w_is_used %d w_is_overall %d level %d", name,
                n.w_is_used, n.w_is_overall, l);
     }
   }
