@@ -73,9 +73,19 @@ void enter_goals_and_initial_facts() {
   RvR.num_false_needed = fact_goals;
   if (RvR.temporal_problem) RvR.noop_time_propagation = 1;
   GraphLevel* zero = L(0);
+  // The harness made the initial facts true at level 0 without the derived
+  // facts; they are entered again as a restart enters them.
+  for (int i = 0; i < ginitial_state.num_facts; i++) {
+    const int f = ginitial_state.facts[i];
+    zero->fact[f].w_is_true = 0;
+    clear_bit(zero->fact_vect, (size_t)f);
+  }
   for (int i = 0; i < ginitial_state.num_facts; i++) {
     const int f = ginitial_state.facts[i];
     FactNode* node = &zero->fact[f];
+    node->w_is_true = 1;
+    calc_new_derived_predicates(f, 0, 1, nullptr);
+    set_bit(zero->fact_vect, (size_t)f);
     if (node->w_is_goal > 0) {
       set_bit(zero->true_crit_vect, (size_t)f);
       clear_bit(zero->false_crit_vect, (size_t)f);
@@ -120,8 +130,10 @@ void random_moves(unsigned seed, int moves, int line) {
   for (int m = 0; m < moves; m++) {
     const auto p = plan_world::plan();
     const bool remove_one = !p.empty() && (random() % 3 == 0 || RvR.curr_plan_length >= room);
+    if (getenv("TAV_RANDOM_TRACE") != nullptr) print_plan();
     if (remove_one) {
       const auto& [l, a] = p[(size_t)random() % p.size()];
+      if (getenv("TAV_RANDOM_TRACE") != nullptr) printf("= move %d: remove %d at %d\n", m, a, l);
       insert_remove_action(a, l, C_T_REMOVE_ACTION, 1);
     } else {
       int a = -1;
@@ -131,6 +143,7 @@ void random_moves(unsigned seed, int moves, int line) {
       }
       if (a < 0) continue;
       const int l = (int)(random() % (RvR.curr_plan_length + 1));
+      if (getenv("TAV_RANDOM_TRACE") != nullptr) printf("= move %d: insert %d at %d\n", m, a, l);
       insert_remove_action(a, l, C_T_INSERT_ACTION, 1);
     }
     run_graph_checks(line, "random move " + std::to_string(m));
