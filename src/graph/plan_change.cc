@@ -125,10 +125,11 @@ static void rule_need(ActionNode* act, GraphLevel* lev, int f, bool start_only) 
 // ---------------------------------------------------------------------------
 // Insertion.
 
-// Opens an empty level at `level` for the action being inserted.
+// Opens an empty level at `level` for the action being inserted. Running
+// out of levels is a capacity failure (status 1), here as in the level
+// allocation.
 static void open_level(int level) {
-  if (level >= MAX_PLAN_LENGTH - 1 || RvR.curr_plan_length + 1 >= MAX_PLAN_LENGTH)
-    tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
+  if (level >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
   up_vectlevel(level);
 }
 
@@ -716,10 +717,17 @@ int remove_action_from_vectlevel(int a, int level, int check) {
 
 // Writes the latest end time into the plan's total-time variable at the
 // goal level and re-evaluates what depends on it.
+// A temporal plan without actions ends at 0: the end time of the last
+// action removed must not stay behind as the plan's total time.
 static void refresh_end_time() {
-  if (RvR.last_ending_action == nullptr || gnum_comp_var <= 1) return;
+  if (gnum_comp_var <= 1) return;
+  float end = 0.0f;
+  if (RvR.last_ending_action != nullptr)
+    end = RvR.last_ending_action->time_f;
+  else if (!RvR.temporal_problem || RvR.num_plan_actions != 0)
+    return;
   GraphLevel* goal = vectlevel[RvR.curr_plan_length];
-  goal->numeric.values[1] = RvR.last_ending_action->time_f;
+  goal->numeric.values[1] = end;
   add_affects_list(1, goal->numeric.modified_end);
   refresh_cvars(RvR.curr_plan_length);
 }
@@ -754,7 +762,7 @@ int insert_remove_action(int a, int level, int kind, int check) {
 
   refresh_end_time();
   if (RvR.numeric_problem && goptimization_exp >= 0) {
-    if (RvR.temporal_problem) refresh_end_time();
+    if (RvR.temporal_problem && RvR.last_ending_action != nullptr) refresh_end_time();
     const int expr = gcomp_var[goptimization_exp].first_op;
     float quality = vectlevel[RvR.curr_plan_length]->numeric.values[expr];
     RvR.curr_plan_quality = RvR.maximize ? -quality : quality;

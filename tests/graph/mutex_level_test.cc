@@ -5,6 +5,10 @@
 
 #include <sstream>
 
+#include "base/bits.h"
+#include "graph/mutex_level.h"
+#include "grounding/connectivity.h"
+
 #include "graph/graph_harness.h"
 
 namespace {
@@ -210,6 +214,33 @@ count_mutex_noop 3 1
 )");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(answers(r.out), (std::vector<int>{0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MutexAgainstALevel, FactsOfTheRelaxedStateThatAnActionThreatens) {
+  // 40 facts in two words. Needed: 1, 33; supported preconditions: 2, 34;
+  // true: 1, 2, 33, 34, 35. Action 0 is mutex with 2, 33, 34, 35 and adds
+  // 34 at end.
+  int saved_block = gnum_ft_block;
+  EfConn* saved_ef = gef_conn;
+  gnum_ft_block = 2;
+  uint32_t needed[2] = {1u << 1, 1u << 1};
+  uint32_t supp[2] = {1u << 2, 1u << 2};
+  uint32_t truth[2] = {(1u << 1) | (1u << 2), (1u << 1) | (1u << 2) | (1u << 3)};
+  uint32_t row[2] = {1u << 2, (1u << 1) | (1u << 2) | (1u << 3)};
+  int32_t adds[2] = {34, -3};
+  EfConn act{};
+  act.ft_mutex = row;
+  act.A = adds;
+  act.num_A = 2;
+  gef_conn = &act;
+  EXPECT_EQ(count_mutex_facts(-1, needed, supp, truth), 4);  // 1, 2, 33, 34
+  EXPECT_EQ(count_mutex_facts(0, needed, supp, truth), 2);   // 2, 33 (34 is its own add, 35 not needed)
+  gnum_ft_block = saved_block;
+  gef_conn = saved_ef;
 }
 
 }  // namespace
