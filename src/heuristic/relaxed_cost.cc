@@ -137,6 +137,7 @@ void reset_relaxed_plan_state() {
 
 int insert_action_inlist(int a, int f) {
   const int k = RvR.avoid_best_action_cycles;
+  if (Hvar.best_act_repeats == nullptr || action_capacity < gnum_ef_conn) ensure_relaxed_plan_arrays();
   // A count of 0 means a new relaxed plan, whoever reset it.
   if (Hvar.num_actions_define_cost == 0) Hvar.num_list_actions = 0;
   if (test_bit(Hvar.bit_vect_actions, (size_t)a)) {
