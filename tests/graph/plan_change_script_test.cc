@@ -73,9 +73,19 @@ void enter_goals_and_initial_facts() {
   RvR.num_false_needed = fact_goals;
   if (RvR.temporal_problem) RvR.noop_time_propagation = 1;
   GraphLevel* zero = L(0);
+  // The harness made the initial facts true at level 0 without the derived
+  // facts; they are entered again as a restart enters them.
+  for (int i = 0; i < ginitial_state.num_facts; i++) {
+    const int f = ginitial_state.facts[i];
+    zero->fact[f].w_is_true = 0;
+    clear_bit(zero->fact_vect, (size_t)f);
+  }
   for (int i = 0; i < ginitial_state.num_facts; i++) {
     const int f = ginitial_state.facts[i];
     FactNode* node = &zero->fact[f];
+    node->w_is_true = 1;
+    calc_new_derived_predicates(f, 0, 1, nullptr);
+    set_bit(zero->fact_vect, (size_t)f);
     if (node->w_is_goal > 0) {
       set_bit(zero->true_crit_vect, (size_t)f);
       clear_bit(zero->false_crit_vect, (size_t)f);
@@ -120,8 +130,10 @@ void random_moves(unsigned seed, int moves, int line) {
   for (int m = 0; m < moves; m++) {
     const auto p = plan_world::plan();
     const bool remove_one = !p.empty() && (random() % 3 == 0 || RvR.curr_plan_length >= room);
+    if (getenv("TAV_RANDOM_TRACE") != nullptr) print_plan();
     if (remove_one) {
       const auto& [l, a] = p[(size_t)random() % p.size()];
+      if (getenv("TAV_RANDOM_TRACE") != nullptr) printf("= move %d: remove %d at %d\n", m, a, l);
       insert_remove_action(a, l, C_T_REMOVE_ACTION, 1);
     } else {
       int a = -1;
@@ -131,6 +143,7 @@ void random_moves(unsigned seed, int moves, int line) {
       }
       if (a < 0) continue;
       const int l = (int)(random() % (RvR.curr_plan_length + 1));
+      if (getenv("TAV_RANDOM_TRACE") != nullptr) printf("= move %d: insert %d at %d\n", m, a, l);
       insert_remove_action(a, l, C_T_INSERT_ACTION, 1);
     }
     run_graph_checks(line, "random move " + std::to_string(m));
@@ -163,6 +176,20 @@ const bool registered =
     register_graph_command("random",
                            [](const GraphArgs& a) { random_moves((unsigned)a.integer(1), a.integer(2), a.line); }) &&
     register_graph_command("plan", [](const GraphArgs&) { print_plan(); }) &&
+    register_graph_command("traced",
+                           [](const GraphArgs& a) {
+                             // traced N insert ACTION LEVEL | traced N remove LEVEL: the change
+                             // with the search traces at level N (names are read first).
+                             const bool ins = a.words.at(2) == "insert";
+                             const int l = a.level(ins ? 4 : 3);
+                             const int act = ins ? a.action(3) : L(l)->action.position;
+                             RvR.info_search = a.integer(1);
+                             RvR.verbose = 1;
+                             insert_remove_action(act, l, ins ? C_T_INSERT_ACTION : C_T_REMOVE_ACTION, 1);
+                             RvR.info_search = 0;
+                             fflush(stdout);
+                             printf("\n");
+                           }) &&
     register_graph_command("clear",
                            [](const GraphArgs&) {
                              for (const auto& [l, a] : plan_world::plan())
@@ -253,6 +280,22 @@ quality
                     "= flaws 0 0 0\n"
                     "= replay ok\n"
                     "= cost 7.0000 quality 7.0000\n");
+}
+
+TEST(PlanChangeScript, TracesOfInsertionRemovalAndCascade) {
+  EXPECT_SCRIPT_OUT(courier(R"(
+init
+insert (pick box hall) 0
+insert (move hall kitchen) 1
+traced 1 insert (drop box kitchen) 2
+traced 2 remove 2
+)"),
+                    "\n\n 0 *** INSERT ACTION: level 2   action 7 : DROP BOX KITCHEN duration 1.00 "
+                    "  num_try 1 total_num_try 0\n"
+                    // The cascade in queue order (its own header only after the first step).
+                    "\n\n 0 *** REMOVE ACTION: level 2   action 7 : DROP BOX KITCHEN"
+                    "\n\n 0 *** REMOVE ACTION: level 0   action 12 : PICK BOX HALL"
+                    "\n\n 0 *** REMOVE ACTION: level 1   action 14 : MOVE HALL KITCHEN\n");
 }
 
 TEST(PlanChangeScript, CourierRoundTripsAndCascades) {

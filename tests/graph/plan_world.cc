@@ -236,8 +236,11 @@ std::string check(bool strict_truth) {
       if (n.prec_mark != 0) fail(out, l, f, "prec_mark left");
       if (n.w_is_used > 0 && n.w_is_goal <= 0) fail(out, l, f, "used but not needed");
       if (n.false_position >= 0) {
-        if (n.false_position >= RvR.num_unsup_fact || *unsup_fact[n.false_position]->level != l ||
-            unsup_fact[n.false_position]->fact != f)
+        // A timed fact's back position is in the timed list.
+        const bool timed = gft_conn[f].fact_type == FT_TIMED;
+        Inconsistence* const* list = timed ? unsup_tmd_facts : unsup_fact;
+        const int count = timed ? RvR.num_unsup_tmd_facts : RvR.num_unsup_fact;
+        if (n.false_position >= count || *list[n.false_position]->level != l || list[n.false_position]->fact != f)
           fail(out, l, f, "stale back position");
       }
       if (plain && (n.w_is_used > 0 && n.w_is_true == 0) != (n.false_position >= 0))
