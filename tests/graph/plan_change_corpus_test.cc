@@ -1,5 +1,5 @@
-// Random plan changes on first problems of corpus families (STRIPS, numeric,
-// durative, timed literals) under the structural and need/truth checks.
+// Random plan changes on first problems of corpus families (STRIPS, derived
+// predicates, numeric, durative, timed literals) under the structural and need/truth checks.
 // Skipped when the corpus is absent.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@ TEST(PlanChangeCorpus, RandomMovesKeepEveryCheck) {
   };
   const Pair pairs[] = {
       {"logistics-strips-typed/domain.pddl", "logistics-strips-typed/instance-1.pddl"},
+      {"psr-middle-derived-predicates-strips/domain-1.pddl", "psr-middle-derived-predicates-strips/instance-1.pddl"},
       {"zenotravel-numeric-automatic/domain.pddl", "zenotravel-numeric-automatic/instance-1.pddl"},
       {"zenotravel-time-automatic/domain.pddl", "zenotravel-time-automatic/instance-1.pddl"},
       {"satellite-time-time-windows-strips/domain.pddl", "satellite-time-time-windows-strips/instance-1.pddl"},

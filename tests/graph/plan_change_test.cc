@@ -350,7 +350,7 @@ TEST_F(PlanChange, DerivedFactWithTwoRules) {
   EXPECT_EQ(RvR.num_unsup_fact, 1);
   insert(MAKE_A, 1);
   EXPECT_EQ(derived_state(), "");
-  EXPECT_EQ(plan_world::check(false), "");
+  EXPECT_EQ(plan_world::check(), "");
   EXPECT_EQ(RvR.num_unsup_fact, 0);
   // The need of D at the goal level rests on A, and so on MAKE_A.
   EXPECT_EQ(vectlevel[5]->fact[DA].w_is_dp_goal, 1);
@@ -365,7 +365,7 @@ TEST_F(PlanChange, DerivedFactWithTwoRules) {
   // again by the other rule.
   insert(KILL_A, 3);
   EXPECT_EQ(derived_state(), "");
-  EXPECT_EQ(plan_world::check(false), "");
+  EXPECT_EQ(plan_world::check(), "");
   EXPECT_TRUE(test_bit(vectlevel[5]->fact_vect, DD));
   EXPECT_EQ(vectlevel[5]->fact[DD].w_is_dp_true, 1);
   EXPECT_EQ(RvR.num_unsup_fact, 0);
@@ -374,7 +374,7 @@ TEST_F(PlanChange, DerivedFactWithTwoRules) {
   remove(MAKE_C, 2);
   remove(MAKE_A, 1);
   EXPECT_EQ(derived_state(), "");
-  EXPECT_EQ(plan_world::check(false), "");
+  EXPECT_EQ(plan_world::check(), "");
   EXPECT_EQ(RvR.num_unsup_fact, 1);
   EXPECT_FALSE(test_bit(vectlevel[5]->fact_vect, DD));
 
@@ -388,8 +388,35 @@ TEST_F(PlanChange, DerivedFactWithTwoRules) {
       insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
     }
     ASSERT_EQ(derived_state(), "") << "move " << move;
-    ASSERT_EQ(plan_world::check(false), "") << "move " << move;
+    ASSERT_EQ(plan_world::check(), "") << "move " << move;
   }
+}
+
+// A need stopped by an action goes back down when the action leaves, also
+// when the node below the action still has a rule need of its own: the
+// no-op's need is counted on the node. And a rule need withdrawn from a
+// node that keeps another need leaves the need below in place (one no-op
+// need serves all of them).
+TEST_F(PlanChange, StoppedNeedGoesBackBesideARuleNeed) {
+  enum { X, Y, Z };
+  World w;
+  w.num_facts = 3;
+  w.acts = {{.add = {Z}, .mutex = {X}},  // breaks the no-op of X
+            {.add = {X}}};
+  w.rules = {{.body = {X}, .add = Y}};
+  w.derived = {Y};
+  w.goals = {X, Y};
+  w.length = 3;
+  plan_world::build(w);
+  insert(1, 0);  // X from level 1 on, and Y with it: Y's need rests on X
+  EXPECT_EQ(plan_world::check(), "");
+  ASSERT_EQ(vectlevel[1]->fact[X].w_is_dp_goal, 1);
+  const std::string before = plan_world::snapshot();
+  insert(0, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  remove(0, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(plan_world::snapshot(), before);
 }
 
 // An insertion into a full graph needs a level beyond the capacity: the run

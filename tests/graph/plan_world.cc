@@ -256,6 +256,8 @@ std::string check(bool strict_truth) {
           (noop.false_position >= RvR.num_treated_c_l || treated_c_l[noop.false_position]->fact != f ||
            *treated_c_l[noop.false_position]->level != l))
         fail(out, l, f, "stale threat position");
+      if (strict_truth && n.w_is_goal != n.w_is_used + noop.w_is_goal + n.w_is_dp_goal)
+        fail(out, l, f, "needs differ from uses");
       if (!strict_truth || RvR.derived_predicates) continue;
       // Supports are the no-op when it carries the fact and the action's end
       // adds. By the code of the action's touch: untouched no-ops are in use
@@ -273,7 +275,6 @@ std::string check(bool strict_truth) {
       if (code == ADD_START || code == ADD_START_DEL_END) in_use = true;
       if (code == DEL_START || code == DEL_START_ADD_END) in_use = false;
       if ((noop.w_is_used > 0) != in_use) fail(out, l, f, "no-op use differs from truth");
-      if (n.w_is_goal != n.w_is_used + noop.w_is_goal + n.w_is_dp_goal) fail(out, l, f, "needs differ from uses");
     }
   }
   // Derived facts hold exactly where one of their rules fires; the rule
