@@ -293,7 +293,10 @@ std::string check(bool strict_truth) {
     for (int f = 0; f < gnum_ft_conn; f++) {
       if (gft_conn[f].fact_type != FT_DERIVED) continue;
       if (test_bit(lev->fact_vect, f) != (firing[f] > 0)) fail(out, l, f, "derived truth differs from its rules");
-      if (lev->fact[f].w_is_dp_true != firing[f]) fail(out, l, f, "rule count differs from firing rules");
+      if (lev->fact[f].w_is_dp_true != firing[f]) {
+        fail(out, l, f, "rule count differs from firing rules");
+        out << "  count " << lev->fact[f].w_is_dp_true << " firing " << firing[f] << " true " << lev->fact[f].w_is_true << "\n";
+      }
     }
   }
   if (actions != RvR.num_plan_actions) out << "plan action count " << RvR.num_plan_actions << " vs " << actions << "\n";
