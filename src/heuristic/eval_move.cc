@@ -22,7 +22,8 @@
 #include "heuristic/hvar.h"
 #include "heuristic/neg_numeric.h"
 #include "heuristic/numeric_estimates.h"
-#include "heuristic/relaxed_calls.h"
+#include "heuristic/incons_plans.h"
+#include "heuristic/relaxed_cost.h"
 #include "model/derivedpred.h"
 #include "model/queries.h"
 
@@ -39,6 +40,7 @@ int num_supported_list = 0;
 float current_w() { return (float)Hvar.num_actions_define_cost + Hvar.weight_facts_define_cost; }
 
 void ensure_arrays() {
+  ensure_relaxed_plan_arrays();
   if (Hvar.time_facts == nullptr)
     Hvar.time_facts = static_cast<float*>(tav_calloc((size_t)gnum_ft_conn + 1, sizeof(float), "H_relaxed", __LINE__));
   uint32_t** fact_sets[] = {&Hvar.bit_vect_facts, &Hvar.threated_bit_vect_facts, &Hvar.true_bit_vect_facts,
@@ -226,28 +228,20 @@ void dg_action_cost(Neighbor* e) {
   // Set-up.
   if (RvR.input_plan_given == 1 && RvR.weight_input_plan_cost != 0 && RvR.input_plan_act_left != nullptr)
     memcpy(Hvar.input_plan_uses, RvR.input_plan_act_left, sizeof(int32_t) * (size_t)gnum_ef_conn);
-  Hvar.plan_diff_define_cost = RvR.adapt_all_diff ? (float)RvR.plan_distance : 0.0f;
   if (RvR.derived_predicates && RvR.derived_preds_in_preconds && vectlevel[l]->dp_num_prec != nullptr) {
     if (temp_dp_precs == nullptr)
       temp_dp_precs =
           static_cast<int32_t*>(tav_calloc((size_t)gnum_dp_conn + 1, sizeof(int32_t), "H_relaxed", __LINE__));
     memcpy(temp_dp_precs, vectlevel[l]->dp_num_prec, sizeof(int32_t) * (size_t)gnum_dp_conn);
   }
-  memset(Hvar.time_facts, 0, sizeof(float) * (size_t)gnum_ft_conn);
-  Hvar.total_cost = 0;
-  Hvar.total_time = 0;
-  Hvar.num_actions_define_cost = 0;
-  Hvar.num_list_facts = 0;
-  Hvar.weight_facts_define_cost = 0;
-  Hvar.timed_facts_define_cost = 0;
-  reset_bitarray(Hvar.bit_vect_facts, (size_t)gnum_ft_block);
-  reset_bitarray(Hvar.bit_vect_actions, (size_t)gnum_ef_block);
+  // A new relaxed plan: counts, totals, plan sets, the times of the facts it
+  // reached and the supported-precondition registry are cleared.
+  reset_relaxed_plan_state();
+  Hvar.plan_diff_define_cost = RvR.adapt_all_diff ? (float)RvR.plan_distance : 0.0f;
   reset_bitarray(Hvar.threated_bit_vect_facts, (size_t)gnum_ft_block);
   reset_bitarray(Hvar.bit_vect_cvars, (size_t)gnum_block_compvar);
   local_search.continue_eval = 1;
   local_search.bounded_eval = 1;
-  if (Hvar.num_supp_preconds != 0) reset_bitarray(Hvar.supp_preconds_bit_vect, (size_t)gnum_ft_block);
-  Hvar.num_supp_preconds = 0;
   memcpy(Hvar.true_bit_vect_facts, vectlevel[l]->fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
   const int needed_level = removal && level_exists(l + 1) ? l + 1 : l;
   memcpy(Hvar.needed_bit_vect_facts, vectlevel[needed_level]->prec_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);

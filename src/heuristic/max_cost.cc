@@ -15,7 +15,7 @@
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
 #include "heuristic/hvar.h"
-#include "heuristic/relaxed_calls.h"
+#include "heuristic/relaxed_cost.h"
 #include "model/queries.h"
 
 uint32_t* new_true_facts = nullptr;

@@ -12,7 +12,7 @@
 #include "grounding/names.h"
 #include "grounding/numeric.h"
 #include "heuristic/hvar.h"
-#include "heuristic/relaxed_calls.h"
+#include "heuristic/relaxed_cost.h"
 #include "model/numeric_model.h"
 
 namespace {

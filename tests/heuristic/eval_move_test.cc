@@ -141,9 +141,9 @@ ev_dg (move r0 r1) 0 rem
 )");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out,
-            "= dg 1.00 w 1.00 n 1 c 0.00 t 2.00\n"
-            "= dg 1.00 w 1.00 n 1 c 0.00 t 0.00\n"
-            "= dg 2.00 w 2.00 n 2 c -1.00 t 0.00\n"
+            "= dg 1.00 w 1.00 n 1 c 1.00 t 2.00\n"
+            "= dg 1.00 w 1.00 n 1 c 1.00 t 0.00\n"
+            "= dg 2.00 w 2.00 n 2 c 0.00 t 0.00\n"
             "= dg 1.00 w 1.00 n 1 c -1.00 t 0.00\n");
 }
 
