@@ -19,6 +19,7 @@
 #include "pddl/memory.h"
 
 GraphLevel* vectlevel[MAX_PLAN_LENGTH + 1];
+int64_t ggraph_change_count = 0;
 GraphLevel* temp_vectlevel[MAX_PLAN_LENGTH + 1];
 IntList* noop_free_list;
 int32_t num_try;
@@ -301,7 +302,10 @@ void up_vectlevel(int l) {
     nf->false_position = -1;
     nf->w_is_used = 0;
     if (RvR.derived_predicates) {
-      nf->w_is_dp_goal = old_node->w_is_dp_goal;
+      // The rule needs of the level above are not entered at the new level
+      // (its needs come down the no-ops only): copying their count would
+      // let a later withdrawal of rule needs take the carried need instead.
+      nf->w_is_dp_goal = 0;
       nf->w_is_dp_true = old_node->w_is_dp_true;
     }
   }
@@ -335,6 +339,7 @@ void up_vectlevel(int l) {
 
 void reset_level(int l) {
   if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
+  ggraph_change_count++;
   GraphLevel* lev = vectlevel[l];
   lev->prev = lev->next = nullptr;
   LevelNumericState* ns = &lev->numeric;

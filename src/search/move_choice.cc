@@ -14,7 +14,9 @@
 #include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
+#include "heuristic/eval_move.h"
 #include "heuristic/hvar.h"
+#include "heuristic/max_cost.h"
 #include "model/queries.h"
 
 namespace {
@@ -130,8 +132,14 @@ float action_cost(Neighbor* n) {
   if (Hvar.common_level_bit_vect_cvars != nullptr)
     reset_bitarray(Hvar.common_level_bit_vect_cvars, (size_t)gnum_block_compvar);
   Hvar.action = n;
-  // The relaxed-plan and max-combined evaluations are not built: every
-  // heuristic setting rates moves with the fast evaluation.
+  if (RvR.heuristic == 1) {
+    max_action_cost(n);
+    return 0.0f;
+  }
+  if (RvR.heuristic > 3) {
+    dg_action_cost(n);
+    return 0.0f;
+  }
   return fast_action_cost(n);
 }
 

@@ -20,6 +20,8 @@
 #include "model/mutex.h"
 #include "model/numeric_model.h"
 #include "model/queries.h"
+#include "heuristic/cri_levels.h"
+#include "heuristic/eval_move.h"
 #include "heuristic/numeric_estimates.h"
 
 namespace {
@@ -199,6 +201,7 @@ int define_neighborhood(FactNode* node, int top) {
   const int f = node->position;
   const int plan_len = RvR.curr_plan_length;
   if (L > plan_len) return 0;
+  verify_cri_until_level(L);
   bool removal_added = false;
 
   // Removals of the actions above that need f.
@@ -211,6 +214,7 @@ int define_neighborhood(FactNode* node, int top) {
         if ((is_fact_in_preconditions(a, f) ||
              (is_fact_in_preconditions_overall(a, f) && !is_fact_in_additive_effects_start(a, f))) &&
             !is_action_in_tabu(a)) {
+          if (RvR.extended_unsupported_facts) insert_extended_unsupported_facts_for_action(a, e);
           add_move(a, e, C_T_REMOVE_ACTION, f);
           added_here = true;
         }

@@ -20,6 +20,7 @@
 #include "grounding/timed.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/hvar.h"
+#include "heuristic/incons_plans.h"
 #include "model/numeric_model.h"
 #include "plans/plan_lists.h"
 #include "search/local_search.h"
@@ -63,14 +64,15 @@ float inconsistence_cost(const Inconsistence* inc) {
   return RvR.verify_inc_choice ? (float)rec->num_actions : rec->totcost;
 }
 
-// The constraint value of a fact at a level and the cost and end time that
-// come with it. The relaxed plans of inconsistencies that compute it are not
-// built yet: every fact has value 0 and its reachability cost, so the rules
-// that use it decide by level and cost.
+// The constraint value of a fact at a level (the relaxed plan that supports
+// it) and the cost and end time that come with it.
 float constraint_value(const Inconsistence* inc, float* cost, float* end_time) {
-  if (cost != nullptr) *cost = inconsistence_cost(inc);
-  if (end_time != nullptr) *end_time = 0.0f;
-  return 0.0f;
+  float c = 0.0f, t = 0.0f;
+  const int l = *inc->level;
+  const float v = compute_constr_fact(inc->fact, inc->fact, l, 1, l, &c, &t);
+  if (cost != nullptr) *cost = c;
+  if (end_time != nullptr) *end_time = t;
+  return v;
 }
 
 // The first listed inconsistency, in the order unsupported facts, numeric,
@@ -451,9 +453,10 @@ Inconsistence* choose_max_level_inconsistence() { return choose_by_level(false, 
 Inconsistence* choose_min_cost_inconsistence() { return choose_by_cost(true); }
 Inconsistence* choose_max_cost_inconsistence() { return choose_by_cost(false); }
 
-int search_step(int step, int, int r, PlanAction** plan_list, State*, State*) {
+int search_step(int step, int, int r, PlanAction** plan_list, State* start, State* goal) {
   if (trace(1)) printf("\n\n\n=========== STEP %d (total %d) ===========", step, RvR.total_num_try);
   Hvar.num_extended_unsup_facts = 0;
+  search_step_check_supported_fact_in_relaxed_plan_for_inconsistences();
 
   if (U() + T() + N() == 0) {
     if (RvR.neighb_with_timed_fa == 0 && RvR.timed_facts && M() > 0) printf("QS%d", RvR.num_quasi_solutions);
@@ -476,8 +479,10 @@ int search_step(int step, int, int r, PlanAction** plan_list, State*, State*) {
       RvR.qs_num_actions = RvR.num_plan_actions;
     } else {
       printf("found worse quasi-solution. Restart using stored quasi-solution\n");
-      // Rebuilding from the stored quasi-solution needs the restart moves.
-      if (r == 0 || r % 3 != 0) load_quasi_sol();
+      if (r == 0 || r % 3 != 0) {
+        restore_empty_action_graph(start, goal);
+        load_quasi_sol();
+      }
     }
     if (M() <= 5 || r > 2) RvR.neighb_with_timed_fa = 1;
     restart_search();

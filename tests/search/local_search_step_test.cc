@@ -78,8 +78,12 @@ FactBlock* blocks(const int* facts, int n, int16_t* count) {
   return p;
 }
 
+// The world has no reachability information: moves are rated by the fast
+// evaluation.
 void build_world(const World& w) {
   plan_world::build(w);
+  RvR.heuristic = RvR.init_heuristic = 2;
+  RvR.cri_intermediate_levels = 0;
   for (int f = 0; f < w.num_facts; f++) {
     std::vector<int> pc, add, del;
     for (int a = 0; a < gnum_ef_conn; a++) {

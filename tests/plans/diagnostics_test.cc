@@ -1,0 +1,219 @@
+// The partial-order plan and the consistency checks on real action graphs
+// built with the graph harness.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/bits.h"
+#include "base/settings.h"
+#include "graph/graph_harness.h"
+#include "graph/graph_records.h"
+#include "graph/plans_callbacks.h"
+#include "grounding/numeric.h"
+#include "plans/diagnostics.h"
+#include "plans/output.h"
+#include "plans/plan_lists.h"
+#include "support/run_tav.h"
+
+namespace {
+
+void toggle_bit(uint32_t* set, size_t i) {
+  if (test_bit(set, i)) clear_bit(set, i);
+  else set_bit(set, i);
+}
+
+std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
+
+// Writes the current plan twice with "-pop" and prints both files, named
+// after the problem file that TAV_TEST_POP_PROBLEM names.
+const bool pop_registered = register_graph_command("store_pop_twice", [](const GraphArgs&) {
+  const std::string problem = getenv("TAV_TEST_POP_PROBLEM");
+  snprintf(gcmd_line.fct_file_name, sizeof gcmd_line.fct_file_name, "%s", problem.c_str());
+  RvR.store_this_plan = 1;
+  RvR.noout = 0;
+  RvR.out_given = 0;
+  RvR.pop = 1;
+  save_curr_plan(RvR.curr_plan_length, &subplan_actions);
+  store_plan(1.0);
+  store_plan(1.0);
+  const std::string dir = problem.substr(0, problem.rfind('/'));
+  printf("<1>%s</1><2>%s</2>", read_file(dir + "/plan_p.pddl_1.SOL").c_str(),
+         read_file(dir + "/plan_p.pddl_2.SOL").c_str());
+  printf("<print>");
+  print_pop();
+  printf("</print>\n");
+});
+
+// check_plan on the graph as it is, and after one fault put in (and taken
+// out again, so that the harness's own checks hold afterwards).
+const bool check_registered = register_graph_command("check", [](const GraphArgs& a) {
+  const std::string what = a.size() > 1 ? a.words[1] : "";
+  GraphLevel* lev = vectlevel[1];
+  const int f = a.size() > 2 ? a.fact(2) : 0;
+  if (what == "fact_bit") toggle_bit(lev->fact_vect, (size_t)f);
+  if (what == "noop_bit") toggle_bit(lev->noop_act_vect, (size_t)f);
+  if (what == "level_number") lev->level = 7;
+  if (what == "length") check_plan(RvR.curr_plan_length + 1);
+  else check_plan(RvR.curr_plan_length);
+  if (what == "fact_bit") toggle_bit(lev->fact_vect, (size_t)f);
+  if (what == "noop_bit") toggle_bit(lev->noop_act_vect, (size_t)f);
+  printf("<end>\n");
+});
+
+// check_consistency on every level, then with the truth of the first
+// comparison of level 0 flipped.
+const bool numeric_registered = register_graph_command("check_numeric", [](const GraphArgs& a) {
+  for (int l = 0; l <= RvR.curr_plan_length; l++) check_consistency(l);
+  printf("<consistent>");
+  if (a.size() < 2) return;
+  for (int k = 0; k < gnum_comp_var; k++) {
+    if (!is_comparison_op(gcomp_var[k].op)) continue;
+    float& v = vectlevel[0]->numeric.values[k];
+    v = v > 0.5f ? 0.0f : 1.0f;
+    check_consistency(0);
+  }
+});
+
+const bool traces_registered = register_graph_command("traces", [](const GraphArgs& a) {
+  const int heuristic = RvR.heuristic;
+  RvR.heuristic = a.size() > 1 ? a.integer(1) : heuristic;
+  printf("<temporal>");
+  print_temporal_plan(RvR.curr_plan_length);
+  printf("</temporal><level>");
+  my_print_plan_level(0);
+  printf("</level><unsup>");
+  print_unsup_fact_vect();
+  print_unsup_timed_fact();
+  print_unsup_num_facts();
+  printf("</unsup><numeric>");
+  print_num_levels_and_actions();
+  printf("</numeric><costs>");
+  print_cost_of_unsupported_facts();
+  printf("</costs>\n");
+  RvR.heuristic = heuristic;
+});
+
+std::string between(const std::string& s, const std::string& open, const std::string& close) {
+  const size_t a = s.find(open);
+  if (a == std::string::npos) return "<missing " + open + ">";
+  const size_t b = s.find(close, a + open.size());
+  return s.substr(a + open.size(), b == std::string::npos ? std::string::npos : b - a - open.size());
+}
+
+// The traces of a partial plan with one unsupported precondition.
+TEST(GraphTraces, ListTheLevelsAndTheFlaws) {
+  ASSERT_TRUE(traces_registered);
+  const std::string plan = "plan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
+  GraphRun r = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), plan + "traces 3\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string temporal = between(r.out, "<temporal>", "</temporal>");
+  EXPECT_EQ(temporal.rfind("\n\n -+- TEMPORAL PLAN -+-\n\n  0: Facts\n", 0), 0u) << temporal;
+  EXPECT_NE(temporal.find("\n     Action\t(PICK BOX HALL), used 1, end_time "), std::string::npos) << temporal;
+  EXPECT_NE(temporal.find("--- GOAL LEVEL ---\n"), std::string::npos) << temporal;
+  const std::string level = between(r.out, "<level>", "</level>");
+  EXPECT_EQ(level.rfind("\n LEVEL 0 Fact:\n\t (hand-free ) [", 0), 0u) << level;
+  EXPECT_NE(level.find("\n LEVEL 0 Action: (PICK BOX HALL) ["), std::string::npos) << level;
+  const std::string unsup = between(r.out, "<unsup>", "</unsup>");
+  // The move is inserted above the pick, which left the robot's place
+  // unsupported at level 1.
+  EXPECT_NE(unsup.find("\n\n<<< UNSUP FACT: 1\nFalse pos 0  Level 1  Unsup fact (robot-at hall) "), std::string::npos)
+      << unsup;
+  EXPECT_NE(unsup.find("\n<<< TREATED FACT: 0\n\nDomain without timed facts.\n\n\n<<< UNSUP NUM FACT: 0"),
+            std::string::npos)
+      << unsup;
+  EXPECT_EQ(between(r.out, "<costs>", "</costs>"), "");  // heuristic 3: nothing
+  GraphRun costs = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), plan + "traces 4\n");
+  ASSERT_EQ(costs.status, 0) << costs.out << costs.err;
+  EXPECT_NE(between(costs.out, "<costs>", "</costs>").find("\n COST OF UNSUPPORTED FACTS num 1 \n \tFact pos "),
+            std::string::npos)
+      << costs.out;
+}
+
+TEST(GraphTraces, NumericLevelsAreListedAndChecked) {
+  GraphRun r = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
+                                "plan_insert (drive north south) 0\ntraces\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string numeric = between(r.out, "<numeric>", "</numeric>");
+  EXPECT_EQ(numeric.rfind("\n\n -x- NUMERIC -x- 0\n-------------------------------------------------------"
+                          "---\n Num value in level 0:\n",
+                          0),
+            0u)
+      << numeric;
+  EXPECT_NE(numeric.find("\n\n  Action "), std::string::npos) << numeric;
+  EXPECT_NE(numeric.find("15.00->"), std::string::npos) << numeric;
+}
+
+TEST(PartialOrderPlan, OrderedPairsInFilesAndListing) {
+  ASSERT_TRUE(pop_registered);
+  TempDir dir;
+  setenv("TAV_TEST_POP_PROBLEM", dir.write("p.pddl", "").c_str(), 1);
+  GraphRun r = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
+                                "plan_insert (drive r1 base ridge) 0\n"
+                                "plan_insert (sample r1 ridge) 1\n"
+                                "plan_insert (drive r2 base crater) 2\n"
+                                "plan_insert (sample r2 crater) 3\n"
+                                "store_pop_twice\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Each drive adds at its end where its sample needs the rover over all;
+  // numbered files in every mode, no header.
+  const std::string file = r.out.substr(r.out.find("<1>") + 3, r.out.find("</1>") - r.out.find("<1>") - 3);
+  EXPECT_EQ(file.rfind("(DRIVE R1 BASE RIDGE)-->(SAMPLE R1 RIDGE)[ES]\n", 0), 0u) << r.out;
+  EXPECT_NE(file.find("(DRIVE R2 BASE CRATER)-->(SAMPLE R2 CRATER)[ES]\n"), std::string::npos) << r.out;
+  EXPECT_EQ(file.find(";"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<2>" + file + "</2>"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<print>\n\n" + file + "</print>"), std::string::npos) << r.out;
+}
+
+TEST(PartialOrderPlan, UnorderedActionsGiveAnEmptyListing) {
+  TempDir dir;
+  setenv("TAV_TEST_POP_PROBLEM", dir.write("p.pddl", "").c_str(), 1);
+  // The two drives share nothing.
+  GraphRun r = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
+                                "plan_insert (drive r1 base ridge) 0\n"
+                                "plan_insert (drive r2 base crater) 1\n"
+                                "store_pop_twice\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("<1></1><2></2><print>\n\n</print>"), std::string::npos) << r.out;
+}
+
+TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
+  ASSERT_TRUE(check_registered);
+  const std::string plan = "plan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
+  struct Case {
+    const char* command;
+    int status;
+    const char* expected;  // what check_plan prints
+  } cases[] = {
+      {"check", 0, "\nCheck Plan... check:622, max 5<end>\n"},
+      {"check length", 0, "\nCheck Plan max_time error... 6 5\nCheck Plan... check:622, max 5<end>\n"},
+      {"check fact_bit (hand-free)", 0,
+       "\nCheck Plan... check:622, max 5\nFact error (hand-free ) w_is_true 0 bit 1  level 1 position "},
+      {"check noop_bit (at letter kitchen)", 0,
+       "\nCheck Plan... check:622, max 5\nNoop error NOOP_AT(LETTER KITCHEN) w_is_used 0 bit 1  level 1<end>"},
+      {"check level_number", 1, "\nCheck Plan... check:622, max 5\n MODIFIED 0, vectlevel 1, level 7\n ERROR level 1\n"},
+  };
+  for (const Case& c : cases) {
+    GraphRun r = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+                                  plan + c.command + "\n");
+    EXPECT_EQ(r.status, c.status) << c.command << r.out << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.command << "\n" << r.out;
+  }
+}
+
+TEST(NumericCheck, AFlippedComparisonEndsTheRun) {
+  ASSERT_TRUE(numeric_registered);
+  GraphRun ok = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
+                                 "plan_insert (drive north south) 0\ncheck_numeric\n");
+  EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
+  EXPECT_EQ(ok.out, "<consistent>");
+  GraphRun bad = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
+                                  "plan_insert (drive north south) 0\ncheck_numeric flip\n");
+  EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
+  EXPECT_NE(bad.out.find("<consistent>\n\n inconsistency in cvars array"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("\ncorrect : "), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("\nreported: "), std::string::npos) << bad.out;
+}
+
+}  // namespace
