@@ -9,7 +9,7 @@
 #include "grounding/connectivity.h"
 #include "grounding/numeric.h"
 #include "model/queries.h"
-#include "search/local_search.h"
+#include "search/search_checks.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -23,7 +22,7 @@
 #include "heuristic/incons_plans.h"
 #include "model/numeric_model.h"
 #include "plans/plan_lists.h"
-#include "search/local_search.h"
+#include "search/search_checks.h"
 #include "search/move_choice.h"
 #include "search/neighborhood.h"
 #include "search/restart_moves.h"
@@ -39,13 +38,32 @@ int M() { return RvR.num_unsup_tmd_facts; }
 
 bool coin() { return (random() & 1) != 0; }
 
-// Candidate list of the level and cost choosers, kept for the run.
-std::vector<Inconsistence*> candidates;
+// Candidate lists of the level and cost choosers: allocated with 250
+// entries on first use, grown by 250 when full and kept for the run.
+struct IncList {
+  Inconsistence** v = nullptr;
+  int n = 0;
+  int cap = 0;
+  void clear() { n = 0; }
+  bool empty() const { return n == 0; }
+  void push_back(Inconsistence* inc) {
+    if (n == cap) {
+      void* p = realloc(v, ((size_t)cap + 250) * sizeof(Inconsistence*));
+      if (p == nullptr)
+        tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", "LocalSearch", __LINE__,
+                  "\nTAV:  sorry, I ran out of memory!\n");
+      v = static_cast<Inconsistence**>(p);
+      cap += 250;
+    }
+    v[n++] = inc;
+  }
+  Inconsistence** begin() { return v; }
+  Inconsistence** end() { return v + n; }
+};
 
-void add_candidate(Inconsistence* inc) {
-  if (candidates.size() == candidates.capacity()) candidates.reserve(candidates.capacity() + 250);
-  candidates.push_back(inc);
-}
+IncList candidates, kept, threats;
+
+void add_candidate(Inconsistence* inc) { candidates.push_back(inc); }
 
 // Cost of an inconsistency for the cost-based rules.
 float inconsistence_cost(const Inconsistence* inc) {
@@ -89,7 +107,7 @@ Inconsistence* first_listed() {
 
 Inconsistence* pick_candidate() {
   if (candidates.empty()) return first_listed();
-  return candidates[(size_t)draw_index((int)candidates.size())];
+  return candidates.v[draw_index(candidates.n)];
 }
 
 // Walks the listed kinds and keeps the entries best by level; `second` is the
@@ -118,11 +136,9 @@ Inconsistence* choose_by_level(bool lowest, bool with_threats, bool with_timed, 
   if (second != Second::None) {
     // Second key among the non-threat candidates of the best level, then the
     // threats of that level after them.
-    std::vector<Inconsistence*>& c = candidates;
+    IncList& c = candidates;
     float best_key = 100000.0f, best_cost = -FLT_MAX;
-    static std::vector<Inconsistence*> kept;
     kept.clear();
-    static std::vector<Inconsistence*> threats;
     threats.clear();
     for (Inconsistence* inc : c) {
       if (inc->kind == TREATED_FACT) {

@@ -18,6 +18,7 @@
 #include "grounding/connectivity.h"
 #include "graph/plan_world.h"
 #include "search/local_search.h"
+#include "search/search_checks.h"
 #include "search/move_choice.h"
 #include "search/neighborhood.h"
 #include "search/search_params.h"
