@@ -81,7 +81,7 @@ run_one() {
   for plan in "$dir"/plan_problem.pddl_*.SOL "$dir"/plan_problem.pddl.SOL; do
     [ -f "$plan" ] || continue
     local check crc=0
-    check=$("$build/plancheck" -t 0.00025 domain.pddl problem.pddl "$plan" 2>&1 < /dev/null) || crc=$?
+    check=$(cd "$dir" && "$build/plancheck" -t "$tolerance" domain.pddl problem.pddl "$(basename "$plan")" 2>&1 < /dev/null) || crc=$?
     case $crc in
       0) valid=$((valid + 1)); length=$(printf '%s\n' "$check" | sed -n 's/^valid: length \([0-9]*\).*/\1/p' | head -n 1) ;;
       3) nosol=1 ;;

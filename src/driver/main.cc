@@ -71,6 +71,13 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
     printf("\n\nThe plan of the best-first search does not satisfy the numeric goals: it is not stored.\n");
     return;
   }
+  // The best-first search ignores the windows of timed literals; a plan
+  // whose schedule leaves a condition outside its window is no solution.
+  if (RvR.num_unsup_tmd_facts > 0) {
+    printf("\n\nThe plan of the best-first search does not fit the time windows of the timed literals: it is not "
+           "stored.\n");
+    return;
+  }
   if (is_plan_better() == 0) {
     if (RvR.info_search == 0 && RvR.verbose) printf(" found solution of bad quality.");
     if (RvR.info_search > 0 && RvR.verbose) output_planner_info();
