@@ -80,12 +80,14 @@ static void remotion_walk(int f, int level, uint32_t* visited) {
         const int had = node->w_is_goal;
         node->w_is_goal--;
         node->w_is_dp_goal--;
+        // The need below is withdrawn only with the node's last need: the
+        // no-op below carries one need for all of them.
         if (had == 1) {
           clear_bit(lev->prec_vect, p);
           clear_bit(lev->true_crit_vect, p);
           clear_bit(lev->false_crit_vect, p);
+          backward_precond_remotion(node, 1);
         }
-        backward_precond_remotion(node, 1);
       } else {
         remotion_walk(p, level, visited);
       }

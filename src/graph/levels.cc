@@ -301,7 +301,10 @@ void up_vectlevel(int l) {
     nf->false_position = -1;
     nf->w_is_used = 0;
     if (RvR.derived_predicates) {
-      nf->w_is_dp_goal = old_node->w_is_dp_goal;
+      // The rule needs of the level above are not entered at the new level
+      // (its needs come down the no-ops only): copying their count would
+      // let a later withdrawal of rule needs take the carried need instead.
+      nf->w_is_dp_goal = 0;
       nf->w_is_dp_true = old_node->w_is_dp_true;
     }
   }

@@ -125,10 +125,11 @@ static void rule_need(ActionNode* act, GraphLevel* lev, int f, bool start_only) 
 // ---------------------------------------------------------------------------
 // Insertion.
 
-// Opens an empty level at `level` for the action being inserted.
+// Opens an empty level at `level` for the action being inserted. Running
+// out of levels is a capacity failure (status 1), here as in the level
+// allocation.
 static void open_level(int level) {
-  if (level >= MAX_PLAN_LENGTH - 1 || RvR.curr_plan_length + 1 >= MAX_PLAN_LENGTH)
-    tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
+  if (level >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
   up_vectlevel(level);
 }
 
@@ -424,19 +425,30 @@ int insert_action_in_vectlevel(int a, int level) {
 // ---------------------------------------------------------------------------
 // Removal.
 
-// The need that the action took from the no-op of `f` goes back to it, or,
-// when it was withdrawn below, travels down again.
-static void rule_give_back(GraphLevel* lev, GraphLevel* next, int f) {
+// The need of `f` above the level that the removed action had stopped goes
+// back: to the no-op when the action's precondition had taken it over (the
+// node kept it), otherwise down the no-ops again. Other needs of the node
+// (its own uses, rule needs) are not the stopped one: giving the no-op a
+// need on their account would leave it uncounted on the node.
+static void give_back_need(GraphLevel* lev, GraphLevel* next, int f, bool moved) {
   FactNode* n = &next->fact[f];
   if (n->w_is_goal <= 0) return;
   NoopNode* noop = &lev->noop[f];
-  const FactNode* m = &lev->fact[f];
-  if (noop->w_is_goal <= 0 && m->w_is_goal > 0) {
+  if (noop->w_is_goal > 0) return;
+  if (moved && lev->fact[f].w_is_goal > 0) {
     noop->w_is_goal = 1;
     set_bit(lev->noop_prec_act_vect, f);
-  } else if (m->w_is_goal <= 0) {
+  } else {
     backward_precond_propagation(n);
   }
+}
+
+// Rule R for a fact whose no-op the removed action `a` touched: the need
+// was moved onto a precondition (at start only for at-start deletes) or
+// withdrawn below.
+static void rule_give_back(GraphLevel* lev, GraphLevel* next, int f, int a, bool start_only) {
+  const bool moved = start_only ? is_fact_in_preconditions(a, f) != 0 : is_any_precondition(a, f);
+  give_back_need(lev, next, f, moved);
 }
 
 static void remove_preconditions(PrecList list, const int* precs, int num, ActionNode* act, GraphLevel* lev,
@@ -514,7 +526,7 @@ static void remove_start_effects(ActionNode* act, GraphLevel* lev, GraphLevel* n
         }
       }
     } else {
-      rule_give_back(lev, next, f);
+      rule_give_back(lev, next, f, a, false);
       if (noop->w_is_goal > 0) remove_treated_noop(noop);
       if (m->w_is_true <= 0) {
         if (noop->w_is_used > 0) noop->w_is_used--;
@@ -531,7 +543,7 @@ static void remove_start_effects(ActionNode* act, GraphLevel* lev, GraphLevel* n
     FactNode* n = &next->fact[f];
     const FactNode* m = &lev->fact[f];
     noop->w_is_overall = 0;
-    rule_give_back(lev, next, f);
+    rule_give_back(lev, next, f, a, true);
     if (noop->w_is_goal > 0) remove_treated_noop(noop);
     if (!is_fact_in_additive_effects(a, f)) {
       if (m->w_is_true > 0) forward_noop_propagation(f, l);
@@ -549,17 +561,19 @@ static void remove_start_effects(ActionNode* act, GraphLevel* lev, GraphLevel* n
   }
 }
 
-void check_prec_add_list(ActionNode* act) {
+// `removed` is the action that has just left the slot (-1 when unknown):
+// a stopped need of one of its preconditions was taken over by it.
+static void give_back_stopped(ActionNode* act, int removed) {
   const int l = *act->level;
   GraphLevel* lev = vectlevel[l];
   GraphLevel* next = vectlevel[l + 1];
   for (IntList* c = act->noop_prec_not_in; c != nullptr; c = c->next) {
     const int f = c->item;
-    FactNode* n = &next->fact[f];
-    if (l >= gft_conn[f].level && n->w_is_goal > 0 && lev->fact[f].w_is_goal <= 0) backward_precond_propagation(n);
-    NoopNode* noop = &lev->noop[f];
-    if (n->w_is_goal > 0 && noop->w_is_goal <= 0 && lev->fact[f].w_is_goal > 0) {
-      noop->w_is_goal = 1;
+    const bool moved = removed >= 0 && is_any_precondition(removed, f);
+    if (l >= gft_conn[f].level) {
+      give_back_need(lev, next, f, moved);
+    } else if (moved && next->fact[f].w_is_goal > 0 && lev->noop[f].w_is_goal <= 0 && lev->fact[f].w_is_goal > 0) {
+      lev->noop[f].w_is_goal = 1;
       set_bit(lev->noop_prec_act_vect, f);
     }
   }
@@ -580,6 +594,8 @@ void check_prec_add_list(ActionNode* act) {
   release_noop_chain(&act->noop_add_not_in);
   release_noop_chain(&act->treated_noop_chain);
 }
+
+void check_prec_add_list(ActionNode* act) { give_back_stopped(act, act->position); }
 
 // Input-plan bookkeeping of a removed action.
 static void release_input_plan_use(ActionNode* act, int a) {
@@ -657,7 +673,7 @@ int remove_action_from_vectlevel(int a, int level, int check) {
     if (ef.sf != nullptr && is_fact_in_additive_effects_start(a, f)) continue;
     NoopNode* noop = &lev->noop[f];
     noop->w_is_overall = 0;
-    rule_give_back(lev, next, f);
+    rule_give_back(lev, next, f, a, false);
     if (test_bit(next->prec_vect, f)) remove_treated_noop(noop);
     if (noop->w_is_used > 0) noop_support_regained(l, f);
   }
@@ -691,7 +707,7 @@ int remove_action_from_vectlevel(int a, int level, int check) {
 
   act->position = -1;
   release_input_plan_use(act, a);
-  check_prec_add_list(act);
+  give_back_stopped(act, a);
 
   act->being_updated = 0;
   remove_numeric_effects_of_action(a, l);
@@ -716,10 +732,17 @@ int remove_action_from_vectlevel(int a, int level, int check) {
 
 // Writes the latest end time into the plan's total-time variable at the
 // goal level and re-evaluates what depends on it.
+// A temporal plan without actions ends at 0: the end time of the last
+// action removed must not stay behind as the plan's total time.
 static void refresh_end_time() {
-  if (RvR.last_ending_action == nullptr || gnum_comp_var <= 1) return;
+  if (gnum_comp_var <= 1) return;
+  float end = 0.0f;
+  if (RvR.last_ending_action != nullptr)
+    end = RvR.last_ending_action->time_f;
+  else if (!RvR.temporal_problem || RvR.num_plan_actions != 0)
+    return;
   GraphLevel* goal = vectlevel[RvR.curr_plan_length];
-  goal->numeric.values[1] = RvR.last_ending_action->time_f;
+  goal->numeric.values[1] = end;
   add_affects_list(1, goal->numeric.modified_end);
   refresh_cvars(RvR.curr_plan_length);
 }
@@ -754,7 +777,7 @@ int insert_remove_action(int a, int level, int kind, int check) {
 
   refresh_end_time();
   if (RvR.numeric_problem && goptimization_exp >= 0) {
-    if (RvR.temporal_problem) refresh_end_time();
+    if (RvR.temporal_problem && RvR.last_ending_action != nullptr) refresh_end_time();
     const int expr = gcomp_var[goptimization_exp].first_op;
     float quality = vectlevel[RvR.curr_plan_length]->numeric.values[expr];
     RvR.curr_plan_quality = RvR.maximize ? -quality : quality;

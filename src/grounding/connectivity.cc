@@ -133,6 +133,12 @@ uint32_t* alloc_ef_set() {
   return alloc_vect((size_t)gef_set_words);
 }
 
+int action_of_ef_conn(int ef) {
+  const EfConn& e = gef_conn[ef];
+  if (e.split_mark == SPLIT_MARK_START || e.split_mark == SPLIT_MARK_END) return gef_conn[e.op].op;
+  return e.op;
+}
+
 void set_num_ef_conn(int count) {
   gnum_ef_conn = count;
   gnum_ef_block = (int)bit_words((size_t)count);

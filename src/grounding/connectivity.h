@@ -208,6 +208,11 @@ extern int lnum_cond_effects;
 // Builds the graph from gactions, the relevant facts and ggoal_state.
 void build_connectivity_graph();
 
+// The action (gop_conn index) of effect group `ef`: its `op`, or, for a
+// START or END part of a split group, the `op` of the group it was split
+// from (a part's own `op` holds that group's index).
+int action_of_ef_conn(int ef);
+
 // The per-action bit sets (RvR.bit_vect_numeric_actions,
 // RvR.bit_vect_variable_cost_actions, RvR.bit_vect_timed_prec_actions) all
 // hold gef_set_words words; they are allocated through alloc_ef_set and

@@ -170,7 +170,7 @@ void print_op_name(int action) {
     printf("INITIAL_ACTION\n");
     return;
   }
-  if (RvR.actions_split && action >= gnum_op_conn) action = gef_conn[action].op;
+  if (RvR.actions_split && action >= gnum_op_conn) action = action_of_ef_conn(action);
   const Action* a = gop_conn[action].action;
   if (a->norm_operator == nullptr && a->pseudo_action == nullptr) {
     printf("REACH-GOAL");

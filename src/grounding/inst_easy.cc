@@ -164,9 +164,13 @@ void init_inequals_constraints() {
   for (Facts* f = lo->inequalities; f != nullptr; f = f->next) {
     int a = f->fact->args[0], b = f->fact->args[1];
     if (a < 0 && b < 0) {
+      // An explicit inequality (1) wins over an implied one (2) on the same
+      // pair, whichever comes first.
       int v = f->fact->suspected ? 2 : 1;
-      inequals_table[~a][~b] = v;
-      inequals_table[~b][~a] = v;
+      if (inequals_table[~a][~b] != 1) {
+        inequals_table[~a][~b] = v;
+        inequals_table[~b][~a] = v;
+      }
     } else if (a < 0 || b < 0) {
       int x = a < 0 ? ~a : ~b;
       int c = a < 0 ? b : a;

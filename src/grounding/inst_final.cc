@@ -37,9 +37,13 @@ const char* const kModule = "inst_final";
 const char* const kTooManyRelevant = "\ntoo many relevant facts! increase MAX_RELEVANT_FACTS (currently %d)\n\n";
 const char* const kIncreaseRelevant = "\nincrease MAX_RELEVANT_FACTS! (current value: %d)\n\n";
 
-// State of the running pass.
+// State of the reachability fixpoint, owned by this module: which pass is
+// running, and per pass whether it made no new atom possibly true (the
+// fixpoint ends when both flags stay set); pass_flag is the running pass's.
 bool rule_pass = false;
-int* pass_flag = nullptr;
+int action_flag = 0;
+int rule_flag = 0;
+int* pass_flag = &action_flag;
 
 void init_table(BitTable* t, uint64_t size) {
   init_bit_table(t, size, static_cast<size_t>(gnum_predicates > 0 ? gnum_predicates : 1));
@@ -425,8 +429,8 @@ void perform_reachability_analysis() {
 
   const bool any_rules = gnum_easy_dp_templates != 0 || gnum_hard_dp_templates != 0;
   if (!any_rules) RvR.derived_predicates = 0;
-  int action_flag = 0;
-  int rule_flag = RvR.derived_predicates ? 0 : 1;
+  action_flag = 0;
+  rule_flag = RvR.derived_predicates ? 0 : 1;
   rule_pass = false;
 
   for (;;) {
@@ -485,5 +489,5 @@ void perform_reachability_analysis() {
   gnum_pp_facts = gnum_relevant_facts + gnum_initial;
   if (gcmd_line.info_level == 118) print_reachability_dump();
   rule_pass = false;
-  pass_flag = nullptr;
+  pass_flag = &action_flag;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -605,11 +607,141 @@ bool check_for_recursive_rules() {
   return recursive;
 }
 
+namespace {
+
+int rule_head(const Operator* rule) {
+  if (rule == nullptr || rule->effects == nullptr || rule->effects->effects == nullptr) return -1;
+  return rule->effects->effects->fact.predicate;
+}
+
+bool is_derived(int predicate) {
+  return predicate >= 0 && predicate < MAX_PREDICATES && gpredicates_type[predicate] == 1;
+}
+
+// Calls visit(predicate, negative) for every atom of a rule body, with the
+// polarity under which it stands (an odd number of NOT nodes above it).
+// Iterative: a body nests as deep as the reader allows.
+template <typename Visit>
+void visit_atoms(const WffNode* body, Visit visit) {
+  std::vector<std::pair<const WffNode*, bool>> todo;
+  if (body != nullptr) todo.push_back({body, false});
+  while (!todo.empty()) {
+    auto [w, negative] = todo.back();
+    todo.pop_back();
+    switch (w->connective) {
+      case ATOM:
+        if (w->fact != nullptr) visit(w->fact->predicate, negative);
+        break;
+      case NOT:
+        if (w->son != nullptr) todo.push_back({w->son, !negative});
+        break;
+      case ALL:
+      case EX:
+        if (w->son != nullptr) todo.push_back({w->son, negative});
+        break;
+      case AND:
+      case OR:
+        for (const WffNode* c = w->children; c != nullptr; c = c->next) todo.push_back({c, negative});
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void check_derived_rules_are_stratified() {
+  // Dependency graph over predicates: head -> derived predicate of the body.
+  const int n = gnum_predicates;
+  std::vector<std::vector<int>> next((size_t)n);
+  std::vector<std::pair<int, int>> negative_edges;
+  for (int i = 0; i < gnum_derived_predicates; i++) {
+    const int head = rule_head(gderivedpred[i]);
+    if (head < 0 || head >= n) continue;
+    visit_atoms(gderivedpred[i]->preconds, [&](int p, bool negative) {
+      if (!is_derived(p) || p >= n) return;
+      next[(size_t)head].push_back(p);
+      if (negative) negative_edges.push_back({head, p});
+    });
+  }
+
+  // Strongly connected components (iterative Tarjan): a negative edge inside
+  // one component is a recursion through negation.
+  std::vector<int> index((size_t)n, -1), low((size_t)n, 0), component((size_t)n, -1);
+  std::vector<char> on_stack((size_t)n, 0);
+  std::vector<int> stack;
+  std::vector<std::pair<int, size_t>> calls;  // node, next edge to follow
+  int counter = 0, components = 0;
+  for (int root = 0; root < n; root++) {
+    if (index[(size_t)root] != -1 || next[(size_t)root].empty()) continue;
+    calls.push_back({root, 0});
+    while (!calls.empty()) {
+      auto& [v, e] = calls.back();
+      const size_t vi = (size_t)v;
+      if (e == 0 && index[vi] == -1) {
+        index[vi] = low[vi] = counter++;
+        stack.push_back(v);
+        on_stack[vi] = 1;
+      }
+      if (e < next[vi].size()) {
+        const int w = next[vi][e++];
+        if (index[(size_t)w] == -1) {
+          calls.push_back({w, 0});
+        } else if (on_stack[(size_t)w] && index[(size_t)w] < low[vi]) {
+          low[vi] = index[(size_t)w];
+        }
+        continue;
+      }
+      if (low[vi] == index[vi]) {
+        int w;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          on_stack[(size_t)w] = 0;
+          component[(size_t)w] = components;
+        } while (w != v);
+        components++;
+      }
+      const int done = v;
+      calls.pop_back();
+      if (!calls.empty()) {
+        const size_t parent = (size_t)calls.back().first;
+        if (low[(size_t)done] < low[parent]) low[parent] = low[(size_t)done];
+      }
+    }
+  }
+  for (const auto& [head, p] : negative_edges) {
+    if (component[(size_t)head] != -1 && component[(size_t)head] == component[(size_t)p]) {
+      tav_fatal(stdout, 1,
+                "\nderived predicate %s depends on its own negation: derived rules recursive through "
+                "negation are not supported\n\n",
+                gpredicates[head]);
+    }
+  }
+
+  // Derived facts change only through their rules.
+  for (int i = 0; i < gnum_operators; i++) {
+    const Operator* op = goperators[i];
+    if (op == nullptr) continue;
+    for (const Effect* e = op->effects; e != nullptr; e = e->next) {
+      for (const Literal* l = e->effects; l != nullptr; l = l->next) {
+        if (!is_derived(l->fact.predicate)) continue;
+        tav_fatal(stdout, 1,
+                  "\nderived predicate %s is %s by action %s: derived predicates are changed only by "
+                  "their rules\n\n",
+                  gpredicates[l->fact.predicate], l->negated ? "deleted" : "added", op->name);
+      }
+    }
+  }
+}
+
 void encode_domain_in_integers() {
   collect_all_strings();
   if (gcmd_line.info_level == 103) print_symbol_tables();
   create_integer_representation();
   if (RvR.derived_predicates) {
+    check_derived_rules_are_stratified();
     bool r = check_for_recursive_rules();
     if (r && RvR.no_pruning == 0) {
       RvR.dp_pruning = 1;

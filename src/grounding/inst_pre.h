@@ -67,6 +67,12 @@ void encode_domain_in_integers();
 void create_integer_representation();
 // Whether some derived rule depends on itself; releases rules_precs.
 bool check_for_recursive_rules();
+// Refuses (status 1, message naming the predicate) derived rules that
+// depend on their own negation, directly or through other rules, and
+// derived predicates that an action effect adds or deletes: the rule
+// evaluation needs rules that can be evaluated stratum by stratum and
+// derived facts that only the rules change.
+void check_derived_rules_are_stratified();
 
 // Encoders of parse-tree pieces, with num_vars variables in scope
 // (lvar_names / lvar_types). Any mismatch with the declarations ends the run.

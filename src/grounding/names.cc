@@ -155,11 +155,10 @@ char* print_op_name_string(int ef, char* buf, size_t size) {
     t.add("(UNREACHABLE)");
     return buf;
   }
-  // Every effect group names its action through `op`; without split parts
-  // the indices agree.
+  // Every effect group names its action through `op`, a split part through
+  // the group it was split from; group and action indices need not agree.
   int action = ef;
-  if (ef < gnum_ef_conn || (RvR.actions_split && ef >= gnum_op_conn && ef < gextended_ef_conn))
-    action = gef_conn[ef].op;
+  if (ef < gnum_ef_conn || (RvR.actions_split && ef < gextended_ef_conn)) action = action_of_ef_conn(ef);
   if (action < 0 || action >= gnum_op_conn || gop_conn[action].action == nullptr) {
     t.add("(UNREACHABLE)");
     return buf;

@@ -12,6 +12,7 @@
 
 struct Inconsistence;
 struct Neighbor;
+struct GdpTupleStore;
 
 // An action count, cost or time meaning "unreachable".
 constexpr int MAXCOST = 10000000;
@@ -146,6 +147,13 @@ struct HvarRecord {
   Neighbor* action;
   // Index of the next free record of dg_inform_block.
   int32_t dg_inform_block_next;
+  // Tuple store of the derived fact being supported (the local search's
+  // record; null until it provides one).
+  GdpTupleStore* rplan_gdp_path;
+  // Entries written to list_actions in the current relaxed plan (an action
+  // counted again is not written again, so this can stay below
+  // num_actions_define_cost).
+  int32_t num_list_actions;
 };
 
 // The numeric reachability record Numeric is shared with the ground-model

@@ -266,6 +266,17 @@ static bool review(int level) {
       fixed = true;
     }
   }
+  // A reviewed fact that some rule switched on again during the update
+  // counts one rule there; the rules deriving it now are counted here.
+  for (IntList* c = review_list; level >= 0 && c != nullptr; c = c->next) {
+    const int d = c->item;
+    if (!test_bit(facts, d)) continue;
+    const FtConn& ft = gft_conn[d];
+    int firing = 0;
+    for (int i = 0; i < ft.num_dp_A; i++)
+      if (gnum_dp_precs[ft.dp_A[i]] == 0) firing++;
+    set_level_dp_true(level, d, static_cast<int16_t>(firing));
+  }
   trash_IntList(review_list);
   review_list = nullptr;
   return changed;

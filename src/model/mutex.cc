@@ -145,7 +145,10 @@ struct Expansion {
   bool change = false;
 };
 
-Expansion* ex = nullptr;
+// The expansion of the running fact-mutex fixpoint, owned by this module:
+// calc_mutex resets it and the helpers below work on it.
+Expansion expansion;
+Expansion* const ex = &expansion;
 
 // Facts `n` and `x` become mutex while action `a` is applied.
 void create_ft_mutex(int n, int x, int a) {
@@ -471,8 +474,8 @@ void calc_mutex(State* initial) {
     gft_conn[f].reached = 0;
   }
 
-  Expansion work;
-  ex = &work;
+  expansion = Expansion{};
+  Expansion& work = expansion;
   const size_t ef_words = (size_t)gnum_ef_block;
   work.applied.assign(ef_words, 0);
   work.candidates.assign(ef_words, 0);
@@ -576,7 +579,7 @@ void calc_mutex(State* initial) {
   if (RvR.info_search > 0 && RvR.verbose)
     printf("\n total_ft_ft_mutex %d num_ops %d num_facts %d \n", total_ft_ft_mutex, work.num_ops, work.num_facts);
   free(work.dp_counters);
-  ex = nullptr;
+  work.dp_counters = nullptr;
 }
 
 int are_goal_reachable_and_non_mutex() {

@@ -563,8 +563,15 @@ void print_compvar_lists() {
 // ---------------------------------------------------------------------------
 // Numeric model of the effect groups
 
-int get_fct_pos_from_plnode(const PlNode* literal, const PlOperator* plop, int op, const int32_t* list,
-                            int count) {
+namespace {
+
+// How a literal's predicate is looked up: a condition names NOT-p for a
+// negated p when the negative conditions were compiled into complement
+// predicates; an effect changes p itself; its complement is NOT-p.
+enum class Lookup { kCondition, kPlain, kComplement };
+
+int find_literal_fact(const PlNode* literal, const PlOperator* plop, int op, const int32_t* list, int count,
+                      Lookup mode) {
   if (literal == nullptr || (literal->connective != ATOM && literal->connective != NOT)) {
     tav_fatal(stdout, 1, "\n\nget_fct_pos_from_plnode: PlNode is not a boolean fact\n");
   }
@@ -580,11 +587,12 @@ int get_fct_pos_from_plnode(const PlNode* literal, const PlOperator* plop, int o
   }
   const char* pname = atom->atom->item;
   int pred = -1;
-  if (literal->connective == NOT) {
+  if ((mode == Lookup::kCondition && literal->connective == NOT) || mode == Lookup::kComplement) {
     char negated[256];
     snprintf(negated, sizeof negated, "NOT-%s", pname);
     for (int p = 0; p < gnum_predicates && pred < 0; p++)
       if (gpredicates[p] != nullptr && strcmp(gpredicates[p], negated) == 0) pred = p;
+    if (pred < 0 && mode == Lookup::kComplement) return -1;
   }
   for (int p = 0; p < gnum_predicates && pred < 0; p++)
     if (gpredicates[p] != nullptr && strcmp(gpredicates[p], pname) == 0) pred = p;
@@ -608,13 +616,20 @@ int get_fct_pos_from_plnode(const PlNode* literal, const PlOperator* plop, int o
     for (int a = 0; a < arity && a < MAX_ARITY && same; a++) same = g.args[a] == fact.args[a];
     if (same) return x;
   }
-  if (RvR.info_search > 1 && RvR.verbose) {
+  if (mode != Lookup::kComplement && RvR.info_search > 1 && RvR.verbose) {
     printf("\n\nget_fct_pos_from_plnode: Fact not found: (%s", gpredicates[pred]);
     for (int a = 0; a < arity && a < MAX_ARITY; a++)
       printf(" %s", fact.args[a] >= 0 && fact.args[a] < gnum_constants ? gconstants[fact.args[a]] : "?");
     printf(")");
   }
   return -1;
+}
+
+}  // namespace
+
+int get_fct_pos_from_plnode(const PlNode* literal, const PlOperator* plop, int op, const int32_t* list,
+                            int count) {
+  return find_literal_fact(literal, plop, op, list, count, Lookup::kCondition);
 }
 
 namespace {
@@ -637,17 +652,35 @@ SpecialFacts* special_facts_of(int ef) {
   return gef_conn[ef].sf;
 }
 
+// The NOT-p complement of an at-start effect on p changes with p: its add
+// (of a delete of p) or its delete (of an add of p) moves to the at-start
+// lists too.
+void move_complement_to_start(int ef, const PlNode* literal, bool complement_added) {
+  EfConn* e = &gef_conn[ef];
+  int32_t* list = complement_added ? e->A : e->D;
+  int32_t* count = complement_added ? &e->num_A : &e->num_D;
+  int pos = find_literal_fact(literal, e->plop, e->op, list, *count, Lookup::kComplement);
+  if (pos < 0) return;
+  int f = list[pos];
+  remove_at(list, count, pos);
+  SpecialFacts* sf = special_facts_of(ef);
+  if (complement_added) append_to_list(&sf->A_start, &sf->num_A_start, f);
+  else append_to_list(&sf->D_start, &sf->num_D_start, f);
+}
+
 void model_effect(int ef, const PlNode* n) {
   EfConn* e = &gef_conn[ef];
   const PlNode* child = n->children;
   if (n->connective == AT_START && child != nullptr) {
     if (child->connective == NOT) {
-      int pos = get_fct_pos_from_plnode(child, e->plop, e->op, e->D, e->num_D);
+      // The deleted fact is p itself, also when a NOT-p complement exists.
+      int pos = find_literal_fact(child, e->plop, e->op, e->D, e->num_D, Lookup::kPlain);
       if (pos < 0) return;
       int f = e->D[pos];
       remove_at(e->D, &e->num_D, pos);
       SpecialFacts* sf = special_facts_of(ef);
       append_to_list(&sf->D_start, &sf->num_D_start, f);
+      move_complement_to_start(ef, child, /*complement_added=*/true);
     } else if (child->connective == ATOM) {
       int pos = get_fct_pos_from_plnode(child, e->plop, e->op, e->A, e->num_A);
       if (pos < 0) return;
@@ -656,6 +689,7 @@ void model_effect(int ef, const PlNode* n) {
       SpecialFacts* sf = special_facts_of(ef);
       append_to_list(&sf->A_start, &sf->num_A_start, f);
       if (list_contains(e->PC, e->num_PC, f)) remove_adder(f, ef);
+      move_complement_to_start(ef, child, /*complement_added=*/false);
     } else if (is_numeric_effect_node(child)) {
       int k = index_in_cvars_of_expression(child, ef);
       e = &gef_conn[ef];

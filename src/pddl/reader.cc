@@ -72,6 +72,19 @@ FILE* open_input_or_die(const char* filename, const char* kind) {
   return fp;
 }
 
+int gnesting_depth = 0;
+
+void open_nesting_level() {
+  if (++gnesting_depth > MAX_NESTING_DEPTH) {
+    tav_fatal(stderr, 1, "\n%s: line %d: nested deeper than %d levels\n",
+              gact_filename != nullptr ? gact_filename : "", lineno, MAX_NESTING_DEPTH);
+  }
+}
+
+void close_nesting_level() {
+  if (gnesting_depth > 0) gnesting_depth--;
+}
+
 void report_syntax_error(const char* what, const char* token, const char* message,
                          const char* param) {
   if (what != nullptr) printf("\n%s", what);

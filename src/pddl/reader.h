@@ -37,6 +37,22 @@ void append_list(T** head, T* list) {
 // word ends the process with status 1.
 void set_token_value(char (&value)[256], char* text, int len);
 
+// ---- Nesting ------------------------------------------------------------------
+
+// Deepest nesting of parentheses the readers accept. The passes after
+// parsing walk formulas and numeric expressions recursively; measured on an
+// 8 MB stack, every one of them holds far deeper nesting than this in the
+// release and in the sanitizer build, and real domains stay below 50.
+constexpr int MAX_NESTING_DEPTH = 1000;
+// Depth of the parenthesis being read; 0 whenever a file is (re)opened.
+extern int gnesting_depth;
+// A "(" was read: one level deeper. Beyond MAX_NESTING_DEPTH the run ends
+// with "\n<file>: line <n>: nested deeper than <N> levels\n" on standard
+// error and status 1.
+void open_nesting_level();
+// A ")" was read.
+void close_nesting_level();
+
 // ---- Input and errors -------------------------------------------------------
 
 // Opens `filename` for reading. When it cannot be opened, prints

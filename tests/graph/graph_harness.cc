@@ -22,10 +22,12 @@
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
+#include "graph/ordering.h"
 #include "grounding/connectivity.h"
 #include "base/bits.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
+#include "model/mutex.h"
 #include "pddl/memory.h"
 #include "support/run_tav.h"
 
@@ -169,7 +171,7 @@ void print_list(const char* name, Inconsistence** list, int count) {
 }
 
 void add_builtin_commands() {
-  auto& c = commands();
+  std::map<std::string, GraphCommand> c;
   c["start"] = [](const GraphArgs& a) { start_graph(a.size() > 1 ? a.integer(1) : RvR.fixpoint_plan_length); };
   c["fixpoint"] = [](const GraphArgs& a) { RvR.fixpoint_plan_length = a.integer(1); };
   c["checks"] = [](const GraphArgs& a) { checks_on = a.words.at(1) == "on"; };
@@ -280,6 +282,15 @@ void add_builtin_commands() {
       for (int e = 0; e < gnum_ef_conn; e++)
         printf("= action %d %s split %d cost %.4f duration %.4f\n", e, print_op_name_string(e, buf),
                gef_conn[e].split_mark, (double)gef_conn[e].cost, (double)gef_conn[e].duration);
+    } else if (what == "cvars") {
+      char buf[NAME_BUF_SIZE];
+      for (int i = 0; i < gnum_comp_var; i++)
+        printf("= cvar %d op %d %s value %.4f\n", i, gcomp_var[i].op, print_cvar_string(i, buf),
+               (double)gcomp_var_value[i]);
+    } else if (what == "values") {
+      printf("= values");
+      for (int i = 0; i < gnum_comp_var; i++) printf(" %.4f", (double)gcomp_var_value[i]);
+      printf("\n");
     } else if (what == "free_list") {
       printf("= free");
       for (const IntList* c = noop_free_list; c != nullptr; c = c->next) printf(" %d", c->item);
@@ -287,6 +298,32 @@ void add_builtin_commands() {
     } else {
       bad_script(a.line, "unknown print " + what);
     }
+  };
+  c["value"] = [](const GraphArgs& a) {
+    int cvar = a.integer(1), l = a.level(2);
+    float v = std::stof(a.words.at(3));
+    L(l)->numeric.values[cvar] = v;
+    L(l)->numeric.values_after_start[cvar] = v;
+  };
+  c["stored_cost"] = [](const GraphArgs& a) { gef_conn[a.action(1)].cost = std::stof(a.words.at(2)); };
+  c["duration"] = [](const GraphArgs& a) { gef_conn[a.action(1)].duration = std::stof(a.words.at(2)); };
+  c["econstraint"] = [](const GraphArgs& a) {
+    print_int(Econstraint_type(a.action(1), a.level(2), a.action(3), a.level(4)));
+  };
+  c["are_mutex_ops"] = [](const GraphArgs& a) { print_int(are_mutex_ops(a.action(1), a.action(2))); };
+  c["ef_ef_bit"] = [](const GraphArgs& a) {
+    print_int(EF_EF_mutex != nullptr && ef_ef_mutex_bit(a.action(1), a.action(2)) ? 1 : 0);
+  };
+  c["ft_mutex"] = [](const GraphArgs& a) {
+    set_bit(gft_conn[a.fact(1)].ft_mutex, (size_t)a.fact(2));
+    set_bit(gft_conn[a.fact(2)].ft_mutex, (size_t)a.fact(1));
+  };
+  c["multipliers"] = [](const GraphArgs& a) {
+    // The per-level multipliers of every action, split parts included.
+    const GraphLevel* lev = L(a.level(1));
+    float sum = 0.0f;
+    for (int e = 0; e < gnum_ef_conn; e++) sum += lev->lm_prec_vect[e] + lev->lm_me_vect[e];
+    printf("= %d actions %.1f\n", gnum_ef_conn, (double)sum);
   };
   c["get_prev"] = [](const GraphArgs& a) { print_int(get_prev(a.integer(1))); };
   c["get_next"] = [](const GraphArgs& a) { print_int(get_next(a.integer(1))); };
@@ -306,6 +343,8 @@ void add_builtin_commands() {
     printf("= %.4f floor %d\n", (double)v, floor);
   };
   c["time"] = [](const GraphArgs& a) { printf("= %.4f\n", (double)get_action_time(a.action(1), a.level(2))); };
+  for (auto& [name, command] : c)
+    if (!commands().emplace(name, command).second) bad_script(0, "command " + name + " is registered twice");
 }
 
 void run_checks(int line, const std::string& text) {
@@ -382,7 +421,13 @@ int GraphArgs::level(size_t i) const {
 void run_graph_checks(int line, const std::string& text) { run_checks(line, text); }
 
 bool register_graph_command(const std::string& name, GraphCommand command) {
-  commands()[name] = std::move(command);
+  // Command names are shared by every test file: a second definition is
+  // refused so that the registering test fails instead of a script running
+  // the other file's command.
+  if (!commands().emplace(name, std::move(command)).second) {
+    fprintf(stderr, "graph harness: command \"%s\" is registered twice\n", name.c_str());
+    return false;
+  }
   return true;
 }
 

@@ -47,7 +47,8 @@ using GraphCommand = std::function<void(const GraphArgs&)>;
 // A check returns one message per broken invariant (empty when all hold).
 using GraphCheck = std::function<std::vector<std::string>()>;
 
-// Adds a command; returns true so that it can initialise a static flag.
+// Adds a command; returns true so that it can initialise a static flag,
+// false (with a message on standard error) when the name is taken.
 bool register_graph_command(const std::string& name, GraphCommand command);
 // Adds a check run after every command while checks are on.
 bool register_graph_check(const std::string& name, GraphCheck check);

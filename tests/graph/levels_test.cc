@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "base/settings.h"
 #include "graph/graph_harness.h"
 #include "graph/levels.h"
+#include "grounding/connectivity.h"
 #include "support/expect_fatal.h"
 #include "support/run_tav.h"
 
@@ -132,7 +134,12 @@ up 1                            # takes a parked record
 print levels
 )");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("\n Start compress: RvR.curr_plan_length 6  Action 2\n -> Compress...\n"), std::string::npos)
+  // The compaction lists the actions and checks the graph first; a
+  // consistent graph gives only the check's heading.
+  EXPECT_NE(r.out.find("\n Start compress: RvR.curr_plan_length 6  Action 2\n"
+                       "\n>>> ACTIONS in subgraph\nLevel 5: (MOVE KITCHEN HALL)  pos 4\nLevel 3: (MOVE HALL KITCHEN)  pos 14\n"
+                       "\nCheck Plan... check:622, max 6\n -> Compress...\n"),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("= actions -1 -1 14 4 -1\n"
                        "= levels 5 goal 4 pool 2\n"
@@ -170,6 +177,45 @@ print levels
                     "= levels 8 goal 7 pool 0\n");
 }
 
+TEST(GraphLevels, ANewLevelWithRecordsParkedGoesRightAboveTheHeldLevels) {
+  // The level check finds any record written above the held levels.
+  EXPECT_SCRIPT_OUT(courier(R"(
+fixpoint 2
+put (move hall kitchen) 3
+compress
+print levels
+create
+print levels
+up 1
+up 1
+up 1
+print levels
+)"),
+                    "\n Start compress: RvR.curr_plan_length 6  Action 1\n"
+                    "\n>>> ACTIONS in subgraph\nLevel 3: (MOVE HALL KITCHEN)  pos 14\n"
+                    "\nCheck Plan... check:622, max 6\n -> Compress...\n"
+                    "= levels 4 goal 3 pool 3\n"
+                    "= levels 5 goal 3 pool 3\n"
+                    "= levels 7 goal 6 pool 1\n");
+}
+
+TEST(GraphLevels, MultipliersCoverEverySplitPart) {
+  // work is split: its parts are actions 2 and 3, above the operators.
+  const char* domain = R"(
+(define (domain plant) (:requirements :durative-actions)
+  (:predicates (busy) (free) (done))
+  (:durative-action work :parameters () :duration (= ?duration 2)
+    :condition (at start (free))
+    :effect (and (at start (busy)) (at end (not (busy))) (at start (not (free))) (at end (free))))
+  (:durative-action check :parameters () :duration (= ?duration 1)
+    :condition (at start (busy)) :effect (at end (done))))
+)";
+  const char* problem = "(define (problem p) (:domain plant) (:init (free)) (:goal (done)))";
+  GraphRun r = run_graph_script(domain, problem, "multipliers 0\nup 0\nmultipliers 0\n", {"-lm_multilevel"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "= 4 actions 8.0\n= 4 actions 8.0\n");
+}
+
 TEST(GraphLevels, TheThreeThousandthLevelEndsTheRun) {
   GraphRun r = courier("start 2998\nprint levels\ncreate\n");
   EXPECT_EQ(r.status, 1) << r.out;
@@ -197,6 +243,28 @@ TEST_F(GraphLevelAllocation, NoFactsEndsWithStatusOne) {
 TEST_F(GraphLevelAllocation, ExhaustedMemoryEndsWithStatusOne) {
   RvR.num_ft_conn = INT_MAX - 1;
   EXPECT_FATAL(allocate_level(), 1, "ERROR in file ActionSubgraph:[0-9]+ ; \nTAV:  sorry, I ran out of memory!");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphLevelAllocation, InputPlanCountsCoverEveryAction) {
+  // Split parts have indices at or above the operators: the copy runs over
+  // every action.
+  int saved = gnum_ef_conn;
+  gnum_ef_conn = 13;
+  std::vector<int32_t> count(13);
+  for (int i = 0; i < 13; i++) count[(size_t)i] = 2 * i + 1;
+  RvR.input_plan_act_count = count.data();
+  RvR.input_plan_act_left = nullptr;
+  reset_input_plan_act_left();
+  ASSERT_NE(RvR.input_plan_act_left, nullptr);
+  for (int i = 0; i < 13; i++) EXPECT_EQ(RvR.input_plan_act_left[i], 2 * i + 1);
+  RvR.input_plan_act_left[12] = 0;
+  reset_input_plan_act_left();
+  EXPECT_EQ(RvR.input_plan_act_left[12], 25);
+  gnum_ef_conn = saved;
 }
 
 }  // namespace

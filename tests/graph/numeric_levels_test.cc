@@ -15,6 +15,7 @@
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
 #include "graph/numeric.h"
+#include "graph/time.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
 #include "base/bits.h"
@@ -338,6 +339,46 @@ TEST_F(NumericLevels, DownLevelSupportTests) {
   EXPECT_FALSE(does_action_remotion_support_numeric_precond_in_down_level(x_ge_5, 4, 0));
   EXPECT_TRUE(does_action_remotion_support_numeric_precond_in_down_level(x_ge_5, 4, 3))
       << "above the nearest action below the target";
+}
+
+// An action whose duration reads a propagated variable is queued for
+// re-timing when its duration changes by more than 0.01; a problem not
+// treated as temporal only warns.
+TEST_F(NumericLevels, DurationChangesQueueTheActionForRetiming) {
+  RvR.durative_actions = 1;
+  RvR.variable_durations = 1;
+  RvR.temporal_problem = 1;
+  RvR.advanced_time = 0;
+  int inc_x_by_2 = action({{INCREASE_OP, x, c2}});
+  int assign_y = action({{ASSIGN_OP, y, c5}});
+  int timed_by_x = action({});
+  gef_conn[timed_by_x].dur_var = x;
+  gef_conn[timed_by_x].dur_rvals = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+  gef_conn[timed_by_x].num_dur_rvals = 1;
+  levels(4);
+  vectlevel[1]->action.position = assign_y;
+  vectlevel[2]->action.position = timed_by_x;
+  reset_propagation_vect();
+  insert(inc_x_by_2, 0);
+  EXPECT_EQ(gef_conn[timed_by_x].duration, 3.0f);
+  EXPECT_EQ(prop_level_index[2], 2) << "duration 1 -> 3";
+
+  remove(0);
+  EXPECT_EQ(gef_conn[timed_by_x].duration, 1.0f);
+  for (int l = 0; l <= 4; l++)
+    vectlevel[l]->numeric.values[c2] = vectlevel[l]->numeric.values_after_start[c2] = 0.005f;
+  reset_propagation_vect();
+  insert(inc_x_by_2, 0);
+  EXPECT_NEAR(gef_conn[timed_by_x].duration, 1.005f, 1e-4);
+  EXPECT_EQ(prop_level_index[2], -1) << "a change of 0.01 or less queues nothing";
+
+  RvR.temporal_problem = 0;
+  for (int l = 0; l <= 4; l++) vectlevel[l]->numeric.values[c2] = vectlevel[l]->numeric.values_after_start[c2] = 2;
+  remove(0);
+  testing::internal::CaptureStdout();
+  insert(inc_x_by_2, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nWarning! This problem should be restarted with -temporal 1 option\n");
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // Numeric replay and time check of the graph harness, run on whole plans
-// inserted and removed through the plan-change entry.
+// inserted and removed through the plan-change entry and on random moves.
 //
-// "value_checks on" turns on two checks run after every script line: each level's
-// numeric values equal a replay of the plan's numeric effects from level 0
-// (within the 0.01 tolerance of EQUAL), and every plan action starts no
-// earlier than its true at-start conditions hold, never before 0, and after
-// the bound of every ordered predecessor. "plan_insert A L" and
-// "plan_remove L" change the plan; "print value N L" prints node N at level
-// L, "print times" the start and end of every plan action.
+// "value_checks on" turns on two checks run after every script line: each
+// level's numeric values equal a replay of the plan's numeric effects from
+// level 0 (within the 0.01 tolerance of EQUAL), and every plan action starts
+// no earlier than its true at-start conditions hold, never before 0, inside
+// the windows chosen for its timed conditions, and after the bound of every
+// ordered predecessor. "plan_insert A L" and "plan_remove L" change the plan;
+// "print_value N L" prints node N at level L, "print_times" the start and
+// end of every plan action.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +24,8 @@
 #include "graph/ordering.h"
 #include "graph/plan_change.h"
 #include "grounding/connectivity.h"
+#include "grounding/timed.h"
+#include "model/queries.h"
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/run_tav.h"
@@ -122,8 +125,23 @@ std::vector<std::string> check_times() {
         broken.push_back(at + " starts at " + std::to_string(s) + " before its condition " + std::to_string(f) +
                          " holds (" + std::to_string(fn.time_f) + ")");
     }
-    if (!holds_ordering_slot(&n)) continue;
     float d = get_action_time(n.position, l);
+    // With no unsupported timed condition left, each timed condition holds
+    // in its chosen window when the action needs it.
+    if (n.PC_interval != nullptr && RvR.num_unsup_tmd_facts == 0) {
+      for (int row = 0; row < gnum_timed_facts; row++) {
+        int w = n.PC_interval[row];
+        if (w < 0) continue;
+        const TimedInterval& win = gtimed_fct_vect[row][w];
+        float from = s, to = s;  // at start
+        if (is_fact_in_preconditions_overall(n.position, win.fact)) to = s + d;
+        else if (is_fact_in_preconditions_end(n.position, win.fact)) from = to = s + d;
+        if (from + 1e-4f < win.start || (win.end >= 0 && to > win.end + 1e-4f))
+          broken.push_back(at + " is outside its window " + std::to_string(win.start) + "-" +
+                           std::to_string(win.end) + " of fact " + std::to_string(win.fact));
+      }
+    }
+    if (!holds_ordering_slot(&n)) continue;
     for (int j = 0; j < num_act_ord; j++) {
       const ActionNode* o = act_ord_vect[j];
       int k = mat_ord[j][n.ord_pos];
@@ -219,6 +237,65 @@ TEST(NumTimeHarness, DurativeTimesRespectConditionsAndOrderings) {
             "= times 0:0.00-5.00 1:5.00-7.00 2:0.00-5.00 3:5.00-7.00\n"
             "= times 0:0.00-2.00 1:2.00-7.00 2:7.00-9.00 3:0.00-5.00 4:5.00-7.00\n"
             "= times 1:0.00-5.00 2:5.00-7.00 3:0.00-5.00 4:5.00-7.00\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Random legal moves of the plan-change script (after "init" enters goals
+// and initial facts); the value and time checks run after every move.
+// Shops open in windows; buying needs the shop open over the whole action.
+const char* kShopDomain = R"(
+(define (domain shop)
+  (:requirements :typing :durative-actions :timed-initial-literals)
+  (:types shop)
+  (:predicates (open ?s - shop) (at-shop ?s - shop) (bought ?s - shop))
+  (:durative-action buy
+    :parameters (?s - shop)
+    :duration (= ?duration 1)
+    :condition (and (at start (at-shop ?s)) (over all (open ?s)))
+    :effect (at end (bought ?s))))
+)";
+
+const char* kShopProblem = R"(
+(define (problem shopping)
+  (:domain shop)
+  (:objects s1 s2 - shop)
+  (:init (at-shop s1) (at-shop s2)
+         (at 5 (open s1)) (at 9 (not (open s1)))
+         (at 2 (open s2)) (at 4 (not (open s2))) (at 6 (open s2)))
+  (:goal (and (bought s1) (bought s2))))
+)";
+
+TEST(NumTimeHarness, RandomMovesKeepValuesAndTimesSound) {
+  struct Fixture {
+    std::string name, domain, problem;
+  };
+  std::vector<Fixture> fixtures = {
+      {"numeric", example("numeric/domain.pddl"), example("numeric/problem.pddl")},
+      {"durative", example("durative/domain.pddl"), example("durative/problem.pddl")},
+      {"timed windows", kShopDomain, kShopProblem},
+  };
+  for (const Fixture& f : fixtures) {
+    for (int seed : {3, 11}) {
+      GraphRun r = run_graph_script(f.domain, f.problem,
+                                    "value_checks on\ninit\nrandom " + std::to_string(seed) + " 150\n");
+      EXPECT_EQ(r.status, 0) << f.name << " seed " << seed << "\n" << r.out << r.err;
+    }
+  }
+}
+
+// Each purchase starts inside a window of its shop: s2 is open from 2 to 4
+// and again from 6, s1 from 5 to 9.
+TEST(NumTimeHarness, PurchasesWaitForTheirShopsWindows) {
+  GraphRun r = run_graph_script(kShopDomain, kShopProblem,
+                                "value_checks on\ninit\n"
+                                "plan_insert (buy s2) 0\n"
+                                "plan_insert (buy s1) 1\n"
+                                "print_times\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "= times 0:2.00-3.00 1:5.00-6.00\n");
 }
 
 }  // namespace

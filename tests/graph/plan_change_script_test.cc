@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/settings.h"
-#include "forward/search.h"
+#include "base/state.h"
 #include "graph/action_cost.h"
 #include "graph/graph_harness.h"
 #include "graph/inconsistencies.h"
@@ -73,9 +73,19 @@ void enter_goals_and_initial_facts() {
   RvR.num_false_needed = fact_goals;
   if (RvR.temporal_problem) RvR.noop_time_propagation = 1;
   GraphLevel* zero = L(0);
+  // The harness made the initial facts true at level 0 without the derived
+  // facts; they are entered again as a restart enters them.
+  for (int i = 0; i < ginitial_state.num_facts; i++) {
+    const int f = ginitial_state.facts[i];
+    zero->fact[f].w_is_true = 0;
+    clear_bit(zero->fact_vect, (size_t)f);
+  }
   for (int i = 0; i < ginitial_state.num_facts; i++) {
     const int f = ginitial_state.facts[i];
     FactNode* node = &zero->fact[f];
+    node->w_is_true = 1;
+    calc_new_derived_predicates(f, 0, 1, nullptr);
+    set_bit(zero->fact_vect, (size_t)f);
     if (node->w_is_goal > 0) {
       set_bit(zero->true_crit_vect, (size_t)f);
       clear_bit(zero->false_crit_vect, (size_t)f);
@@ -120,8 +130,10 @@ void random_moves(unsigned seed, int moves, int line) {
   for (int m = 0; m < moves; m++) {
     const auto p = plan_world::plan();
     const bool remove_one = !p.empty() && (random() % 3 == 0 || RvR.curr_plan_length >= room);
+    if (getenv("TAV_RANDOM_TRACE") != nullptr) print_plan();
     if (remove_one) {
       const auto& [l, a] = p[(size_t)random() % p.size()];
+      if (getenv("TAV_RANDOM_TRACE") != nullptr) printf("= move %d: remove %d at %d\n", m, a, l);
       insert_remove_action(a, l, C_T_REMOVE_ACTION, 1);
     } else {
       int a = -1;
@@ -131,6 +143,7 @@ void random_moves(unsigned seed, int moves, int line) {
       }
       if (a < 0) continue;
       const int l = (int)(random() % (RvR.curr_plan_length + 1));
+      if (getenv("TAV_RANDOM_TRACE") != nullptr) printf("= move %d: insert %d at %d\n", m, a, l);
       insert_remove_action(a, l, C_T_INSERT_ACTION, 1);
     }
     run_graph_checks(line, "random move " + std::to_string(m));
@@ -163,13 +176,27 @@ const bool registered =
     register_graph_command("random",
                            [](const GraphArgs& a) { random_moves((unsigned)a.integer(1), a.integer(2), a.line); }) &&
     register_graph_command("plan", [](const GraphArgs&) { print_plan(); }) &&
+    register_graph_command("traced",
+                           [](const GraphArgs& a) {
+                             // traced N insert ACTION LEVEL | traced N remove LEVEL: the change
+                             // with the search traces at level N (names are read first).
+                             const bool ins = a.words.at(2) == "insert";
+                             const int l = a.level(ins ? 4 : 3);
+                             const int act = ins ? a.action(3) : L(l)->action.position;
+                             RvR.info_search = a.integer(1);
+                             RvR.verbose = 1;
+                             insert_remove_action(act, l, ins ? C_T_INSERT_ACTION : C_T_REMOVE_ACTION, 1);
+                             RvR.info_search = 0;
+                             fflush(stdout);
+                             printf("\n");
+                           }) &&
     register_graph_command("clear",
                            [](const GraphArgs&) {
                              for (const auto& [l, a] : plan_world::plan())
                                if (vectlevel[l]->action.position == a)
                                  insert_remove_action(a, l, C_T_REMOVE_ACTION, 1);
                            }) &&
-    register_graph_command("replay", [](const GraphArgs&) { print_replay(); }) &&
+    register_graph_command("replay_facts", [](const GraphArgs&) { print_replay(); }) &&
     register_graph_command("flaws",
                            [](const GraphArgs&) {
                              printf("= flaws %d %d %d\n", RvR.num_unsup_fact, RvR.num_treated_c_l,
@@ -243,7 +270,7 @@ flaws
 insert (drop letter office) goal
 plan
 flaws
-replay
+replay_facts
 quality
 )"),
                     "= flaws 2 0 0\n"
@@ -253,6 +280,22 @@ quality
                     "= flaws 0 0 0\n"
                     "= replay ok\n"
                     "= cost 7.0000 quality 7.0000\n");
+}
+
+TEST(PlanChangeScript, TracesOfInsertionRemovalAndCascade) {
+  EXPECT_SCRIPT_OUT(courier(R"(
+init
+insert (pick box hall) 0
+insert (move hall kitchen) 1
+traced 1 insert (drop box kitchen) 2
+traced 2 remove 2
+)"),
+                    "\n\n 0 *** INSERT ACTION: level 2   action 7 : DROP BOX KITCHEN duration 1.00 "
+                    "  num_try 1 total_num_try 0\n"
+                    // The cascade in queue order (its own header only after the first step).
+                    "\n\n 0 *** REMOVE ACTION: level 2   action 7 : DROP BOX KITCHEN"
+                    "\n\n 0 *** REMOVE ACTION: level 0   action 12 : PICK BOX HALL"
+                    "\n\n 0 *** REMOVE ACTION: level 1   action 14 : MOVE HALL KITCHEN\n");
 }
 
 TEST(PlanChangeScript, CourierRoundTripsAndCascades) {
@@ -287,6 +330,116 @@ TEST(PlanChangeScript, RandomMovesOnTheCourier) {
     GraphRun r = courier(std::string("init\nnextstep ") + flag + "\nrandom 7 300\nrandom 8 300\nflaws\n");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
   }
+}
+
+TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
+  (void)registered;
+  for (const char* fixture : {"numeric", "durative"}) {
+    const std::string dir = std::string(fixture) + "/";
+    GraphRun r = run_graph_script(example(dir + "domain.pddl"), example(dir + "problem.pddl"),
+                                  "init\nvalue_checks on\nrandom 11 300\nnextstep 1\nrandom 12 300\nclear\nflaws\nquality\n");
+    EXPECT_EQ(r.status, 0) << fixture << r.out << r.err;
+    // Without actions the goals are the only flaws, and the plan costs
+    // nothing (its total time is 0 again).
+    EXPECT_EQ(r.out, "= flaws " + std::string(fixture[0] == 'n' ? "1" : "2") + " 0 0\n= cost 0.0000 quality 0.0000\n")
+        << fixture;
+  }
+}
+
+// A derived goal with two rules through the front end: D holds with A, or
+// with B and C. USE-D needs D, so D is kept at every level.
+const char kDerivedDomain[] = R"(
+(define (domain derived)
+  (:requirements :strips :derived-predicates)
+  (:predicates (a) (b) (c) (d) (on))
+  (:derived (d) (or (a) (and (b) (c))))
+  (:action make-a :parameters () :precondition (on) :effect (a))
+  (:action make-b :parameters () :precondition (on) :effect (b))
+  (:action make-c :parameters () :precondition (on) :effect (c))
+  (:action kill-a :parameters () :precondition (a) :effect (not (a)))
+  (:action use-d :parameters () :precondition (d) :effect (on)))
+)";
+const char kDerivedProblem[] = R"(
+(define (problem derived-1)
+  (:domain derived)
+  (:init (on))
+  (:goal (d)))
+)";
+
+TEST(PlanChangeScript, DerivedGoalWithTwoRules) {
+  (void)registered;
+  EXPECT_SCRIPT_OUT(run_graph_script(kDerivedDomain, kDerivedProblem, R"(
+start 5
+init
+flaws
+insert (make-a) 1
+flaws
+insert (make-b) 0
+insert (make-c) 2
+insert (kill-a) 3
+flaws
+plan
+random 4 300
+)"),
+                    "= flaws 1 0 0\n"
+                    "= flaws 0 0 0\n"
+                    // D still holds through B and C; the need it had put on A
+                    // crosses the delete: a threat.
+                    "= flaws 0 1 0\n"
+                    "= plan 0:(MAKE-B) 1:(MAKE-A) 2:(MAKE-C) 3:(KILL-A)\n");
+}
+
+// Round trips restore numeric values and times as well.
+TEST(PlanChangeScript, RoundTripsRestoreValuesAndTimes) {
+  (void)registered;
+  EXPECT_SCRIPT_OUT(run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"), R"(
+start 6
+init
+insert (drive north south) 0
+keep
+insert (refuel south) 1
+remove 1
+same
+insert (drive south east) 1
+remove 1
+same
+)"),
+                    "= same\n= same\n");
+  EXPECT_SCRIPT_OUT(run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"), R"(
+start 6
+init
+insert (drive r1 base ridge) 0
+insert (sample r1 ridge) 1
+keep
+insert (drive r2 base crater) 2
+remove 2
+same
+insert (sample r2 base) 2
+remove 2
+same
+)"),
+                    "= same\n= same\n");
+}
+
+// In a temporal problem with a metric on total time the plan's quality
+// follows the latest end time after every change.
+TEST(PlanChangeScript, TotalTimeQualityFollowsTheLatestEnd) {
+  (void)registered;
+  EXPECT_SCRIPT_OUT(run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"), R"(
+init
+insert (drive r1 base ridge) 0
+endtime
+insert (sample r1 ridge) 1
+endtime
+insert (drive r2 base crater) 0
+endtime
+remove 2
+endtime
+)"),
+                    "= latest end 5.0000 quality 5.0000\n"
+                    "= latest end 7.0000 quality 7.0000\n"
+                    "= latest end 7.0000 quality 7.0000\n"
+                    "= latest end 5.0000 quality 5.0000\n");
 }
 
 // A counter that must reach 3, raised by one, and reset by an assignment.

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "base/settings.h"
 #include "graph/action_subgraph.h"
+#include "graph/graph_records.h"
 #include "graph/plan_change.h"
 #include "graph/propagation.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
+#include "base/bits.h"
 #include "plan_world.h"
+#include "support/expect_fatal.h"
 
 namespace {
 
@@ -237,6 +242,195 @@ TEST_F(PlanChange, NeedReturningToAQueuedActionCountsItsPreconditionsOnce) {
   EXPECT_EQ(vectlevel[0]->action.w_is_goal, 1);
   EXPECT_EQ(plan_world::check(), "");
   EXPECT_EQ(plan_world::snapshot(), before);
+}
+
+// Durative actions touching facts in every way: at-start add kept at end
+// (MARK), at-start add deleted at end (HOLD), at-start delete (TAKE),
+// at-start delete added again at end (SWAP), end delete (DROP), and
+// over-all and at-end conditions (USE). All facts hold initially and are
+// goals, so needs cross every level.
+enum { P, Q, R, G };
+enum { HOLD, TAKE, SWAP, MARK, DROP, USE };
+World durative_world(int length) {
+  World w;
+  w.num_facts = 4;
+  w.acts = {
+      {.del = {P}, .add_start = {P}},
+      {.pre = {Q}, .del_start = {Q}},
+      {.add = {R}, .del_start = {R}},
+      {.add_start = {G}},
+      {.del = {Q}, .durative = true},
+      {.add = {G}, .pre_overall = {P}, .pre_end = {R}},
+  };
+  w.initial = {P, Q, R};
+  w.goals = {P, Q, R, G};
+  w.length = length;
+  return w;
+}
+
+TEST_F(PlanChange, DurativeAddAtStartDeleteAtEndBreaksTheFactAndListsTheThreat) {
+  plan_world::build(durative_world(3));
+  insert(HOLD, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(vectlevel[1]->noop[P].w_is_overall, ADD_START_DEL_END);
+  EXPECT_GT(vectlevel[1]->noop[P].w_is_used, 0);
+  EXPECT_EQ(vectlevel[2]->fact[P].w_is_true, 0);
+  ASSERT_EQ(RvR.num_treated_c_l, 1);
+  EXPECT_EQ(treated_c_l[0]->fact, P);
+  EXPECT_EQ(*treated_c_l[0]->level, 1);
+  remove(HOLD, 1);
+  EXPECT_EQ(RvR.num_treated_c_l, 0);
+  EXPECT_EQ(vectlevel[3]->fact[P].w_is_true, 1);
+  EXPECT_EQ(plan_world::check(), "");
+}
+
+TEST_F(PlanChange, DurativeRoundTripsAndRandomMoves) {
+  plan_world::build(durative_world(6));
+  insert(MARK, 1);
+  insert(SWAP, 3);
+  const std::string before = plan_world::snapshot();
+  for (int a = 0; a < gnum_ef_conn; a++)
+    for (int l : {0, 2, 4, 5}) {
+      insert_action_in_vectlevel(a, l);
+      ASSERT_EQ(plan_world::check(), "") << a << "@" << l;
+      remove_action_from_vectlevel(a, l, 1);
+      ind_remove_act_chain = 0;
+      ASSERT_EQ(plan_world::check(), "") << a << "@" << l << " removed";
+      ASSERT_EQ(plan_world::snapshot(), before) << a << "@" << l;
+    }
+  std::mt19937 rng(5);
+  for (int move = 0; move < 300; move++) {
+    const Plan p = plan_world::plan();
+    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
+      const auto& [l, a] = p[rng() % p.size()];
+      remove(a, l);
+    } else {
+      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
+    }
+    ASSERT_EQ(plan_world::check(), "") << "move " << move;
+  }
+}
+
+// A derived fact D with two rules, D :- A and D :- B, C; the goal is D.
+enum { DA, DB, DC, DD };
+enum { MAKE_A, MAKE_B, MAKE_C, KILL_A };
+World derived_world() {
+  World w;
+  w.num_facts = 4;
+  w.acts = {{.add = {DA}}, {.add = {DB}}, {.add = {DC}}, {.del = {DA}}};
+  w.rules = {{.body = {DA}, .add = DD}, {.body = {DB, DC}, .add = DD}};
+  w.derived = {DD};
+  w.goals = {DD};
+  w.length = 5;
+  return w;
+}
+
+// D holds exactly where a rule fires, the rule counters count the missing
+// preconditions, and D's rule count is the number of firing rules.
+std::string derived_state() {
+  std::ostringstream out;
+  for (int l = 0; l <= RvR.curr_plan_length; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    int firing = 0;
+    for (int r = 0; r < gnum_dp_conn; r++) {
+      int missing = 0;
+      for (int k = 0; k < gdp_conn[r].num_PC; k++) missing += !test_bit(lev->fact_vect, gdp_conn[r].PC[k]);
+      if (missing != lev->dp_num_prec[r]) out << "level " << l << " rule " << r << " counter\n";
+      firing += missing == 0;
+    }
+    if (test_bit(lev->fact_vect, DD) != (firing > 0)) out << "level " << l << ": D truth\n";
+    if (lev->fact[DD].w_is_dp_true != firing) out << "level " << l << ": D rule count\n";
+  }
+  return out.str();
+}
+
+TEST_F(PlanChange, DerivedFactWithTwoRules) {
+  plan_world::build(derived_world());
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(RvR.num_unsup_fact, 1);
+  insert(MAKE_A, 1);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(RvR.num_unsup_fact, 0);
+  // The need of D at the goal level rests on A, and so on MAKE_A.
+  EXPECT_EQ(vectlevel[5]->fact[DA].w_is_dp_goal, 1);
+  EXPECT_EQ(vectlevel[1]->action.w_is_goal, 1);
+  insert(MAKE_B, 0);
+  insert(MAKE_C, 2);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(vectlevel[5]->fact[DD].w_is_dp_true, 2);
+  // The second rule adds no needs of its own.
+  EXPECT_EQ(vectlevel[5]->fact[DC].w_is_dp_goal, 0);
+  // A lost above level 3: D is switched off there, reviewed, and derived
+  // again by the other rule.
+  insert(KILL_A, 3);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_TRUE(test_bit(vectlevel[5]->fact_vect, DD));
+  EXPECT_EQ(vectlevel[5]->fact[DD].w_is_dp_true, 1);
+  EXPECT_EQ(RvR.num_unsup_fact, 0);
+  remove(KILL_A, 3);
+  EXPECT_EQ(derived_state(), "");
+  remove(MAKE_C, 2);
+  remove(MAKE_A, 1);
+  EXPECT_EQ(derived_state(), "");
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(RvR.num_unsup_fact, 1);
+  EXPECT_FALSE(test_bit(vectlevel[5]->fact_vect, DD));
+
+  std::mt19937 rng(9);
+  for (int move = 0; move < 300; move++) {
+    const Plan p = plan_world::plan();
+    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
+      const auto& [l, a] = p[rng() % p.size()];
+      remove(a, l);
+    } else {
+      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
+    }
+    ASSERT_EQ(derived_state(), "") << "move " << move;
+    ASSERT_EQ(plan_world::check(), "") << "move " << move;
+  }
+}
+
+// A need stopped by an action goes back down when the action leaves, also
+// when the node below the action still has a rule need of its own: the
+// no-op's need is counted on the node. And a rule need withdrawn from a
+// node that keeps another need leaves the need below in place (one no-op
+// need serves all of them).
+TEST_F(PlanChange, StoppedNeedGoesBackBesideARuleNeed) {
+  enum { X, Y, Z };
+  World w;
+  w.num_facts = 3;
+  w.acts = {{.add = {Z}, .mutex = {X}},  // breaks the no-op of X
+            {.add = {X}}};
+  w.rules = {{.body = {X}, .add = Y}};
+  w.derived = {Y};
+  w.goals = {X, Y};
+  w.length = 3;
+  plan_world::build(w);
+  insert(1, 0);  // X from level 1 on, and Y with it: Y's need rests on X
+  EXPECT_EQ(plan_world::check(), "");
+  ASSERT_EQ(vectlevel[1]->fact[X].w_is_dp_goal, 1);
+  const std::string before = plan_world::snapshot();
+  insert(0, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  remove(0, 1);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(plan_world::snapshot(), before);
+}
+
+// An insertion into a full graph needs a level beyond the capacity: the run
+// ends with the level message and status 1.
+TEST_F(PlanChange, InsertionBeyondTheLevelCapacityEndsWithStatus1) {
+  World w;
+  w.num_facts = 1;
+  w.acts = {{}};
+  w.length = MAX_PLAN_LENGTH - 2;
+  plan_world::build(w);
+  RvR.fixpoint_plan_length = RvR.curr_plan_length;
+  for (int l = 0; l < RvR.curr_plan_length; l++) insert_action_in_vectlevel(0, l);
+  EXPECT_EQ(RvR.num_plan_actions, MAX_PLAN_LENGTH - 2);
+  EXPECT_FATAL(insert_action_in_vectlevel(0, 5), 1, "Size of the array for the levels exceeded");
 }
 
 // A few hundred random moves (insertions anywhere, removals of plan

@@ -236,8 +236,11 @@ std::string check(bool strict_truth) {
       if (n.prec_mark != 0) fail(out, l, f, "prec_mark left");
       if (n.w_is_used > 0 && n.w_is_goal <= 0) fail(out, l, f, "used but not needed");
       if (n.false_position >= 0) {
-        if (n.false_position >= RvR.num_unsup_fact || *unsup_fact[n.false_position]->level != l ||
-            unsup_fact[n.false_position]->fact != f)
+        // A timed fact's back position is in the timed list.
+        const bool timed = gft_conn[f].fact_type == FT_TIMED;
+        Inconsistence* const* list = timed ? unsup_tmd_facts : unsup_fact;
+        const int count = timed ? RvR.num_unsup_tmd_facts : RvR.num_unsup_fact;
+        if (n.false_position >= count || *list[n.false_position]->level != l || list[n.false_position]->fact != f)
           fail(out, l, f, "stale back position");
       }
       if (plain && (n.w_is_used > 0 && n.w_is_true == 0) != (n.false_position >= 0))
@@ -253,18 +256,47 @@ std::string check(bool strict_truth) {
           (noop.false_position >= RvR.num_treated_c_l || treated_c_l[noop.false_position]->fact != f ||
            *treated_c_l[noop.false_position]->level != l))
         fail(out, l, f, "stale threat position");
-      if (!strict_truth || !plain) continue;
-      // Plain actions: supports are the carrying no-op and the action's adds.
-      // A no-op stays in use under an action that deletes the fact at end
-      // (code NADD_DEL) but carries nothing; any other mutex action breaks it.
+      if (strict_truth && n.w_is_goal != n.w_is_used + noop.w_is_goal + n.w_is_dp_goal)
+        fail(out, l, f, "needs differ from uses");
+      if (!strict_truth || RvR.derived_predicates) continue;
+      // Supports are the no-op when it carries the fact and the action's end
+      // adds. By the code of the action's touch: untouched no-ops are in use
+      // while the fact holds and no mutex action breaks them; an at-start add
+      // keeps its no-op in use (carrying unless deleted at end); an at-start
+      // delete takes it out of use; an end delete leaves it in use while the
+      // fact holds, carrying nothing.
       const FactNode& up = vectlevel[l + 1]->fact[f];
-      const bool deleted = noop.w_is_overall == NADD_DEL;
-      const bool carried = noop.w_is_used > 0 && !deleted;
+      const int code = noop.w_is_overall;
+      const bool carried = noop.w_is_used > 0 && code != ADD_START_DEL_END && code != NADD_DEL;
       const int supports = (carried ? 1 : 0) + (holds && is_fact_in_additive_effects(act.position, f) ? 1 : 0);
       if (up.w_is_true != supports) fail(out, l + 1, f, "supports differ from no-op plus adds");
-      const bool breaks = !deleted && check_mutex_noop(f, l) >= 0;
-      if ((noop.w_is_used > 0) != (n.w_is_true > 0 && !breaks)) fail(out, l, f, "no-op use differs from truth");
-      if (n.w_is_goal != n.w_is_used + noop.w_is_goal + n.w_is_dp_goal) fail(out, l, f, "needs differ from uses");
+      bool in_use = n.w_is_true > 0;
+      if (code == 0) in_use = in_use && check_mutex_noop(f, l) < 0;
+      if (code == ADD_START || code == ADD_START_DEL_END) in_use = true;
+      if (code == DEL_START || code == DEL_START_ADD_END) in_use = false;
+      if ((noop.w_is_used > 0) != in_use) fail(out, l, f, "no-op use differs from truth");
+    }
+  }
+  // Derived facts hold exactly where one of their rules fires; the rule
+  // counters count the missing preconditions; a derived fact's rule count
+  // is the number of its firing rules. When no action needs a derived fact
+  // only the goal level is kept.
+  for (int l = RvR.derived_preds_in_preconds ? 0 : g; RvR.derived_predicates && l <= g; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    std::vector<int> firing(static_cast<size_t>(gnum_ft_conn), 0);
+    for (int r = 0; r < gnum_dp_conn; r++) {
+      int missing = 0;
+      for (int k = 0; k < gdp_conn[r].num_PC; k++) missing += !test_bit(lev->fact_vect, gdp_conn[r].PC[k]);
+      if (missing != lev->dp_num_prec[r]) out << "level " << l << " rule " << r << ": counter\n";
+      if (missing == 0 && gdp_conn[r].add >= 0) firing[gdp_conn[r].add]++;
+    }
+    for (int f = 0; f < gnum_ft_conn; f++) {
+      if (gft_conn[f].fact_type != FT_DERIVED) continue;
+      if (test_bit(lev->fact_vect, f) != (firing[f] > 0)) fail(out, l, f, "derived truth differs from its rules");
+      if (lev->fact[f].w_is_dp_true != firing[f]) {
+        fail(out, l, f, "rule count differs from firing rules");
+        out << "  count " << lev->fact[f].w_is_dp_true << " firing " << firing[f] << " true " << lev->fact[f].w_is_true << "\n";
+      }
     }
   }
   if (actions != RvR.num_plan_actions) out << "plan action count " << RvR.num_plan_actions << " vs " << actions << "\n";
@@ -347,10 +379,14 @@ std::string snapshot() {
     for (int f = 0; f < gnum_ft_conn; f++) {
       const FactNode& n = lev->fact[f];
       const NoopNode& o = lev->noop[f];
+      // Times count where the fact holds or the no-op is in use; elsewhere
+      // they are leftovers that nothing reads.
       out << f << ": " << n.w_is_goal << ' ' << n.w_is_dp_goal << ' ' << n.w_is_used << ' ' << n.w_is_true << ' '
-          << n.w_is_dp_true << ' ' << n.prec_mark << ' ' << (n.false_position >= 0) << ' ' << n.time_f << ' '
-          << n.action_f << " | " << o.w_is_goal << ' ' << o.w_is_used << ' ' << o.w_is_overall << ' '
-          << (o.false_position >= 0) << ' ' << o.time_f << ' ' << o.action_f << '\n';
+          << n.w_is_dp_true << ' ' << n.prec_mark << ' ' << (n.false_position >= 0);
+      if (n.w_is_true > 0) out << ' ' << n.time_f << ' ' << n.action_f;
+      out << " | " << o.w_is_goal << ' ' << o.w_is_used << ' ' << o.w_is_overall << ' ' << (o.false_position >= 0);
+      if (o.w_is_used > 0) out << ' ' << o.time_f << ' ' << o.action_f;
+      out << '\n';
     }
     for (int c = 0; c < gnum_comp_var; c++) {
       const LevelNumericState& s = lev->numeric;

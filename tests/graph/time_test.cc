@@ -13,6 +13,7 @@
 #include "graph/levels.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
+#include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
 #include "base/bits.h"
@@ -253,6 +254,23 @@ TEST_F(DurativeTimes, MutexActionsAreOrderedWhenInserted) {
   insert_time(nb);
   EXPECT_EQ(mat_ord[na->ord_pos][nb->ord_pos], ORDER_END_START) << "without advanced time";
   EXPECT_EQ(start(nb), 5.0f);
+}
+
+// Earliest start of a candidate after the mutex plan actions below it.
+TEST_F(DurativeTimes, StartBoundFromMutexActionsBelow) {
+  int a = action({}, {1}, 5);
+  int cand = action({}, {}, 3);
+  int unrelated = action({}, {2}, 9);
+  gef_conn[cand].D = copy_list({1});  // deletes at end what a adds at end: end-end
+  gef_conn[cand].num_D = 1;
+  mutex_actions(a, cand);
+  levels(3);
+  place(a, 0);
+  place(unrelated, 1);
+  EXPECT_EQ(start_time_respect_to_mutex_constraint(cand, 0), 0.0f) << "nothing below level 0";
+  EXPECT_EQ(start_time_respect_to_mutex_constraint(cand, 2), 5.0f) << "advanced time 1: after the end";
+  RvR.advanced_time = 2;
+  EXPECT_EQ(start_time_respect_to_mutex_constraint(cand, 2), 2.0f) << "end-end: end no earlier than 5";
 }
 
 TEST_F(DurativeTimesDeathTest, OrderingSlotsEndAtTheirCapacity) {

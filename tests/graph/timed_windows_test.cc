@@ -229,4 +229,36 @@ TEST_F(WindowChoice, SlackOfTheWindowsUsedByPlanActions) {
   EXPECT_EQ(window(kWide, 1).slack, FLT_MAX);
 }
 
+// Slack travels to the actions ordered after the repaired one; a window
+// takes the least slack of the actions that use it.
+TEST_F(WindowChoice, SlackPropagatesAlongOrderings) {
+  int b = action(1, {kWide}, {}, {}, {0});
+  int c = action(1, {}, {kWide});
+  create_first_levels(4);
+  ActionNode* nb = &vectlevel[1]->action;
+  ActionNode* nc = &vectlevel[2]->action;
+  nb->position = b;
+  nc->position = c;
+  nb->w_is_used = nc->w_is_used = 1;
+  ASSERT_EQ(find_temporal_interval(nb, nullptr, 4), 5.0f);
+  ASSERT_EQ(find_temporal_interval(nc, nullptr, 8), 8.0f);
+  nb->time_f = 6;
+  nc->time_f = 9;
+  act_ord_vect[0] = nb;
+  act_ord_vect[1] = nc;
+  nb->ord_pos = 0;
+  nc->ord_pos = 1;
+  num_act_ord = 2;
+  mat_ord[0][1] = ORDER_END_START;
+  Inconsistence unsupported{};
+  unsupported.fact = 0;
+  unsupported.level = &vectlevel[1]->level;
+  unsupported.kind = UNSUP_FACT;
+  slack_fact_from_act(&unsupported);
+  EXPECT_EQ(slack_vect[1], 5.0f);
+  EXPECT_EQ(slack_vect[2], 7.0f) << "gap between b's end and c's start, plus b's slack";
+  EXPECT_EQ(window(kWide, 1).slack, 8.0f) << "c over all: end 10 + slack 7 - c's end 9";
+  EXPECT_EQ(prop_level_index[2], -1) << "the sweep consumes the levels it queues";
+}
+
 }  // namespace

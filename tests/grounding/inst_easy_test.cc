@@ -70,7 +70,8 @@ TEST(EasyTemplates, RepeatedParameterInStaticConditionMustAgree) {
 // always differ.
 TEST(EasyTemplates, InequalitiesAndSuspectedBindings) {
   struct Case {
-    int ineq;  // 0 none, 1 normal, 2 suspected, 3 to constant A, 4 derived rule
+    int ineq;  // 0 none, 1 normal, 2 suspected, 3 to constant A, 4 derived rule,
+               // 5 and 6 the same pair explicit and implied (both orders)
     V_ normal;
     V_ suspected;
   };
@@ -80,6 +81,9 @@ TEST(EasyTemplates, InequalitiesAndSuspectedBindings) {
       {2, {"C B", "C A", "B C", "B A", "A C", "A B"}, {"C C", "B B", "A A"}},
       {3, {"C C", "C B", "C A", "B C", "B B", "B A"}, {}},
       {4, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
+      // An explicit inequality is never weakened by an implied one.
+      {5, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
+      {6, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
   };
   for (const Case& k : cases) {
     World w({"A", "B", "C"});
@@ -87,6 +91,10 @@ TEST(EasyTemplates, InequalitiesAndSuspectedBindings) {
     NormOperator* r = norm_op("PAIR", 2, w.obj, {});
     if (k.ineq == 1 || k.ineq == 2) add_inequality(r, V(0), V(1), k.ineq == 2);
     if (k.ineq == 3) add_inequality(r, w.c["A"], V(0), false);
+    if (k.ineq == 5 || k.ineq == 6) {
+      add_inequality(r, V(0), V(1), k.ineq == 6);
+      add_inequality(r, V(1), V(0), k.ineq == 5);
+    }
     derived_analisys = k.ineq == 4;
     ground(r, &geasy_templates, &gnum_easy_templates);
     derived_analisys = false;

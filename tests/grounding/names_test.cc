@@ -78,6 +78,36 @@ TEST_F(Names, StringNames) {
   EXPECT_STREQ(print_op_name_string(-2, buf), "INITIAL_ACTION");
 }
 
+// A split part is named by the action of the group it was split from, also
+// when group and action indices differ (an action without effects has no
+// group) and with the index shown at the higher display level.
+TEST_F(Names, SplitPartsNameTheirOriginalAction) {
+  hard_action(&gactions, "NOTHING", {}, {}, {});
+  collect_relevant_facts();
+  build_connectivity_graph();
+  // NOTHING has no group, so MOVE's group (the last one) has a lower index
+  // than its action. Its parts follow as the next two groups.
+  const int move = gnum_ef_conn - 1;
+  const int action = gef_conn[move].op;
+  ASSERT_LT(move, action);
+  const int n = gnum_ef_conn + 2;
+  gef_conn = static_cast<EfConn*>(realloc(gef_conn, (size_t)n * sizeof(EfConn)));
+  for (int part : {n - 2, n - 1}) {
+    gef_conn[part] = EfConn{};
+    gef_conn[part].op = move;
+    gef_conn[part].split_mark = part == n - 2 ? SPLIT_MARK_START : SPLIT_MARK_END;
+  }
+  gef_conn[move].split_mark = SPLIT_MARK_ORIGINAL;
+  gextended_ef_conn = max_num_efconn = n;
+  set_num_ef_conn(n);
+  RvR.actions_split = 1;
+  char buf[NAME_BUF_SIZE];
+  for (int ef : {move, n - 2, n - 1}) EXPECT_STREQ(print_op_name_string(ef, buf), "(MOVE A B C)") << ef;
+  RvR.info_search = 2;
+  RvR.verbose = 1;
+  EXPECT_EQ(std::string(print_op_name_string(n - 1, buf)), "(MOVE A B C)[#" + std::to_string(action) + "]");
+}
+
 // Names longer than the buffer are cut at its end, never written past it.
 TEST_F(Names, LongNamesAreCutAtTheBuffer) {
   free(gconstants[0]);

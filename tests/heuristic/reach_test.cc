@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "grounding/timed.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/numeric_estimates.h"
 #include "heuristic/numeric_intervals.h"
@@ -194,6 +195,55 @@ TEST_F(ReachWorld, ImprovedAchieversRepriceTheirActivatedUsers) {
     EXPECT_FLOAT_EQ(cost(3), 3.0f);
     EXPECT_EQ(count(6), 4);
     EXPECT_FLOAT_EQ(cost(6), improve ? 4.0f : 16.0f);
+  }
+}
+
+// Fact 1 is a timed fact true from the start until time 5; action 0 needs it
+// over all and adds fact 2 at end. It fits the window when it lasts 3, not
+// when it lasts 10: then it is never activated and fact 2 stays unreached.
+TEST_F(ReachWorld, ActionsWhoseTimedWindowsCannotBeMetStayUnreachable) {
+  for (float duration : {3.0f, 10.0f}) {
+    SCOPED_TRACE(duration);
+    SetUp();
+    RvR.durative_actions = RvR.temporal_problem = RvR.pddl2_constructs = 1;
+    RvR.timed_facts = 1;
+    Act go{{0}, {2}, {}, 1.0f, true, duration};
+    build(3, {go}, {0});
+    gft_conn[1].fact_type = FT_TIMED;
+    static TimedInterval window;
+    static TimedInterval* rows[1];
+    static int32_t windows_per_row[1], row_of_fact[3], scratch[1];
+    static int32_t overall[1];
+    window = TimedInterval{1, -1.0f, -1.0f, 5.0f, nullptr, 0, 0.0f};
+    rows[0] = &window;
+    windows_per_row[0] = 1;
+    row_of_fact[0] = row_of_fact[2] = -1;
+    row_of_fact[1] = 0;
+    overall[0] = 1;
+    gnum_timed_facts = 1;
+    gtimed_fct_vect = rows;
+    gnum_tmd_interval = windows_per_row;
+    ginterval_idx = row_of_fact;
+    temp_PC_int = scratch;
+    gef_conn[0].timed_preconds = static_cast<TimedPreconds*>(calloc(1, sizeof(TimedPreconds)));
+    gef_conn[0].timed_preconds->PC_overall = overall;
+    gef_conn[0].timed_preconds->num_PC_overall = 1;
+    RvR.bit_vect_timed_prec_actions = alloc_vect(1);
+    set_bit(RvR.bit_vect_timed_prec_actions, 0);
+    run();
+    if (duration < 5.0f) {
+      EXPECT_EQ(gef_conn[0].level, 0);
+      EXPECT_EQ(best(2), 0);
+      EXPECT_FLOAT_EQ(Hvar.ri_time[2], 3.0f);
+      EXPECT_EQ(gft_conn[2].timed_deps != nullptr && gft_conn[2].num_timed_deps == 1, true);
+      EXPECT_EQ(gft_conn[2].timed_deps[0], 1);  // the fact depends on the window of fact 1
+    } else {
+      EXPECT_EQ(gef_conn[0].level, -1);
+      EXPECT_EQ(best(2), -1);
+      EXPECT_EQ(gft_conn[2].level, -1);
+    }
+    gnum_timed_facts = 0;
+    RvR.timed_facts = 0;
   }
 }
 

@@ -298,6 +298,47 @@ TEST(PlancheckE2e, UsageAndFiles) {
   }
 }
 
+// The planner's own "no solution" file is read as such.
+TEST(PlancheckE2e, PlannerNoSolutionFile) {
+  TempDir dir;
+  std::string d = dir.write("d.pddl", kBlocksDomain);
+  std::string p = dir.write("un.pddl", R"((define (problem p) (:domain bw) (:objects a b - block)
+    (:init (clear a) (clear b) (ontable a) (ontable b) (handempty))
+    (:goal (and (on a b) (on b a)))))");
+  TavRun planner = run_tav({"-o", "d.pddl", "-f", "un.pddl", "-speed"}, dir.path);
+  ASSERT_EQ(planner.status, 0) << planner.out << planner.err;
+  std::string plan = dir.path + "/plan_un.pddl_1.SOL";
+  ASSERT_TRUE(file_exists(plan));
+  TavRun r = run_plancheck({d, p, plan});
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_EQ(r.out, "no solution\n");
+}
+
+// The bench helper checks every plan file of a folder against the problem
+// it is named after.
+TEST(PlancheckE2e, CheckPlansScript) {
+  TempDir dir;
+  std::string d = dir.write("domain.pddl", kBlocksDomain);
+  dir.write("p01.pddl", kBlocksProblem);
+  dir.write("plan_p01.pddl_1.SOL", "0: (PICK-UP A) [1]\n1: (STACK A B) [1]\n");
+  dir.write("plan_p01.pddl.SOL", "\n; Version x\n\nno solution");
+  std::string script = source_dir() + "/bench/check_plans.sh";
+  auto run_script = [&] {
+    return run_captured([&] {
+      setenv("PLANCHECK", PLANCHECK_BINARY, 1);
+      execl("/bin/bash", "bash", script.c_str(), d.c_str(), dir.path.c_str(), (char*)nullptr);
+    });
+  };
+  TavRun r = run_script();
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("plans: 1 valid, 0 invalid, 0 unreadable, 1 no solution\n"), std::string::npos) << r.out;
+  dir.write("plan_p01.pddl_2.SOL", "0: (STACK A B) [1]\n");
+  r = run_script();
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("plan_p01.pddl_2.SOL: invalid: time 0.0000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("plans: 1 valid, 1 invalid, 0 unreadable, 1 no solution\n"), std::string::npos) << r.out;
+}
+
 // Three images sent in the visibility window of the antenna, which timed
 // initial literals open at 139 and close at 219.04.
 const char* kSatellitePlan =

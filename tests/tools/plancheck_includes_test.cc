@@ -24,8 +24,7 @@ TEST(PlancheckIncludes, OnlyReadersAndOwnHeaders) {
       if (line.rfind("#include \"", 0) != 0) continue;
       std::string header = line.substr(10, line.find('"', 10) - 10);
       bool own = header.find('/') == std::string::npos;
-      bool allowed = own || header.rfind("pddl/", 0) == 0 || header.rfind("base/", 0) == 0 ||
-                     header == "driver/fatal.h";
+      bool allowed = own || header.rfind("pddl/", 0) == 0 || header.rfind("base/", 0) == 0;
       EXPECT_TRUE(allowed) << entry.path().filename().string() << ":" << n << " includes " << header;
     }
   }

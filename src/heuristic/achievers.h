@@ -1,0 +1,28 @@
+// Rating of the candidate achievers of a fact or of a numeric comparison
+// while a relaxed plan is costed, with the per-action cache of the last full
+// rating within one search step.
+#pragma once
+
+#include "heuristic/eval_cost.h"
+
+// Rates `action` as achiever at `level` into *rating (cleared first); stops
+// as soon as the partial weight exceeds best->weight. `time_offset`: summed
+// duration of the relaxed-plan actions after this one, FLT_MAX for none.
+// Result: the weight plus the penalties of timed windows the action would
+// miss.
+float best_action_evaluation(int action, int level, EvalCost* rating, const EvalCost* best, float time_offset);
+// The same, reusing the cached rating of the action when it was rated in
+// this search step at this level.
+float evaluate_action_cost_from_list(int action, int level, EvalCost* rating, const EvalCost* best,
+                                     float time_offset);
+// Inserts (value, fact) into the action's three-slot cache list, largest
+// first.
+void update_fact_in_action_cost_list(int action, int level, int fact, float value);
+// Best achiever of comparison -`comparison` at `level`: *best_action (-1
+// none) and *best_level, the rating into *best. Result: how often the
+// achiever must be applied, -1 when no action changes the comparison.
+int choose_best_action_for_unsup_num_fact(int comparison, int level, int* best_action, int* best_level,
+                                          EvalCost* best, int action_level, float time_offset);
+// Times an effect of `amount` must be applied to cover `gap`, capped to
+// [1, MAXCOST]; a gap that is not finite or an amount of 0 needs MAXCOST.
+int achiever_repetitions(float gap, float amount);

@@ -1,0 +1,332 @@
+#include "heuristic/cri_levels.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/bits.h"
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "graph/action_cost.h"
+#include "grounding/derived_rules.h"
+#include "graph/graph_records.h"
+#include "graph/heuristic_callbacks.h"
+#include "heuristic/action_lists.h"
+#include "heuristic/dg_inform.h"
+#include "heuristic/hvar.h"
+#include "heuristic/reach.h"
+#include "heuristic/relaxed_cost.h"
+#include "model/derivedpred.h"
+
+namespace {
+
+// S0 of the recomputation and of the update pass; the private copy of a
+// level's derived-rule counters.
+std::vector<uint32_t> s0_recompute, s0_update;
+std::vector<int32_t> private_counters;
+// Facts dropped from S as mutex with a forced fact.
+std::vector<int32_t> dropped;
+
+uint32_t* S() { return Hvar.ri_state_bit_vect_facts; }
+
+void clear_words(uint32_t* v, int words) {
+  if (v != nullptr) memset(v, 0, sizeof(uint32_t) * (size_t)words);
+}
+
+// Removes from S every fact mutex with f.
+void drop_mutex_facts(int f) {
+  const uint32_t* row = gft_conn[f].ft_mutex;
+  if (row == nullptr) return;
+  uint32_t* s = S();
+  for (int w = 0; w < gnum_ft_block; w++) {
+    uint32_t bits = s[w] & row[w];
+    if (bits == 0) continue;
+    s[w] &= ~bits;
+    while (bits != 0) {
+      int g = (w << 5) + __builtin_ctz(bits);
+      bits &= bits - 1;
+      Hvar.ri_num_actions[g] = INT_MAX;
+      dropped.push_back(g);
+    }
+  }
+}
+
+// The derived facts that f makes true in S (private counters), in the order
+// the rule engine reports them; f itself is not set.
+template <typename Fn>
+void for_new_derived(int f, Fn fn) {
+  if (!RvR.derived_predicates || !RvR.derived_preds_in_preconds || private_counters.empty()) return;
+  if (test_bit(S(), (size_t)f)) return;
+  int32_t* list = nullptr;
+  int n = calc_new_derived_predicates_from(f, private_counters.data(), S(), 1, &list);
+  for (int i = 0; i < n; i++)
+    if (list[i] >= 0) fn(list[i]);
+  free(list);
+}
+
+void force_fact(int f, bool is_add) {
+  if (f < 0) return;
+  if (is_add) for_new_derived(f, [](int d) { ls_insert_fact_inlist(d); });
+  if (!test_bit(S(), (size_t)f)) {
+    set_bit(S(), (size_t)f);
+    ls_insert_fact_inlist(f);
+  }
+  drop_mutex_facts(f);
+}
+
+// Offers an effect of k reached at `end` with cost and count n.
+void offer_effect(int f, int k, float cost, float end, int n) {
+  set_bit(S(), (size_t)f);
+  if (!test_bit(Hvar.bit_vect_facts, (size_t)f)) {
+    ls_insert_fact_inlist(f);
+    Hvar.ri_cost[f] = cost;
+    Hvar.ri_time[f] = end;
+    Hvar.ri_num_actions[f] = n;
+    Hvar.ri_best_act[f] = k;
+    return;
+  }
+  if (n < Hvar.ri_num_actions[f] ||
+      (n == Hvar.ri_num_actions[f] &&
+       RvR.wcost * cost + RvR.wtime * end < RvR.wcost * Hvar.ri_cost[f] + RvR.wtime * Hvar.ri_time[f])) {
+    Hvar.ri_cost[f] = cost;
+    Hvar.ri_time[f] = end;
+    Hvar.ri_num_actions[f] = n;
+    Hvar.ri_best_act[f] = k;
+  }
+}
+
+bool in_s0(const std::vector<uint32_t>& s0, int p) { return test_bit(s0.data(), (size_t)p); }
+
+// Evaluates action k of the recomputation at level l; false when not yet
+// applicable.
+bool evaluate_action(int k, int l) {
+  const std::vector<uint32_t>& s0 = s0_recompute;
+  auto usable = [&](int p) { return p < 0 || Hvar.ri_best_act[p] >= 0 || in_s0(s0, p); };
+  for (int p : pc_start(k))
+    if (!usable(p)) return false;
+  for (int p : pc_overall(k))
+    if (!(p >= 0 && adds_start(k, p)) && !usable(p)) return false;
+  for (int p : pc_end(k))
+    if (!(p >= 0 && adds_start(k, p)) && !usable(p)) return false;
+
+  GraphLevel* gl = vectlevel[l];
+  float c = 0.0f, t = 0.0f;
+  int m = 0;
+  const float dur = get_action_time(k, l);
+  auto take = [&](int p, bool at_end) {
+    if (p < 0) return;
+    if (Hvar.ri_cost[p] > c) c = Hvar.ri_cost[p];
+    if (Hvar.ri_num_actions[p] > m) m = Hvar.ri_num_actions[p];
+    const float tf = gl->fact[p].time_f;
+    if (tf > t) t = tf;
+    else {
+      const float r = at_end ? Hvar.ri_time[p] - dur : Hvar.ri_time[p];
+      if (r > t) t = r;
+    }
+  };
+  for (int p : pc_start(k)) take(p, false);
+  for (int p : pc_overall(k))
+    if (!(p >= 0 && adds_start(k, p))) take(p, false);
+  for (int p : pc_end(k))
+    if (!(p >= 0 && adds_start(k, p))) take(p, true);
+
+  float cost;
+  int n;
+  if (RvR.criprecond == CRIPRECOND_RELAXED) {
+    memcpy(Hvar.ri_supp_bit_vect_facts, s0.data(), sizeof(uint32_t) * (size_t)gnum_ft_block);
+    float ignored = 0.0f;
+    cost = cri_predict_cost_relaxed(k, &ignored, &n);
+  } else {
+    cost = c + get_action_cost(k, l, nullptr);
+    n = m >= MAXCOST ? MAXCOST : m + 1;
+  }
+  const float end = t + dur;
+  set_bit(Hvar.ri_state_bit_vect_actions, (size_t)k);
+
+  for (int f2 : add_end(k)) {
+    if (f2 < 0) continue;
+    for_new_derived(f2, [&](int d) { offer_effect(d, k, cost, end, n); });
+    offer_effect(f2, k, cost, end, n);
+  }
+  for (int f2 : add_start(k)) {
+    if (f2 < 0) continue;
+    if (deletes_end(k, f2)) continue;
+    for_new_derived(f2, [&](int d) { offer_effect(d, k, cost, end, n); });
+    offer_effect(f2, k, cost, end, n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void verify_cri_until_level(int level) {
+  if (RvR.cri_intermediate_levels != 1) return;
+  for (int l = 0; l < level && l <= MAX_PLAN_LENGTH; l++) {
+    GraphLevel* gl = vectlevel[l];
+    if (gl == nullptr || gl->action.position < 0 || gl->dg_computed != 0) continue;
+    cri_heuristic_for_action(gl->action.position, l);
+    set_computed_dg_costs(l);
+  }
+  clear_words(Hvar.bit_vect_facts, gnum_ft_block);
+}
+
+void cri_heuristic_for_action(int a, int l) {
+  GraphLevel* gl = vectlevel[l];
+  private_counters.clear();
+  if (RvR.derived_predicates && RvR.derived_preds_in_preconds && gl->dp_num_prec != nullptr && gnum_dp_conn > 0)
+    private_counters.assign(gl->dp_num_prec, gl->dp_num_prec + gnum_dp_conn);
+
+  RvR.ri_mode = 1;
+  RvR.ri_level = l;
+  clear_words(Hvar.ri_state_bit_vect_facts, gnum_ft_block);
+  clear_words(Hvar.ri_state_bit_vect_actions, gnum_ef_block);
+  clear_words(Hvar.bit_vect_facts, gnum_ft_block);
+  clear_words(Hvar.bit_vect_actions, gnum_ef_block);
+  clear_words(Hvar.ri_supp_bit_vect_actions, gnum_ef_block);
+  Hvar.num_list_facts = 0;
+  Hvar.num_actions_define_cost = 0;
+  Hvar.weight_facts_define_cost = 0.0f;
+  Hvar.total_cost = 0.0f;
+  Hvar.total_time = 0.0f;
+  Hvar.ri_num_list_actions = 0;
+  Hvar.ri_num_actions_define_cost = 0;
+  Hvar.ri_total_cost = 0.0f;
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    Hvar.ri_best_act[f] = -1;
+    Hvar.ri_cost[f] = Hvar.ri_time[f] = Hvar.ri_totcost[f] = 0.0f;
+    Hvar.ri_num_actions[f] = 0;
+  }
+  dropped.clear();
+
+  memcpy(S(), gl->fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
+
+  for (int p : pc_start(a)) force_fact(p, false);
+  for (int p : pc_overall(a))
+    if (p >= 0 && !adds_start(a, p)) force_fact(p, false);
+  for (int p : pc_end(a))
+    if (p >= 0 && !adds_end(a, p)) force_fact(p, false);
+  for (int p : add_start(a))
+    if (p >= 0 && !deletes_end(a, p)) force_fact(p, true);
+  for (int p : add_end(a)) force_fact(p, true);
+
+  s0_recompute.assign(S(), S() + gnum_ft_block);
+
+  for (int i = 0; i < Hvar.num_list_facts; i++) {
+    const int f = Hvar.list_facts[i];
+    if (!test_bit(S(), (size_t)f) && Hvar.ri_cost[f] == 0.0f) continue;
+    const FtConn& ft = gft_conn[f];
+    for (int j = 0; j < ft.num_PC; j++) {
+      const int k = ft.PC[j];
+      if (k < 0 || test_bit(Hvar.ri_state_bit_vect_actions, (size_t)k)) continue;
+      evaluate_action(k, l);
+    }
+  }
+  // The facts dropped as mutex and never reached again are stored with the
+  // level's records (as unreachable there).
+  for (int f : dropped)
+    if (!test_bit(Hvar.bit_vect_facts, (size_t)f)) set_bit(Hvar.bit_vect_facts, (size_t)f);
+  private_counters.clear();
+}
+
+void cri_update_for_fact(int f, int l) {
+  if (RvR.cri_update_iterations <= 0 || f < 0 || l < 0 || l >= RvR.curr_plan_length) return;
+  GraphLevel* gl = vectlevel[l];
+  if (gl == nullptr || gl->action.position < 0 || gl->dg_computed != 1) return;
+  const int a = gl->action.position;
+  if (span_has(pc_start(a), f) || span_has(pc_overall(a), f) || span_has(pc_end(a), f)) return;
+  if (gef_conn[a].ft_mutex != nullptr && test_bit(gef_conn[a].ft_mutex, (size_t)f)) return;
+  GraphLevel* up = vectlevel[l + 1];
+  if (up == nullptr) return;
+
+  RvR.ri_mode = 2;
+  RvR.ri_level = l;
+  clear_words(Hvar.ri_state_bit_vect_facts, gnum_ft_block);
+  clear_words(Hvar.ri_state_bit_vect_actions, gnum_ef_block);
+  clear_words(Hvar.bit_vect_facts, gnum_ft_block);
+  clear_words(Hvar.ri_supp_bit_vect_actions, gnum_ef_block);
+  Hvar.num_list_facts = 0;
+  Hvar.num_actions_define_cost = 0;
+  Hvar.weight_facts_define_cost = 0.0f;
+  Hvar.total_cost = Hvar.total_time = 0.0f;
+  Hvar.ri_num_list_actions = 0;
+  Hvar.ri_num_actions_define_cost = 0;
+  Hvar.ri_total_cost = 0.0f;
+  dropped.clear();
+
+  memcpy(S(), up->fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
+  set_bit(S(), (size_t)f);
+  ls_insert_fact_inlist(f);
+  drop_mutex_facts(f);
+  s0_update.assign(S(), S() + gnum_ft_block);
+
+  int from = 0;
+  for (int pass = 0; pass < RvR.cri_update_iterations; pass++) {
+    const int to = Hvar.num_list_facts;
+    if (to == from) break;
+    for (int i = from; i < to; i++) {
+      const FtConn& ft = gft_conn[Hvar.list_facts[i]];
+      for (int j = 0; j < ft.num_PC; j++) {
+        const int k = ft.PC[j];
+        if (k < 0 || test_bit(Hvar.ri_state_bit_vect_actions, (size_t)k)) continue;
+        bool applicable = true, all_in_s0 = true;
+        float c = 0.0f, t = 0.0f;
+        int m = 0;
+        const float dur = get_action_time(k, l);
+        auto look = [&](int p, int kind) {
+          if (p < 0 || !applicable) return;
+          if (!test_bit(gl->dg_facts_vect, (size_t)p) && !test_bit(S(), (size_t)p)) {
+            applicable = false;
+            return;
+          }
+          if (in_s0(s0_update, p)) {
+            float tf = gl->fact[p].time_f;
+            if (kind == 2) tf -= dur;
+            if (tf > t) t = tf;
+            return;
+          }
+          all_in_s0 = false;
+          dg_inform* r = gl->dg_facts[p];
+          if (r == nullptr) {
+            printf(kind == 0 ? "\n Warning RI not computed 1" : "\n Warning RI not computed 2");
+            return;
+          }
+          if (r->cost > c) c = r->cost;
+          if (r->num_actions > m) m = r->num_actions;
+        };
+        for (int p : pc_start(k)) look(p, 0);
+        for (int p : pc_overall(k))
+          if (!(p >= 0 && adds_start(k, p))) look(p, 1);
+        for (int p : pc_end(k))
+          if (!(p >= 0 && adds_start(k, p))) look(p, 2);
+        if (!applicable || all_in_s0) continue;
+        float cost;
+        int n;
+        if (RvR.criprecond == CRIPRECOND_RELAXED) {
+          memcpy(Hvar.ri_supp_bit_vect_facts, s0_update.data(), sizeof(uint32_t) * (size_t)gnum_ft_block);
+          float ignored = 0.0f;
+          cost = cri_predict_cost_relaxed(k, &ignored, &n);
+        } else {
+          cost = c + get_action_cost(k, l, nullptr);
+          n = m >= MAXCOST ? MAXCOST : m + 1;
+        }
+        const float end = t + dur;
+        set_bit(Hvar.ri_state_bit_vect_actions, (size_t)k);
+        auto offer = [&](int e) {
+          if (e < 0 || test_bit(S(), (size_t)e)) return;
+          set_bit(S(), (size_t)e);
+          if (update_dg_fact_list(e, &gl->level, n, k, f, end, cost)) ls_insert_fact_inlist(e);
+        };
+        for (int e : add_end(k)) offer(e);
+        for (int e : add_start(k)) {
+          if (e < 0 || test_bit(S(), (size_t)e)) continue;
+          if (deletes_end(k, e)) set_bit(S(), (size_t)e);
+          else offer(e);
+        }
+      }
+    }
+    from = to;
+  }
+  RvR.ri_mode = 1;
+}
