@@ -62,10 +62,9 @@ void arrange_levels(int g) {
   }
 }
 
-// Entry of the goals at the goal level g. `restart_goals` is the form of a
-// restart (numeric needs carried downward); otherwise the form of an
-// emptied graph (numeric need at the goal level only, fact goal weights 1).
-void enter_goals(const State* goal, int g, bool restart_goals) {
+// Entry of the goals at the goal level g: fact goals needed there and
+// carried downward, numeric goals needed down to level 0.
+void enter_goals(const State* goal, int g) {
   int fact_goals = 0;
   for (int i = 0; i < goal->num_facts; i++)
     if (goal->facts[i] >= 0) fact_goals++;
@@ -76,17 +75,12 @@ void enter_goals(const State* goal, int g, bool restart_goals) {
     const int entry = goal->facts[i];
     if (entry < 0) {
       const int c = -entry;
-      if (restart_goals) {
-        lev->numeric.w_is_goal[c] = 1;
-        lev->numeric.w_is_used[c] = 1;
-        if (g - 1 >= 0) backward_numeric_precond_propagation(c, g - 1, 1);
-      } else {
-        lev->numeric.w_is_goal[c]++;
-      }
+      lev->numeric.w_is_goal[c] = 1;
+      lev->numeric.w_is_used[c] = 1;
+      if (g - 1 >= 0) backward_numeric_precond_propagation(c, g - 1, 1);
       if (!is_num_prec_satisfied(c, g)) insert_unsup_numeric_fact(c, g);
       continue;
     }
-    if (!restart_goals) gft_conn[entry].prec_weight = gft_conn[entry].goal_weight = 1.0f;
     FactNode* node = &lev->fact[entry];
     node->w_is_goal = 1;
     node->w_is_used = 1;
@@ -277,7 +271,7 @@ int initialize(State* start, State* goal, int restart) {
   reset_plan();
   if (RvR.info_search > 5) printf("\n After Reset plan Lev %d", g);
 
-  enter_goals(goal, g, true);
+  enter_goals(goal, g);
   enter_initial_facts(start);
   if (RvR.info_search > 5) printf("\n After propagation Lev %d", g);
 
@@ -338,16 +332,4 @@ bool verify_action_preconditions_at_level(int a, int level) {
       if (!holds(e.sf->PC_end[i], 2)) return false;
   }
   return true;
-}
-
-void restore_empty_action_graph(State* start, State* goal) {
-  const int g = RvR.stored_plan_length;
-  if (g < 0 || g >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
-  RvR.curr_plan_length = g;
-  arrange_levels(g);
-  RvR.num_vectlevel = g + 1;
-  reset_plan();
-  enter_goals(goal, g, false);
-  enter_initial_facts(start);
-  RvR.noop_time_propagation = 1;
 }

@@ -20,8 +20,3 @@ int initialize(State* start, State* goal, int restart);
 // Whether every condition of action a holds at `level` (the test a stored
 // plan's action passes before it is placed there).
 bool verify_action_preconditions_at_level(int a, int level);
-
-// Empties the graph down to the goals of `goal` at level
-// RvR.stored_plan_length and the facts of `start` at level 0 (the graph a
-// stored plan is rebuilt in).
-void restore_empty_action_graph(State* start, State* goal);
