@@ -280,3 +280,33 @@ ev_dg (inc) 1 rem
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MoveEvaluation, MaxCombinedFactEstimateStaysLinearOnDeepGraphs) {
+  // q(k) and r(k) each need both q(k-1) and r(k-1): without sharing the
+  // estimates of a level, the estimate of q(30) at level 30 would visit
+  // 2^30 nodes.
+  const int n = 30;
+  std::string objects, next;
+  for (int i = 0; i <= n; i++) objects += " n" + std::to_string(i);
+  for (int i = 0; i < n; i++) next += " (next n" + std::to_string(i) + " n" + std::to_string(i + 1) + ")";
+  const std::string domain = R"(
+(define (domain ladder)
+  (:requirements :typing)
+  (:types step)
+  (:predicates (q ?s - step) (r ?s - step) (next ?a ?b - step))
+  (:action mkq :parameters (?a ?b - step) :precondition (and (q ?a) (r ?a) (next ?a ?b)) :effect (q ?b))
+  (:action mkr :parameters (?a ?b - step) :precondition (and (q ?a) (r ?a) (next ?a ?b)) :effect (r ?b)))
+)";
+  const std::string problem = "(define (problem ladder-1) (:domain ladder) (:objects" + objects +
+                              " - step) (:init (q n0) (r n0)" + next + ") (:goal (q n" + std::to_string(n) + ")))";
+  GraphRun r = run_graph_script(domain, problem,
+                                "start " + std::to_string(n + 1) + "\nev_fact (q n" + std::to_string(n) + ") " +
+                                    std::to_string(n) + " " + std::to_string(n) + "\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // One achiever per level, nothing mutex: the estimate counts one per level.
+  EXPECT_EQ(r.out, "= fact 30.00 w 30.00 n 0 c 30.00 t 30.00\n");
+}
+
+}  // namespace
