@@ -310,3 +310,27 @@ TEST(MoveEvaluation, MaxCombinedFactEstimateStaysLinearOnDeepGraphs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MoveEvaluation, TooManySupportedPreconditionsEndWithStatusOne) {
+  // The list of supported preconditions of an inserted action holds 249
+  // facts; an action with 250 that all hold ends the run as a capacity
+  // error, never as a success.
+  std::string preds, pre, init, del;
+  for (int i = 0; i < 250; i++) {
+    preds += " (p" + std::to_string(i) + ")";
+    del += " (not (p" + std::to_string(i) + "))";
+    pre += " (p" + std::to_string(i) + ")";
+    init += " (p" + std::to_string(i) + ")";
+  }
+  const std::string domain = "(define (domain wide) (:predicates" + preds +
+                             " (g)) (:action big :parameters () :precondition (and" + pre + ") :effect (g))"
+                             " (:action spoil :parameters () :effect (and" + del + ")))";
+  const std::string problem = "(define (problem wide-1) (:domain wide) (:init" + init + ") (:goal (g)))";
+  GraphRun r = run_graph_script(domain, problem, "start 2\ninit\nev_repair (g) 2\nev_dg (big) 0\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("increase MAX_GOALS( preset value: 250 )"), std::string::npos) << r.out;
+}
+
+}  // namespace
