@@ -46,7 +46,9 @@ int set_param(int n) {
     RvR.tabu_length = RvR.init_tabu_length;
   } else if (RvR.noise < RvR.max_noise) {
     RvR.noise = (int)((double)RvR.noise * 1.5);
-    RvR.tabu_length = (int)((double)RvR.tabu_length * 1.2);
+    // A count stuck over many restarts would grow the length past int.
+    const double t = (double)RvR.tabu_length * 1.2;
+    RvR.tabu_length = t < 1e9 ? (int)t : 1000000000;
   }
   return 1;
 }

@@ -549,3 +549,21 @@ TEST_F(LocalSearchStep, CheckNumPrecListsAPreconditionThatDoesNotHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stuck counts over many restarts keep growing the tabu length; it stops
+// short of overflowing.
+TEST_F(LocalSearchStep, TabuLengthGrowthSaturates) {
+  initialize_preset_values();
+  reset_unsat_ring();
+  RvR.tabu_length = 900000000;
+  RvR.noise = 10;
+  for (int step = 0; step < 25 * 3; step++) {
+    set_param(4);
+    RvR.noise = 10;  // a restart sets the noise back, not the tabu length
+  }
+  EXPECT_EQ(RvR.tabu_length, 1000000000);
+}
+
+}  // namespace
