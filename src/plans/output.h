@@ -36,13 +36,19 @@ struct ActionNode;
 void store_strips_plan(int n, const char* problem_name, double t);
 void store_temporal_plan_for_quality_mode(const char* problem_name, double t);
 void store_temporal_plan(int n, const char* problem_name, double t);
+// The partial-order file of the current plan ("-pop"): no header, numbered
+// in every mode, copied to "-out", never validated.
+void store_pop(const char* problem_name);
 
 // The metadata of one plan action on its temporal plan line; `start` is the
 // start time written on the line.
 void store_action_metada(FILE* fp, ActionNode* node, float start);
 
-// Reads the input plan at `path` into *list.
-void load_pddl2_plan(char* path, PlanAction** list, int mode);
+// Reads the input plan at `path` (prefix included) into *list, makes the
+// per-action input-plan counts and sets the first graph to be built from the
+// list; returns the number of actions read. A file that cannot be opened
+// ends the run with status 2. The last argument is not used.
+int load_pddl2_plan(const char* path, PlanAction** list, int mode = 0);
 
 // Diagnostic dumps.
 void print_parser_info_for_debug();

@@ -32,6 +32,7 @@
 #include "grounding/records.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
+#include "plans/diagnostics.h"
 #include "plans/output.h"
 
 extern char** environ;
@@ -40,11 +41,12 @@ QualityModePlanInfo plan_info_for_quality_mode;
 
 namespace {
 
-enum class Writer { Strips, Quality, Temporal };
+enum class Writer { Strips, Quality, Temporal, Pop };
 
 int strips_counter = 0;
 int quality_counter = 0;
 int temporal_counter = 0;
+int pop_counter = 0;
 
 // Longest plan file name.
 constexpr size_t kMaxFileName = 255;
@@ -67,7 +69,8 @@ std::string path_part(const char* path, bool dir) {
 // The plan file name of writer `w` for its k-th file; a name longer than
 // kMaxFileName ends the run.
 std::string plan_file_name(Writer w, const char* problem, int k) {
-  const bool numbered = RvR.modality == 3;
+  // Partial-order files are numbered in every mode.
+  const bool numbered = RvR.modality == 3 || w == Writer::Pop;
   std::string name;
   if (RvR.out_given) {
     name = gcmd_line.out_file_name;
@@ -454,7 +457,10 @@ void run_validator(const std::string& plan) {
 }
 
 void write_plan_file(Writer w, int n, const char* problem, double t) {
-  int* counter = w == Writer::Strips ? &strips_counter : w == Writer::Quality ? &quality_counter : &temporal_counter;
+  int* counter = w == Writer::Strips    ? &strips_counter
+                 : w == Writer::Quality ? &quality_counter
+                 : w == Writer::Pop     ? &pop_counter
+                                        : &temporal_counter;
   const int k = ++*counter;
   if (w == Writer::Temporal && t >= 0) {
     if (!RvR.actions_split) recompute_plan_times();
@@ -464,8 +470,11 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   std::string tmp;
   FILE* fp = open_temporary(name, &tmp);
   if (fp == nullptr) cannot_open(w, name);
-  write_header(fp, w, problem, t);
-  if (t < 0) {
+  if (w != Writer::Pop) write_header(fp, w, problem, t);
+  if (w == Writer::Pop) {
+    // The ordered pairs alone: no header, no validator.
+    write_pop_lines(fp);
+  } else if (t < 0) {
     fprintf(fp, "\nno solution");
     if (w != Writer::Strips) fprintf(fp, "\n\n");
   } else if (w == Writer::Strips) {
@@ -483,7 +492,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
     tav_fatal(stdout, 1, "\nTAV: cannot write the plan file %s: %s\n", name.c_str(), strerror(errno));
   if (RvR.out_given) copy_to_out_name(name);
   // The verdict "no solution" is no plan to validate.
-  if (RvR.validate && t >= 0) run_validator(name);
+  if (RvR.validate && t >= 0 && w != Writer::Pop) run_validator(name);
 }
 
 }  // namespace
@@ -498,11 +507,15 @@ void store_temporal_plan(int n, const char* problem_name, double t) {
   write_plan_file(Writer::Temporal, n, problem_name, t);
 }
 
+void store_pop(const char* problem_name) { write_plan_file(Writer::Pop, 0, problem_name, 0.0); }
+
 void store_plan(double search_time) {
   if (RvR.noout || RvR.store_this_plan == 0) return;
   const char* problem = gcmd_line.fct_file_name;
-  if (RvR.pop) tav_fatal(stderr, 1, "\nTAV: writing partial-order plan files is not available in this build\n");
-  if (!RvR.durative_actions && RvR.xml_addition_info == 0) store_strips_plan(RvR.curr_plan_length, problem, search_time);
+  // "No solution" has no orderings to write: it goes through the plan
+  // writers as without "-pop".
+  if (RvR.pop && search_time >= 0) store_pop(problem);
+  else if (!RvR.durative_actions && RvR.xml_addition_info == 0) store_strips_plan(RvR.curr_plan_length, problem, search_time);
   else if (RvR.modality == 2) store_temporal_plan_for_quality_mode(problem, search_time);
   else store_temporal_plan(RvR.curr_plan_length, problem, search_time);
 }

@@ -134,7 +134,12 @@ up 1                            # takes a parked record
 print levels
 )");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("\n Start compress: RvR.curr_plan_length 6  Action 2\n -> Compress...\n"), std::string::npos)
+  // The compaction lists the actions and checks the graph first; a
+  // consistent graph gives only the check's heading.
+  EXPECT_NE(r.out.find("\n Start compress: RvR.curr_plan_length 6  Action 2\n"
+                       "\n>>> ACTIONS in subgraph\nLevel 5: (MOVE KITCHEN HALL)  pos 4\nLevel 3: (MOVE HALL KITCHEN)  pos 14\n"
+                       "\nCheck Plan... check:622, max 6\n -> Compress...\n"),
+            std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("= actions -1 -1 14 4 -1\n"
                        "= levels 5 goal 4 pool 2\n"
@@ -186,7 +191,9 @@ up 1
 up 1
 print levels
 )"),
-                    "\n Start compress: RvR.curr_plan_length 6  Action 1\n -> Compress...\n"
+                    "\n Start compress: RvR.curr_plan_length 6  Action 1\n"
+                    "\n>>> ACTIONS in subgraph\nLevel 3: (MOVE HALL KITCHEN)  pos 14\n"
+                    "\nCheck Plan... check:622, max 6\n -> Compress...\n"
                     "= levels 4 goal 3 pool 3\n"
                     "= levels 5 goal 3 pool 3\n"
                     "= levels 7 goal 6 pool 1\n");

@@ -1,0 +1,404 @@
+#include "plans/diagnostics.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/bits.h"
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "graph/action_cost.h"
+#include "graph/graph_records.h"
+#include "graph/ordering.h"
+#include "grounding/connectivity.h"
+#include "grounding/ground_output.h"
+#include "grounding/inst_final.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
+#include "heuristic/dg_inform.h"
+#include "model/queries.h"
+
+namespace {
+
+bool is_plan_level(int l) {
+  const GraphLevel* lev = vectlevel[l];
+  return lev != nullptr && lev->action.position >= 0 && lev->action.w_is_used != 0;
+}
+
+// An add f of the action at level `la`, carried up through the no-ops of f:
+// every plan action above gets the ordering its use of f asks for.
+template <typename Rule>
+void walk_carried_fact(int la, int f, Rule rule) {
+  const int top = RvR.curr_plan_length;
+  for (int j = la + 1; j < top; j++) {
+    if (is_plan_level(j)) {
+      uint8_t& m = mat_ord[vectlevel[la]->action.ord_pos][vectlevel[j]->action.ord_pos];
+      rule(vectlevel[j]->action.position, m);
+    }
+    if (vectlevel[j]->noop[f].w_is_used <= 0 || j == top - 1) break;
+  }
+}
+
+void complete_orderings() {
+  const int top = RvR.curr_plan_length;
+  for (int la = 0; la < top; la++) {
+    if (!is_plan_level(la)) continue;
+    const EfConn& e = gef_conn[vectlevel[la]->action.position];
+    for (int i = 0; i < e.num_A; i++) {
+      const int f = e.A[i];
+      if (f < 0) continue;
+      walk_carried_fact(la, f, [f](int b, uint8_t& m) {
+        if (is_fact_in_preconditions(b, f)) m = ORDER_END_START;
+        if (is_fact_in_preconditions_end(b, f) && m != ORDER_END_START)
+          m = m == ORDER_START_START ? ORDER_SS_AND_EE : ORDER_END_END;
+        if (is_fact_in_preconditions_overall(b, f)) m = ORDER_END_START;
+      });
+    }
+    if (e.sf == nullptr) continue;
+    for (int i = 0; i < e.sf->num_A_start; i++) {
+      const int f = e.sf->A_start[i];
+      if (f < 0) continue;
+      walk_carried_fact(la, f, [f](int b, uint8_t& m) {
+        if (m != ORDER_NONE && is_fact_in_preconditions(b, f) && m != ORDER_END_START)
+          m = m == ORDER_END_END ? ORDER_SS_AND_EE : ORDER_START_START;
+        if (is_fact_in_preconditions_end(b, f) && m == ORDER_NONE) m = ORDER_START_END;
+        if (is_fact_in_preconditions_overall(b, f) && m != ORDER_END_START)
+          m = m == ORDER_END_END ? ORDER_SS_AND_EE : ORDER_START_START;
+      });
+    }
+  }
+}
+
+const char* kind_text(uint8_t m, int a, int la, int b, int lb) {
+  switch (m) {
+    case ORDER_END_START: return "[ES]\n";
+    case ORDER_END_END: return "[EE]\n";
+    case ORDER_START_START: return "[SS]\n";
+    case ORDER_START_END: return "[SE]\n";
+    case ORDER_SS_AND_EE: return get_action_time(a, la) > get_action_time(b, lb) ? "[SS]\n" : "[EE]\n";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+void write_pop_lines(FILE* fp) {
+  if (mat_ord == nullptr) return;
+  complete_orderings();
+  const int top = RvR.curr_plan_length;
+  char a_name[NAME_BUF_SIZE], b_name[NAME_BUF_SIZE];
+  for (int la = 0; la < top; la++) {
+    if (!is_plan_level(la)) continue;
+    const ActionNode& a = vectlevel[la]->action;
+    for (int lb = la + 1; lb < top; lb++) {
+      if (!is_plan_level(lb)) continue;
+      const ActionNode& b = vectlevel[lb]->action;
+      const uint8_t m = mat_ord[a.ord_pos][b.ord_pos];
+      if (m == ORDER_NONE) continue;
+      fprintf(fp, "%s-->%s%s", print_op_name_string(a.position, a_name), print_op_name_string(b.position, b_name),
+              kind_text(m, a.position, la, b.position, lb));
+    }
+  }
+}
+
+void print_pop() {
+  printf("\n\n");
+  write_pop_lines(stdout);
+}
+
+namespace {
+
+[[noreturn]] void inconsistent(const char* heading, const char* op, int k, const CompositeNumVar& n,
+                               const float* v, double correct, bool comparison) {
+  printf("%s", heading);
+  printf("%s", op);
+  printf("\nfirst   : %5d:%8f", n.first_op, n.first_op >= 0 ? v[n.first_op] : 0.0f);
+  printf("\nsecond  : %5d:%8f", n.second_op, n.second_op >= 0 ? v[n.second_op] : 0.0f);
+  if (comparison) printf("\ncorrect : %d", (int)correct);
+  else printf("\ncorrect : %f", correct);
+  printf("\nreported: %f\n\n", v[k]);
+  (void)k;
+  tav_exit(1);
+}
+
+}  // namespace
+
+void check_consistency(int level) {
+  if (level < 0 || level > MAX_PLAN_LENGTH || vectlevel[level] == nullptr) return;
+  const float* v = vectlevel[level]->numeric.values;
+  if (v == nullptr) return;
+  const char* plain = "\n\n inconsistency in cvars array\n\n";
+  for (int k = 0; k < gnum_comp_var; k++) {
+    const CompositeNumVar& n = gcomp_var[k];
+    const int op = n.op;
+    if (op == FIX_NUMBER || op == VARIABLE_OP || is_effect_op(op) || op == MINIMIZE_OP || op == MAXIMIZE_OP ||
+        op == TIME_VAR_OP)
+      continue;
+    if (op > MAXIMIZE_OP || op < 0) {
+      printf("\nOperator %d not yet supported in consistency check\n\n", op);
+      continue;
+    }
+    const float a = n.first_op >= 0 ? v[n.first_op] : 0.0f;
+    const float b = n.second_op >= 0 ? v[n.second_op] : 0.0f;
+    if (is_comparison_op(op)) {
+      bool truth = false;
+      switch (op) {
+        case LESS_THAN_OP: truth = a < b; break;
+        case LESS_THAN_OR_EQUAL_OP: truth = a <= b; break;
+        case EQUAL_OP: truth = a == b; break;
+        case GREATER_THAN_OP: truth = a > b; break;
+        default: truth = a >= b; break;
+      }
+      if ((v[k] > 0.5f) == truth) continue;
+      static const char* names[] = {"\nop: <", "\nop: <=", "\nop: =", "\nop: >", "\nop: >"};
+      char heading[96];
+      if (op == GREATER_OR_EQUAL_OP) snprintf(heading, sizeof heading, "\n\n inconsistency in cvars array, pos %d\n\n", k);
+      else snprintf(heading, sizeof heading, "%s", plain);
+      inconsistent(heading, names[op - LESS_THAN_OP], k, n, v, truth ? 1 : 0, true);
+    }
+    double r = 0;
+    const char* name = "";
+    switch (op) {
+      case MUL_OP: r = (double)a * b; name = "\nop: *"; break;
+      case DIV_OP:
+        if (b == 0.0f) tav_fatal(stdout, 1, "\n\n check_consistency: div by 0\n");
+        r = (double)a / b;
+        name = "\nop: /";
+        break;
+      case MINUS_OP: r = (double)a - b; name = "\nop: -"; break;
+      case UMINUS_OP: r = -(double)a; name = "\nop: unary -"; break;
+      default: r = (double)a + b; name = "\nop: +"; break;
+    }
+    if ((double)v[k] - r > 0.01) inconsistent(op == MUL_OP ? "\n\n inconsistency in cvars array" : plain, name, k, n, v, r, false);
+  }
+}
+
+void print_unsup_fact_vect() {
+  char buf[NAME_BUF_SIZE];
+  printf("\n\n<<< UNSUP FACT: %d", RvR.num_unsup_fact);
+  for (int i = 0; i < RvR.num_unsup_fact && i < MAX_FALSE; i++) {
+    const Inconsistence* e = unsup_fact[i];
+    const int l = *e->level;
+    printf("\nFalse pos %d  Level %d  Unsup fact %s ", vectlevel[l]->fact[e->fact].false_position, l,
+           print_ft_name_string(e->fact, buf));
+  }
+  printf("\n<<< TREATED FACT: %d", RvR.num_treated_c_l);
+  for (int i = 0; i < RvR.num_treated_c_l && i < MAX_FALSE; i++) {
+    const Inconsistence* e = treated_c_l[i];
+    const int l = *e->level;
+    printf("\nTreated pos %d  Level %d  Treated noop %s ", vectlevel[l]->noop[e->fact].false_position, l,
+           print_noop_name_string(e->fact, buf));
+  }
+}
+
+void print_unsup_timed_fact() {
+  if (!RvR.timed_facts) {
+    printf("\n\nDomain without timed facts.\n\n");
+    return;
+  }
+  char buf[NAME_BUF_SIZE];
+  printf("\n\n<<< UNSUP TIMED FACT: %d", RvR.num_unsup_tmd_facts);
+  for (int i = 0; i < RvR.num_unsup_tmd_facts && i < MAX_FALSE; i++) {
+    const Inconsistence* e = unsup_tmd_facts[i];
+    const int l = *e->level;
+    printf("\nFalse pos %d  Level %d  Unsup fact %s ", vectlevel[l]->fact[e->fact].false_position, l,
+           print_ft_name_string(e->fact, buf));
+  }
+}
+
+void print_unsup_num_facts() {
+  printf("\n<<< UNSUP NUM FACT: %d", RvR.num_unsup_num_fact);
+  for (int i = 0; i < RvR.num_unsup_num_fact && i < MAX_FALSE; i++) {
+    const Inconsistence* e = unsup_num_fact[i];
+    const int l = *e->level;
+    printf("\nFalse num pos %d", i + 1);
+    printf("   Level %d", l);
+    printf("   Fact %d\n", e->fact);
+    print_cvar_tree(e->fact, l);
+    printf("\n->action=%4d\t", e->action);
+    if (e->action != -1) print_op_name(e->action);
+  }
+}
+
+namespace {
+
+bool is_dummy_fact(int f) {
+  return grelevant_facts[f].predicate == RvR.dummy_pred_index;
+}
+
+void print_true_facts(const GraphLevel* lev) {
+  char buf[NAME_BUF_SIZE];
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const FactNode& fn = lev->fact[f];
+    if (fn.w_is_true == 0 || is_dummy_fact(f)) continue;
+    printf("\t%s,", print_ft_name_string(f, buf));
+    printf(" true %d, goal %d, time %.2f \n", fn.w_is_true, fn.w_is_goal, fn.time_f);
+  }
+}
+
+void print_bit_facts(const char* title, int l, const uint32_t* set) {
+  char buf[NAME_BUF_SIZE];
+  printf(title, l);
+  if (set == nullptr) return;
+  for (int f = 0; f < RvR.num_ft_conn; f++)
+    if (test_bit(set, (size_t)f)) printf("\n\t %s ", print_ft_name_string(f, buf));
+}
+
+}  // namespace
+
+void print_temporal_plan(int n) {
+  char buf[NAME_BUF_SIZE];
+  printf("\n\n -+- TEMPORAL PLAN -+-\n");
+  for (int i = 0; i < n && i <= MAX_PLAN_LENGTH; i++) {
+    const GraphLevel* lev = vectlevel[i];
+    if (lev == nullptr) continue;
+    printf("\n %2d: Facts\n", i);
+    print_true_facts(lev);
+    printf("\n     Action");
+    if (lev->action.position >= 0 && lev->action.w_is_used) {
+      printf("\t%s,", print_op_name_string(lev->action.position, buf));
+      printf(" used %d, end_time %.2f \n", lev->action.w_is_used, lev->action.time_f);
+    }
+  }
+  if (n >= 0 && n <= MAX_PLAN_LENGTH && vectlevel[n] != nullptr) {
+    printf("\n %2d: Facts \t--- GOAL LEVEL ---\n", n);
+    print_true_facts(vectlevel[n]);
+  }
+}
+
+void my_print_plan_level(int l) {
+  if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
+  const GraphLevel* lev = vectlevel[l];
+  char buf[NAME_BUF_SIZE];
+  printf("\n LEVEL %d Fact:", l);
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const FactNode& fn = lev->fact[f];
+    if (fn.w_is_true == 0) continue;
+    printf("\n\t %s [%d] time_f: %.2f w_is_true %d", print_ft_name_string(f, buf), f, fn.time_f, fn.w_is_true);
+  }
+  print_bit_facts("\n LEVEL %d True-crit-vect:", l, lev->true_crit_vect);
+  print_bit_facts("\n LEVEL %d False-crit-vect:", l, lev->false_crit_vect);
+  print_bit_facts("\n LEVEL %d prec-vect:", l, lev->prec_vect);
+  printf("\n LEVEL %d check w_is_used - w_is_goal - w_is_true:", l);
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const FactNode& fn = lev->fact[f];
+    if (fn.w_is_goal > 0 || fn.w_is_used > 0 || fn.w_is_true > 0)
+      printf("\n\t %s \tw_is_goal: %d \t w_is_used: %d \t w_is_true: %d", print_ft_name_string(f, buf), fn.w_is_goal,
+             fn.w_is_used, fn.w_is_true);
+  }
+  printf("\n LEVEL %d NOOP:", l);
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    const NoopNode& n = lev->noop[f];
+    if (n.w_is_overall != 0)
+      printf("\nnoop overall: %s w_is_used %d w_is_overall %d w_is_goal %d level %d", print_noop_name_string(f, buf),
+             n.w_is_used, n.w_is_overall, n.w_is_goal, l);
+    else if (n.w_is_goal != 0 || n.w_is_used != 0)
+      printf("\n\tnoop: %s w_is_used %d w_is_overall %d w_is_goal %d level %d", print_noop_name_string(f, buf),
+             n.w_is_used, n.w_is_overall, n.w_is_goal, l);
+  }
+  if (l < RvR.curr_plan_length) {
+    for (int k = 0; k < gnum_comp_var; k++) {
+      print_cvar_tree(k, l);
+      printf("\n");
+    }
+    printf("\n LEVEL %d Action:", l);
+    const ActionNode& a = lev->action;
+    if (a.position >= 0)
+      printf(" %s [%d] time_f %.2f time_start %.2f", print_op_name_string(a.position, buf), a.position, a.time_f,
+             a.time_f - get_action_time(a.position, l));
+  }
+  printf("\n\n");
+}
+
+void my_print_plan_all(int n) {
+  for (int l = 0; l <= n; l++) my_print_plan_level(l);
+}
+
+namespace {
+
+int num_levels_call = 0;
+
+// Variables that some action changes: VARIABLE_OP nodes outside the inertial set.
+bool is_changing_variable(int k) {
+  return gcomp_var[k].op == VARIABLE_OP && (gis_inertial == nullptr || !test_bit(gis_inertial, (size_t)k));
+}
+
+}  // namespace
+
+void print_num_levels_and_actions() {
+  char buf[NAME_BUF_SIZE];
+  printf("\n\n -x- NUMERIC -x- %d", num_levels_call++);
+  const int top = RvR.curr_plan_length;
+  for (int l = 0; l <= top && l <= MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    if (lev == nullptr || lev->numeric.values == nullptr) continue;
+    printf("\n----------------------------------------------------------");
+    printf("\n Num value in level %d:\n", l);
+    if (lev->action.being_updated) {
+      printf("\n Act in insert/remove => BREAK\n");
+      return;
+    }
+    const float* v = lev->numeric.values;
+    const float* after = lev->numeric.values_after_start != nullptr ? lev->numeric.values_after_start : v;
+    const float* below = l > 0 && vectlevel[l - 1] != nullptr ? vectlevel[l - 1]->numeric.values : nullptr;
+    int shown = 0;
+    for (int k = 0; k < gnum_comp_var; k++) {
+      if (!is_changing_variable(k)) continue;
+      if (below != nullptr && std::fabs(v[k] - below[k]) <= 0.1f) continue;
+      printf("%5d:", k);
+      printf("%9.2f->%9.2f", v[k], after[k]);
+      if (++shown % 3 == 0) printf("\n");
+    }
+    check_consistency(l);
+    if (l >= top) continue;
+    if (lev->action.position >= 0) {
+      printf("\n\n  Action %d: ", lev->action.position);
+      printf("%s", print_op_name_string(lev->action.position, buf));
+    } else if (vectlevel[l + 1] != nullptr && vectlevel[l + 1]->numeric.values != nullptr) {
+      const float* next = vectlevel[l + 1]->numeric.values;
+      for (int k = 0; k < gnum_comp_var; k++) {
+        if (!is_changing_variable(k)) continue;
+        if (std::fabs(v[k] - next[k]) <= 0.1f) printf("cvar  %.2f \t", v[k]);
+        else printf("\nERRRR2: livello %d-%d: cvar %d\n %f != %f\n\n", l, l + 1, k, v[k], next[k]);
+      }
+    }
+  }
+  printf("\n\n");
+}
+
+void print_cri_computed_costs(int level) {
+  char buf[NAME_BUF_SIZE];
+  if (level >= 0) {
+    if (level > MAX_PLAN_LENGTH || vectlevel[level] == nullptr) return;
+    const int a = vectlevel[level]->action.position;
+    printf("\n;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n\n\nLevel %d action %s", level,
+           a >= 0 ? print_op_name_string(a, buf) : "");
+  }
+  for (int f = 0; f < RvR.num_ft_conn; f++) {
+    dg_inform* d = nullptr;
+    if (level < 0) get_dg_fact_cost(f, -1, &d);
+    else if (vectlevel[level]->dg_facts != nullptr) d = vectlevel[level]->dg_facts[f];
+    if (d == nullptr) continue;
+    printf("\nFact %d numact %d cost %.2f dur %.2f best_act %d tot %.2f name ", f, d->num_actions, d->cost,
+           d->duration, d->best_act, d->totcost);
+    printf("%s", print_ft_name_string(f, buf));
+  }
+}
+
+void print_cost_of_unsupported_facts() {
+  if (RvR.heuristic <= 3) return;
+  char buf[NAME_BUF_SIZE];
+  printf("\n COST OF UNSUPPORTED FACTS num %d ", RvR.num_unsup_fact);
+  for (int i = 0; i < RvR.num_unsup_fact && i < MAX_FALSE; i++) {
+    const Inconsistence* e = unsup_fact[i];
+    const int l = *e->level;
+    dg_inform* d = nullptr;
+    get_dg_fact_cost(e->fact, l, &d);
+    printf("\n \tFact pos %d   level %d : ", e->fact, l);
+    printf("%s", print_ft_name_string(e->fact, buf));
+    if (d == nullptr) continue;
+    printf(" totcost %.2f    cost  %.2f duration %.2f num_actions %d, best_act %d  : ", d->totcost, d->cost,
+           d->duration, d->num_actions, d->best_act);
+    if (d->best_act >= 0) printf("%s", print_op_name_string(d->best_act, buf));
+  }
+  printf("\n\n");
+}

@@ -1,0 +1,63 @@
+// The model dumps of the display levels 122, 141 and 142, printed during the
+// real preprocessing of the numeric example.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/preprocess.h"
+#include "support/run_tav.h"
+
+namespace {
+
+TavRun preprocess_with_info(const std::string& level) {
+  return run_captured([&] {
+    const std::string dir = source_dir() + "/examples/numeric/";
+    std::vector<std::string> args = {"tav", "-o", dir + "domain.pddl", "-f", dir + "problem.pddl", "-speed",
+                                     "-info", level};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Preprocessed pre{};
+    preprocess_run((int)args.size(), argv.data(), &pre);
+    fflush(stdout);
+    _exit(0);
+  });
+}
+
+TEST(ModelDumps, EachLevelPrintsItsOwnDump) {
+  const std::vector<std::string> numeric_model = {
+      "\n\n-----------------------EFFECT ARRAY:------------------------",
+      "\n\nAction: DRIVE NORTH SOUTH\n----------PCS START:\nTRUCK-AT(NORTH)\n( GREATER_OR_EQUAL_OP ",
+      "\n----------ADDS END:\nTRUCK-AT(SOUTH)\n( DECREASE_OP ",
+      "\n----------DELS END:\nTRUCK-AT(NORTH)\n",
+      "\n\n----------------------EFFECT COSTS:-------------------------\n\n\nConditional action costs:\nAction 0 :",
+      "\n\n------------------NUMERIC FCT MODIFIER:---------------------\nNumeric fact: ",
+      "\nIncreased by\nREFUEL ",
+      "\n\n----------------CONDITIONAL EFFECT ARRAY:-------------------",
+      "\n\n----------------CONDITIONAL EFFECT COSTS:-------------------\n\nConditional action costs:"
+      "\n\n------------CONDITIONAL NUMERIC FCT MODIFIER:---------------"};
+  const std::vector<std::string> variables = {"\n------------------------------------------------------------\nNumVar 0:",
+                                              "\nCompVar 0:", "\n******DYNAMIC*******", "\nAffects vars :"};
+  const std::vector<std::string> connectivity = {"\n\ncreated connectivity graph as follows:", "\n----------EFFS:",
+                                                 "\ncost     :", "\n----------PRE COND OF:", "\n----------INCREASED BY:"};
+  struct Case {
+    const char* level;
+    const std::vector<std::string>* shown;
+  } cases[] = {{"122", &numeric_model}, {"141", &variables}, {"142", &connectivity}, {"140", nullptr}};
+  for (const Case& c : cases) {
+    TavRun r = preprocess_with_info(c.level);
+    ASSERT_EQ(r.status, 0) << c.level << r.out;
+    for (const auto* dump : {&numeric_model, &variables, &connectivity}) {
+      for (const std::string& text : *dump) {
+        if (dump == c.shown) EXPECT_NE(r.out.find(text), std::string::npos) << c.level << ": " << text << "\n" << r.out;
+        else EXPECT_EQ(r.out.find(text), std::string::npos) << c.level << ": " << text;
+      }
+    }
+  }
+}
+
+}  // namespace
