@@ -155,6 +155,9 @@ struct Inconsistence {
 
 // Levels 0 .. RvR.curr_plan_length, then spares up to RvR.num_vectlevel - 1.
 extern GraphLevel* vectlevel[MAX_PLAN_LENGTH + 1];
+// Number of changes of the graph so far (insertions, removals, level
+// resets): a cache of values read from the graph is valid while it stays.
+extern int64_t ggraph_change_count;
 // Stack of parked level records, RvR.num_temp_vectlevel deep.
 extern GraphLevel* temp_vectlevel[MAX_PLAN_LENGTH + 1];
 

@@ -19,6 +19,7 @@
 #include "pddl/memory.h"
 
 GraphLevel* vectlevel[MAX_PLAN_LENGTH + 1];
+int64_t ggraph_change_count = 0;
 GraphLevel* temp_vectlevel[MAX_PLAN_LENGTH + 1];
 IntList* noop_free_list;
 int32_t num_try;
@@ -338,6 +339,7 @@ void up_vectlevel(int l) {
 
 void reset_level(int l) {
   if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
+  ggraph_change_count++;
   GraphLevel* lev = vectlevel[l];
   lev->prev = lev->next = nullptr;
   LevelNumericState* ns = &lev->numeric;

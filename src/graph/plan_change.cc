@@ -310,6 +310,7 @@ static void insert_preconditions(PrecList list, const int* precs, int num, Actio
 }
 
 int insert_action_in_vectlevel(int a, int level) {
+  ggraph_change_count++;
   const EfConn& ef = gef_conn[a];
   int l = level;
   while (l < ef.level && ef.level < MAX_PLAN_LENGTH) {
@@ -620,6 +621,7 @@ static void release_input_plan_use(ActionNode* act, int a) {
 }
 
 int remove_action_from_vectlevel(int a, int level, int check) {
+  ggraph_change_count++;
   GraphLevel* lev = vectlevel[level];
   ActionNode* act = &lev->action;
   if (act->position != a) {

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "base/bits.h"
 #include "base/fatal.h"
@@ -119,7 +120,53 @@ struct Rating {
 
 bool reached(int p) { return test_bit(Hvar.bit_vect_facts, (size_t)p); }
 
+// Values of an action at a level that only read the graph, kept while the
+// graph and the search step stay the same.
+struct GraphMemo {
+  int64_t change = -1;
+  int32_t step = 0;
+  int32_t level = -1;
+  float interference = 0.0f;
+  int32_t mutex_noop = -1;  // -1 not computed
+};
+std::vector<GraphMemo> graph_memo;
+int64_t caches_seen_change = -1;
+
+GraphMemo& memo_of(int a, int l) {
+  if ((int)graph_memo.size() < gnum_ef_conn) graph_memo.assign((size_t)gnum_ef_conn, GraphMemo{});
+  GraphMemo& m = graph_memo[(size_t)a];
+  if (m.change != ggraph_change_count || m.step != RvR.total_num_try || m.level != l) {
+    m.change = ggraph_change_count;
+    m.step = RvR.total_num_try;
+    m.level = l;
+    m.interference = numeric_goal_interference(a, l);
+    m.mutex_noop = -1;
+  }
+  return m;
+}
+
 }  // namespace
+
+void drop_step_caches_after_graph_change() {
+  if (caches_seen_change == ggraph_change_count) return;
+  caches_seen_change = ggraph_change_count;
+  if (last_best_act_cost != nullptr)
+    for (int a = 0; a < gnum_ef_conn; a++) last_best_act_cost[a].step = STEP_UNSET;
+  for (int l = 0; l <= MAX_PLAN_LENGTH; l++)
+    if (vectlevel[l] != nullptr) vectlevel[l]->next_goals_step = STEP_UNSET;
+}
+
+float graph_numeric_interference(int a, int l) {
+  const EfConn& e = gef_conn[a];
+  if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
+  return memo_of(a, l).interference;
+}
+
+int graph_mutex_noop_at_start(int a, int l) {
+  GraphMemo& m = memo_of(a, l);
+  if (m.mutex_noop < 0) m.mutex_noop = count_mutex_noop_at_start(a, l);
+  return m.mutex_noop;
+}
 
 int achiever_repetitions(float gap, float amount) {
   if (amount == 0.0f) return MAXCOST;
@@ -206,7 +253,7 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
 
   if (RvR.ins_weight_mutex != 0.0f) {
     const int m = RvR.mutex_and_additive_effects
-                      ? count_mutex_noop_at_start(a, l)
+                      ? graph_mutex_noop_at_start(a, l)
                       : count_mutex_facts(a, Hvar.needed_bit_vect_facts, Hvar.supp_preconds_bit_vect,
                                           Hvar.true_bit_vect_facts);
     T += RvR.ins_weight_mutex * RvR.weight_mutex_in_relaxed_plan * (float)m;
@@ -231,7 +278,7 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
       RvR.weight_input_plan_cost != 0.0f)
     penalty += (float)RvR.penalization_coeff;
 
-  R->weight = T + numeric_goal_interference(a, l) + penalty + 1.0f;
+  R->weight = T + graph_numeric_interference(a, l) + penalty + 1.0f;
   R->act_cost += get_action_cost(a, l, nullptr);
   R->act_time += get_action_time(a, 0);
   if (caching) last_best_act_cost[a].act_time = R->act_time;
@@ -250,6 +297,7 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
 }
 
 float evaluate_action_cost_from_list(int a, int l, EvalCost* R, const EvalCost* B, float t) {
+  drop_step_caches_after_graph_change();
   if (gef_conn[a].has_numeric_precs) return best_action_evaluation(a, l, R, B, t);
   ActionCostCache& c = last_best_act_cost[a];
   if (c.step != RvR.total_num_try || c.level != l) {

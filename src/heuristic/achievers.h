@@ -26,3 +26,11 @@ int choose_best_action_for_unsup_num_fact(int comparison, int level, int* best_a
 // Times an effect of `amount` must be applied to cover `gap`, capped to
 // [1, MAXCOST]; a gap that is not finite or an amount of 0 needs MAXCOST.
 int achiever_repetitions(float gap, float amount);
+
+// The per-step caches (the achiever ratings, the next-goals plans of the
+// levels) are dropped once the graph has changed since they were filled.
+void drop_step_caches_after_graph_change();
+// numeric_goal_interference and count_mutex_noop_at_start of an action at a
+// level, computed once per graph state and search step.
+float graph_numeric_interference(int action, int level);
+int graph_mutex_noop_at_start(int action, int level);

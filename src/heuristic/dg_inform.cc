@@ -9,6 +9,7 @@
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
 #include "grounding/connectivity.h"
+#include "heuristic/plans_callbacks.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
 
@@ -319,6 +320,7 @@ void set_init_computed_dg_costs() {
                                 Hvar.ri_best_decrease_act[c], Hvar.ri_best_assign_act[c], Hvar.ri_cvar_time[c],
                                 Hvar.ri_cvar_cost[c]);
   }
+  if (RvR.info_search > 4 && RvR.verbose) print_cri_computed_costs(-1);
 }
 
 void set_computed_dg_costs(int l) {

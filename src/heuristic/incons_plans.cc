@@ -14,6 +14,7 @@
 #include "graph/ordering.h"
 #include "graph/plan_change.h"
 #include "grounding/numeric.h"
+#include "heuristic/achievers.h"
 #include "heuristic/action_lists.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/hvar.h"
@@ -195,6 +196,7 @@ int build_fast_relaxed_plan_for_fact(int f, int l, int x) {
 }
 
 void build_relaxed_plan_for_next_goals(int l) {
+  drop_step_caches_after_graph_change();
   GraphLevel* gl = vectlevel[l];
   if (gl->next_goals_step == RvR.total_num_try) return;
   new_plan_at(l);

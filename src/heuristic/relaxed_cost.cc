@@ -137,6 +137,7 @@ void reset_relaxed_plan_state() {
 
 int insert_action_inlist(int a, int f) {
   const int k = RvR.avoid_best_action_cycles;
+  if (Hvar.best_act_repeats == nullptr || action_capacity < gnum_ef_conn) ensure_relaxed_plan_arrays();
   // A count of 0 means a new relaxed plan, whoever reset it.
   if (Hvar.num_actions_define_cost == 0) Hvar.num_list_actions = 0;
   if (test_bit(Hvar.bit_vect_actions, (size_t)a)) {
@@ -354,12 +355,12 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
   int m = 0;
   if (!(RvR.evaluate_mutex_for_action_remotion && c->context == EVAL_CONTEXT_REMOVAL)) {
     ensure_relaxed_plan_arrays();
-    if (RvR.num_solutions == 0 && RvR.mutex_and_additive_effects) m = count_mutex_noop_at_start(b, bl);
+    if (RvR.num_solutions == 0 && RvR.mutex_and_additive_effects) m = graph_mutex_noop_at_start(b, bl);
     else
       m = count_mutex_facts(b, Hvar.needed_bit_vect_facts, Hvar.supp_preconds_bit_vect, Hvar.true_bit_vect_facts);
   }
   Hvar.weight_facts_define_cost += (float)m * RvR.weight_mutex_in_relaxed_plan;
-  const float interference = numeric_goal_interference(b, bl);
+  const float interference = graph_numeric_interference(b, bl);
 
   const int ins = insert_action_inlist(b, f);
   if (ins == 0) {

@@ -373,9 +373,9 @@ void print_cri_computed_costs(int level) {
     printf("\n;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;\n\n\nLevel %d action %s", level,
            a >= 0 ? print_op_name_string(a, buf) : "");
   }
-  for (int f = 0; f < RvR.num_ft_conn; f++) {
+  for (int f = 0; f < gnum_ft_conn; f++) {
     dg_inform* d = nullptr;
-    if (level < 0) get_dg_fact_cost(f, -1, &d);
+    if (level < 0) d = Hvar.init_ri != nullptr ? Hvar.init_ri[f] : nullptr;
     else if (vectlevel[level]->dg_facts != nullptr) d = vectlevel[level]->dg_facts[f];
     if (d == nullptr) continue;
     printf("\nFact %d numact %d cost %.2f dur %.2f best_act %d tot %.2f name ", f, d->num_actions, d->cost,

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "heuristic/plans_callbacks.h"
+
 // Completes the ordering matrix of the current plan from its causal links
 // and writes one "(A)-->(B)[KIND]\n" line per ordered pair of plan actions.
 void write_pop_lines(FILE* fp);
@@ -32,7 +34,7 @@ void my_print_plan_all(int n);
 // checked with check_consistency.
 void print_num_levels_and_actions();
 
-// Reachability costs of the facts at `level` (-1: from the initial state).
-void print_cri_computed_costs(int level);
+// Reachability costs of the facts at `level` (-1: from the initial state):
+// print_cri_computed_costs, declared in heuristic/plans_callbacks.h.
 // Costs of the unsupported facts (only with a heuristic above 3).
 void print_cost_of_unsupported_facts();

@@ -233,6 +233,11 @@ TEST_F(RelaxedCost, AchieverCacheLivesForOneStepAndLevel) {
   EXPECT_EQ(evaluate_action_cost_from_list(1, 2, &r, &best, FLT_MAX), first);
   RvR.total_num_try++;
   EXPECT_EQ(evaluate_action_cost_from_list(1, 2, &r, &best, FLT_MAX), 8.0f);
+  // A change of the graph within the step drops the entry as well.
+  Hvar.init_ri[1]->num_actions = 4;
+  EXPECT_EQ(evaluate_action_cost_from_list(1, 2, &r, &best, FLT_MAX), 8.0f);
+  insert_action_in_vectlevel(4, 0);
+  EXPECT_EQ(evaluate_action_cost_from_list(1, 2, &r, &best, FLT_MAX), 5.0f);
   // Another level empties the entry.
   Hvar.init_ri[1]->num_actions = 2;
   EXPECT_EQ(evaluate_action_cost_from_list(1, 3, &r, &best, FLT_MAX), 3.0f);
@@ -308,6 +313,14 @@ TEST_F(RelaxedCost, NextGoalsCacheIsKeptForOneStep) {
   RvR.total_num_try++;
   build_relaxed_plan_for_next_goals(1);
   EXPECT_EQ(Hvar.num_actions_define_cost, 3);
+  // A change of the graph within the step: a0 at level 0 makes 1 true at
+  // level 1, and the plan is rebuilt without it.
+  insert_action_in_vectlevel(0, 0);
+  build_relaxed_plan_for_next_goals(1);
+  EXPECT_EQ(gl->next_goals_num_actions, 2);
+}
+
+TEST_F(RelaxedCost, LookaheadOfAMove) {
   // The lookahead of a removal at level 0 costs the needs from level 1.
   Neighbor n{};
   n.act_level = 0;
@@ -315,11 +328,13 @@ TEST_F(RelaxedCost, NextGoalsCacheIsKeptForOneStep) {
   EvalCost res{};
   build_relaxed_plan_from_action_for_next_goals(&n, &res);
   EXPECT_EQ(res.num_actions, 3);
+  EXPECT_EQ(res.weight, 4.0f);  // and the unsupportable goal 5
   // After inserting a0 at level 0 its add is true: a1 and a3 remain.
   n.constraint_type = C_T_INSERT_ACTION;
   n.act_pos = 0;
   build_relaxed_plan_from_action_for_next_goals(&n, &res);
   EXPECT_EQ(res.num_actions, 2);
+  EXPECT_EQ(res.act_cost, 2.0f);
 }
 
 TEST_F(RelaxedCost, UnsupportedFactsRankedByWhatTheirPlanThreatens) {

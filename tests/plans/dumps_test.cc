@@ -13,11 +13,11 @@
 
 namespace {
 
-TavRun preprocess_with_info(const std::string& level) {
+TavRun preprocess_with(const std::vector<std::string>& options) {
   return run_captured([&] {
     const std::string dir = source_dir() + "/examples/numeric/";
-    std::vector<std::string> args = {"tav", "-o", dir + "domain.pddl", "-f", dir + "problem.pddl", "-speed",
-                                     "-info", level};
+    std::vector<std::string> args = {"tav", "-o", dir + "domain.pddl", "-f", dir + "problem.pddl", "-speed"};
+    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -49,7 +49,7 @@ TEST(ModelDumps, EachLevelPrintsItsOwnDump) {
     const std::vector<std::string>* shown;
   } cases[] = {{"122", &numeric_model}, {"141", &variables}, {"142", &connectivity}, {"140", nullptr}};
   for (const Case& c : cases) {
-    TavRun r = preprocess_with_info(c.level);
+    TavRun r = preprocess_with({"-info", c.level});
     ASSERT_EQ(r.status, 0) << c.level << r.out;
     for (const auto* dump : {&numeric_model, &variables, &connectivity}) {
       for (const std::string& text : *dump) {
@@ -57,6 +57,22 @@ TEST(ModelDumps, EachLevelPrintsItsOwnDump) {
         else EXPECT_EQ(r.out.find(text), std::string::npos) << c.level << ": " << text;
       }
     }
+  }
+}
+
+// The reachability costs from the initial state are listed at search display
+// level 5 and above, with verbose output.
+TEST(ModelDumps, InitialReachabilityCostsAtSearchLevelFive) {
+  struct Case {
+    std::vector<std::string> options;
+    bool listed;
+  } cases[] = {{{"-info_search", "5"}, true}, {{"-info_search", "4"}, false}, {{"-info_search", "5", "-v", "off"}, false}};
+  for (const Case& c : cases) {
+    TavRun r = preprocess_with(c.options);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const bool listed =
+        r.out.find("\nFact 0 numact 1 cost 12.00 dur 0.00 best_act 6 tot 12.00 name (truck-at south)") != std::string::npos;
+    EXPECT_EQ(listed, c.listed) << c.options[1] << "\n" << r.out;
   }
 }
 
