@@ -44,3 +44,8 @@ int restore_temp_plan(PlanAction* source, PlanAction** list);
 // Rebuilds *list from levels 0 .. n - 1 in level order for the quality mode,
 // each start shifted by its rank times RvR.time_tolerance.
 void save_curr_temporal_plan(int n, PlanAction** list);
+
+// Sets whether the quality mode's kept plan (RvR.temporal_plan_actions) is
+// waiting to be written; save_curr_temporal_plan into it sets it, the plan
+// writers clear it.
+void mark_quality_plan_held(bool held);
