@@ -26,6 +26,7 @@
 #include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
+#include "graph/makespan.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
@@ -184,6 +185,7 @@ float node_start(const ActionNode& n) { return n.time_f - get_action_time(n.posi
 // Times of the levels' actions recomputed in level order before writing.
 void recompute_plan_times() {
   printf("\n Recompute start times\n");
+  compress_plan();
   for (int i = 0; i < RvR.curr_plan_length && i <= MAX_PLAN_LENGTH; i++) {
     prop_level_index[i] = 1;
     GraphLevel* l = vectlevel[i];

@@ -5,16 +5,7 @@
 
 #include <cstdint>
 
-// One action of a plan list.
-struct PlanAction {
-  int32_t act_pos;       // index into gef_conn
-  float start_time;
-  float duration;
-  float cost;            // the action's cost at the level it was saved from
-  int32_t placed_level;  // -1 when made; the graph of a restart records where it went
-  PlanAction* next;
-  PlanAction* previous;
-};
+#include "base/plan_action.h"
 
 // Inserts a node into *list in ascending start order (equal starts keep
 // their insertion order); `start` is rounded to four decimals. `level`

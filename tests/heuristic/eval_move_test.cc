@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "graph/graph_harness.h"
@@ -212,6 +214,123 @@ ev_ins (work r0) 0
             "= ins 2.00 w 2.00 n 1 c 2.00 t 0.00\n"
             "= ins 10000000.00 w 10000000.00 n 0 c 10000000.00 t 10000000.00\n"
             "= ins 1.00 w 1.00 n 1 c 1.00 t 4.00\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A counter: inc and dec move x by one, boost raises it by two, use needs
+// x >= 2.
+const char* kCounterDomain = R"(
+(define (domain counter)
+  (:requirements :fluents)
+  (:predicates (used))
+  (:functions (x))
+  (:action inc :parameters () :effect (increase (x) 1))
+  (:action dec :parameters () :precondition (>= (x) 1) :effect (decrease (x) 1))
+  (:action boost :parameters () :effect (increase (x) 2))
+  (:action use :parameters () :precondition (>= (x) 2) :effect (used)))
+)";
+
+const char* kCounterProblem = R"(
+(define (problem counter-1) (:domain counter)
+  (:init (= (x) 1))
+  (:goal (used)))
+)";
+
+// The weights printed by the ev_dg lines of a run.
+std::vector<double> weights(const std::string& out) {
+  std::vector<double> w;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    double v = 0;
+    if (sscanf(line.c_str(), "= dg %lf", &v) == 1) w.push_back(v);
+  }
+  return w;
+}
+
+TEST(MoveEvaluation, NumericConditionsBrokenAboveTheMove) {
+  // inc at 1 and use at 3 (x = 2 there). Inserting dec at 2 breaks use's
+  // condition, which then needs support in the relaxed plan; so does
+  // removing inc from 1. Without the checks only the move itself counts
+  // (the exact support depends on the numeric achievers, hence only the
+  // comparison).
+  const std::string script = R"(start 5
+init
+insert (inc) 1
+insert (use) 3
+ev_repair (used) 5
+ev_dg (dec) 2
+ev_set solutions 1
+ev_dg (inc) 1 rem
+)";
+  GraphRun with = run_graph_script(kCounterDomain, kCounterProblem, script);
+  ASSERT_EQ(with.status, 0) << with.out << with.err;
+  GraphRun without = run_graph_script(kCounterDomain, kCounterProblem, script,
+                                      {"-no_negative_numeric_effects", "-no_action_remotion_negative_numeric_effects"});
+  ASSERT_EQ(without.status, 0) << without.out << without.err;
+  EXPECT_EQ(without.out,
+            "= dg 1.00 w 1.00 n 1 c 1.00 t 1.00\n"
+            "= dg 1.00 w 1.00 n 1 c -1.00 t 0.00\n");
+  std::vector<double> w = weights(with.out), w0 = weights(without.out);
+  ASSERT_EQ(w.size(), 2u) << with.out;
+  EXPECT_GT(w[0], w0[0]) << with.out;
+  EXPECT_GT(w[1], w0[1]) << with.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoveEvaluation, MaxCombinedFactEstimateStaysLinearOnDeepGraphs) {
+  // q(k) and r(k) each need both q(k-1) and r(k-1): without sharing the
+  // estimates of a level, the estimate of q(30) at level 30 would visit
+  // 2^30 nodes.
+  const int n = 30;
+  std::string objects, next;
+  for (int i = 0; i <= n; i++) objects += " n" + std::to_string(i);
+  for (int i = 0; i < n; i++) next += " (next n" + std::to_string(i) + " n" + std::to_string(i + 1) + ")";
+  const std::string domain = R"(
+(define (domain ladder)
+  (:requirements :typing)
+  (:types step)
+  (:predicates (q ?s - step) (r ?s - step) (next ?a ?b - step))
+  (:action mkq :parameters (?a ?b - step) :precondition (and (q ?a) (r ?a) (next ?a ?b)) :effect (q ?b))
+  (:action mkr :parameters (?a ?b - step) :precondition (and (q ?a) (r ?a) (next ?a ?b)) :effect (r ?b)))
+)";
+  const std::string problem = "(define (problem ladder-1) (:domain ladder) (:objects" + objects +
+                              " - step) (:init (q n0) (r n0)" + next + ") (:goal (q n" + std::to_string(n) + ")))";
+  GraphRun r = run_graph_script(domain, problem,
+                                "start " + std::to_string(n + 1) + "\nev_fact (q n" + std::to_string(n) + ") " +
+                                    std::to_string(n) + " " + std::to_string(n) + "\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // One achiever per level, nothing mutex: the estimate counts one per level.
+  EXPECT_EQ(r.out, "= fact 30.00 w 30.00 n 0 c 30.00 t 30.00\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MoveEvaluation, TooManySupportedPreconditionsEndWithStatusOne) {
+  // The list of supported preconditions of an inserted action holds 249
+  // facts; an action with 250 that all hold ends the run as a capacity
+  // error, never as a success.
+  std::string preds, pre, init, del;
+  for (int i = 0; i < 250; i++) {
+    preds += " (p" + std::to_string(i) + ")";
+    del += " (not (p" + std::to_string(i) + "))";
+    pre += " (p" + std::to_string(i) + ")";
+    init += " (p" + std::to_string(i) + ")";
+  }
+  const std::string domain = "(define (domain wide) (:predicates" + preds +
+                             " (g)) (:action big :parameters () :precondition (and" + pre + ") :effect (g))"
+                             " (:action spoil :parameters () :effect (and" + del + ")))";
+  const std::string problem = "(define (problem wide-1) (:domain wide) (:init" + init + ") (:goal (g)))";
+  GraphRun r = run_graph_script(domain, problem, "start 2\ninit\nev_repair (g) 2\nev_dg (big) 0\n");
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("increase MAX_GOALS( preset value: 250 )"), std::string::npos) << r.out;
 }
 
 }  // namespace
