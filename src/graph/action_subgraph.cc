@@ -6,12 +6,6 @@
 #include "base/fatal.h"
 #include "grounding/numeric.h"
 
-[[noreturn]] static void graph_not_available() {
-  tav_fatal(stderr, 1, "\nTAV: the action graph is not available in this build\n");
-}
-
-void reset_plan() { graph_not_available(); }
-void build_temporal_plan() { graph_not_available(); }
 void reset_graph_records() { noop_free_list = nullptr; }
 
 uint32_t* level_fact_vect(int level) { return vectlevel[level]->fact_vect; }

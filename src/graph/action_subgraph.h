@@ -16,10 +16,6 @@
 // Empties the current plan before a plan is rebuilt.
 void reset_plan();
 
-// Inserts the forward-search plan into the graph, operator i at level i,
-// and schedules it.
-void build_temporal_plan();
-
 // Carries one need of the fact of `node` from its level downward along the
 // no-ops.
 void backward_precond_propagation(FactNode* node);

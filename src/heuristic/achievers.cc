@@ -19,6 +19,7 @@
 #include "heuristic/action_lists.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/hvar.h"
+#include "heuristic/max_cost.h"
 #include "heuristic/numeric_estimates.h"
 #include "heuristic/relaxed_cost.h"
 #include "heuristic/search_callbacks.h"
@@ -369,9 +370,17 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
     if (n < 1) n = 1;
     if (m == Hvar.removed_act && count > 1) continue;
     if (ef.level < 0 || ef.level > l) continue;
-    if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(m, l, &R, B, t);
-    else best_action_evaluation(m, l, &R, B, t);
-    R.weight += (float)n;
+    if (RvR.heuristic <= 3) {
+      // The quick estimate of the max-combined evaluation; n not added.
+      R.weight = fast_insertion_action_cost(m, l, al);
+      R.act_cost = get_action_cost(m, l, nullptr);
+      R.act_time = get_action_time(m, l);
+      R.num_incons_solved = 0;
+    } else {
+      if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(m, l, &R, B, t);
+      else best_action_evaluation(m, l, &R, B, t);
+      R.weight += (float)n;
+    }
     if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
       B->weight = R.weight;
       B->num_incons_solved = R.num_incons_solved;
@@ -383,7 +392,6 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
     }
     if (B->weight <= 0.0f) break;
   }
-  (void)al;
   *b_out = b;
   *bl_out = b >= 0 ? bl : 0;
   return b >= 0 ? best_n : n;

@@ -6,6 +6,7 @@
 #include "base/bits.h"
 #include "base/fatal.h"
 #include "base/settings.h"
+#include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
@@ -18,7 +19,8 @@ void print_actions_in_subgraph() {
     if (lev == nullptr || lev->action.position < 0) continue;
     const ActionNode& a = lev->action;
     printf("\nLevel %d: %s", l, print_op_name_string(a.position, buf));
-    if (RvR.temporal_problem) printf(", start_time %.4f, end_time %.4f", a.time_f - gef_conn[a.position].duration, a.time_f);
+    if (RvR.temporal_problem)
+      printf(", start_time %.4f, end_time %.4f", a.time_f - get_action_time(a.position, l), a.time_f);
     printf("  pos %d", a.position);
   }
   printf("\n");

@@ -135,7 +135,76 @@ void print_mutex_result() {
   printf("\n Number of facts  : %d", gnum_ft_conn);
   printf("\n Number of actions: %d", gnum_ef_conn);
 }
-void print_matrs() {}
+namespace {
+
+void print_matrix_heading(const char* title) {
+  printf("\n-----------------------------------------------------------\n ");
+  printf("%s", title);
+  printf("\n-----------------------------------------------------------\n ");
+}
+
+}  // namespace
+
+void print_matrs() {
+  if (FT_EF_mutex == nullptr || EF_FT_mutex == nullptr || EF_EF_mutex == nullptr) return;
+  int ft_ef = 0, ef_ef = 0, ef_ft = 0;
+  print_matrix_heading("ARRAY FT_EF");
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    printf("\n");
+    print_ft_name(f);
+    printf(" MUTEX:\n ");
+    int n = 0;
+    for (int a = 0; a < gnum_ef_conn; a++) {
+      if (!test_bit(FT_EF_mutex[f], (size_t)a)) continue;
+      print_op_name(a);
+      printf(" - ");
+      n++;
+    }
+    printf("\n total mutex of fact: %d\n", n);
+    ft_ef += n;
+  }
+  print_matrix_heading("ARRAY EF_EF");
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    printf("\n");
+    print_op_name(a);
+    printf(" MUTEX:\n ");
+    int n = 0;
+    for (int b = 0; b < gnum_ef_conn; b++) {
+      if (b == a || !ef_ef_mutex_bit(a, b)) continue;
+      print_op_name(b);
+      printf(" - ");
+      n++;
+    }
+    printf("\n %d -- total mutex of action: %d\n", a, n);
+    ef_ef += n;
+  }
+  print_matrix_heading("ARRAY EF_FT");
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    printf("\n");
+    print_op_name(a);
+    printf(" MUTEX:\n ");
+    int n = 0;
+    for (int f = 0; f < gnum_ft_conn; f++) {
+      if (!test_bit(EF_FT_mutex[a], (size_t)f)) continue;
+      print_ft_name(f);
+      printf(" - ");
+      n++;
+    }
+    printf("\n total mutex of action: %d\n", n);
+    ef_ft += n;
+  }
+  // The totals as counted here; each action pair was seen from both sides.
+  total_ft_ef_mutex = ft_ef;
+  total_ef_ef_mutex = ef_ef;
+  total_ef_ft_mutex = ef_ft;
+  if (ft_ef != ef_ft) printf("\n\nWARNING num_ft_ef!=num_ef_ft\n\n");
+  printf("\n\n Total mutex pairs between facts: %d", total_ft_ft_mutex);
+  printf("\n Total mutex pairs between facts and actions: %d", ft_ef);
+  printf("\n Total mutex pairs between actions: %d", ef_ef / 2);
+  printf("\n Total mutex pairs between actions and facts: %d", ef_ft);
+  printf("\n Number of facts  : %d", gnum_ft_conn);
+  printf("\n Number of actions: %d", gnum_ef_conn);
+}
 
 namespace {
 

@@ -36,6 +36,19 @@ struct ActionNode;
 void store_strips_plan(int n, const char* problem_name, double t);
 void store_temporal_plan_for_quality_mode(const char* problem_name, double t);
 void store_temporal_plan(int n, const char* problem_name, double t);
+// "-quality" keeps its best plan in memory (RvR.temporal_plan_actions,
+// saved by save_curr_temporal_plan, with plan_info_for_quality_mode) and
+// writes it at its deadline. Every other way out of the search after a
+// solution writes it through store_held_quality_plan, so it is never lost.
+// Whether a kept plan has not been written since it was kept.
+bool quality_plan_is_held();
+// Writes the kept plan when one is held (whatever the latest comparison
+// said: the kept plan is the best one); nothing otherwise.
+void store_held_quality_plan(double search_time);
+// Keeps the plan of the action graph (levels 0 .. RvR.curr_plan_length - 1)
+// as the quality mode's plan, with its figures, e.g. a plan found by the
+// best-first search once scheduled in the graph.
+void hold_current_plan_for_quality_mode();
 // The partial-order file of the current plan ("-pop"): no header, numbered
 // in every mode, copied to "-out", never validated.
 void store_pop(const char* problem_name);

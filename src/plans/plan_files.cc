@@ -26,6 +26,7 @@
 #include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
+#include "graph/makespan.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
@@ -184,6 +185,7 @@ float node_start(const ActionNode& n) { return n.time_f - get_action_time(n.posi
 // Times of the levels' actions recomputed in level order before writing.
 void recompute_plan_times() {
   printf("\n Recompute start times\n");
+  compress_plan();
   for (int i = 0; i < RvR.curr_plan_length && i <= MAX_PLAN_LENGTH; i++) {
     prop_level_index[i] = 1;
     GraphLevel* l = vectlevel[i];
@@ -490,6 +492,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (done == Commit::RenameFailed) cannot_open(w, name);
   if (done == Commit::WriteFailed)
     tav_fatal(stdout, 1, "\nTAV: cannot write the plan file %s: %s\n", name.c_str(), strerror(errno));
+  if (t >= 0 && w != Writer::Pop) mark_quality_plan_held(false);
   if (RvR.out_given) copy_to_out_name(name);
   // The verdict "no solution" is no plan to validate.
   if (RvR.validate && t >= 0 && w != Writer::Pop) run_validator(name);
@@ -518,4 +521,30 @@ void store_plan(double search_time) {
   else if (!RvR.durative_actions && RvR.xml_addition_info == 0) store_strips_plan(RvR.curr_plan_length, problem, search_time);
   else if (RvR.modality == 2) store_temporal_plan_for_quality_mode(problem, search_time);
   else store_temporal_plan(RvR.curr_plan_length, problem, search_time);
+}
+
+namespace {
+bool quality_plan_held = false;
+}  // namespace
+
+void mark_quality_plan_held(bool held) { quality_plan_held = held; }
+
+bool quality_plan_is_held() { return quality_plan_held; }
+
+void store_held_quality_plan(double search_time) {
+  if (!quality_plan_held || RvR.modality != 2) return;
+  // An equal plan with fewer actions may have been judged last (not to be
+  // written); the kept plan is still the best one.
+  RvR.store_this_plan = 1;
+  store_plan(search_time);
+  // With "-noout" nothing is written, and nothing is left to write.
+  quality_plan_held = false;
+}
+
+void hold_current_plan_for_quality_mode() {
+  save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
+  plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;
+  plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
+  plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
+  plan_info_for_quality_mode.plan_quality = RvR.curr_plan_quality;
 }

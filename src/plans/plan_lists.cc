@@ -171,6 +171,7 @@ int restore_temp_plan(PlanAction* source, PlanAction** list) {
 void save_curr_temporal_plan(int n, PlanAction** list) {
   if (refuse_null(list)) return;
   release_list(list);
+  if (list == &RvR.temporal_plan_actions) mark_quality_plan_held(true);
   last_temporal_node = nullptr;
   int k = 0;
   for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {

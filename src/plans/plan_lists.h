@@ -5,16 +5,7 @@
 
 #include <cstdint>
 
-// One action of a plan list.
-struct PlanAction {
-  int32_t act_pos;       // index into gef_conn
-  float start_time;
-  float duration;
-  float cost;            // the action's cost at the level it was saved from
-  int32_t placed_level;  // -1 when made; the graph of a restart records where it went
-  PlanAction* next;
-  PlanAction* previous;
-};
+#include "base/plan_action.h"
 
 // Inserts a node into *list in ascending start order (equal starts keep
 // their insertion order); `start` is rounded to four decimals. `level`
@@ -44,3 +35,8 @@ int restore_temp_plan(PlanAction* source, PlanAction** list);
 // Rebuilds *list from levels 0 .. n - 1 in level order for the quality mode,
 // each start shifted by its rank times RvR.time_tolerance.
 void save_curr_temporal_plan(int n, PlanAction** list);
+
+// Sets whether the quality mode's kept plan (RvR.temporal_plan_actions) is
+// waiting to be written; save_curr_temporal_plan into it sets it, the plan
+// writers clear it.
+void mark_quality_plan_held(bool held);

@@ -37,3 +37,8 @@ int action_eff_cost(ActionNode* act) {
     }
   return count;
 }
+
+// The real one fills the local search's neighbourhood with the moves that
+// repair the threat. Until the local search exists no move is offered, so a
+// restart drops the threats of a stored plan.
+int define_neighborhood_for_threats(NoopNode*, int) { return 0; }

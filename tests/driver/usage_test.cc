@@ -37,7 +37,8 @@ const std::string kUsage =
     "-timesteps               sets the plan quality metric as #time-steps\n ";
 
 const std::string kThreats = "\n\nNUMERIC_THREATS_MODE: 0";
-const std::string kNotAvailable = "\nTAV: search is not available in this build\n";
+// Runs that reach the search end with status 0 and nothing on standard error.
+const std::string kNotAvailable = "";
 
 TEST(Usage, PrintedExactlyWithStatusOne) {
   for (const std::vector<std::string>& args :
@@ -97,7 +98,7 @@ bool ends_with(const std::string& s, const std::string& tail) {
 TEST(StartUp, EchoAndModalityLine) {
   Example ex;
   TavRun r = ex.run({"-speed"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.rfind(kThreats + "\n\n; Command line: tav -o d.pddl -f p.pddl -speed   \n\n", 0), 0u);
   // The grounding statistics follow the mode line.
   EXPECT_NE(r.out.find("\n\nModality: Fast Planner\n\nNumber of actions"), std::string::npos) << r.out;
@@ -112,7 +113,7 @@ TEST(StartUp, EchoAndModalityLine) {
   };
   for (auto& m : modes) {
     r = ex.run(m.args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find(m.line), std::string::npos) << r.out;
     EXPECT_EQ(r.err, kNotAvailable);
   }

@@ -36,7 +36,7 @@ TEST(ReachabilityEndToEnd, CourierExampleGroundActions) {
   dir.copy_in(source_dir() + "/examples/strips/domain.pddl", "domain.pddl");
   dir.copy_in(source_dir() + "/examples/strips/problem.pddl", "problem.pddl");
   TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-info", "118"}, dir.path);
-  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(between(r.out, "\nreachability analysys", "\n\nthis yields"),
             "\nreachability analysys came up with:\n\npossibly positive facts:\n"
             "AT(BOX HALL)\nAT(LETTER KITCHEN)\nHAND-FREE()\nROBOT-AT(HALL)\n"

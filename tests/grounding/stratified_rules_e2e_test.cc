@@ -59,7 +59,8 @@ TEST(StratifiedRules, AcceptedDomains) {
     dir.write("d.pddl", c.domain);
     dir.write("p.pddl", "(define (problem pr) (:domain d) (:objects o) (:init (p)) (:goal (q)))");
     TavRun r = run_tav({"-o", "d.pddl", "-f", "p.pddl", "-speed"}, dir.path);
-    EXPECT_EQ(r.err, "\nTAV: search is not available in this build\n") << r.out;
+    EXPECT_EQ(r.err, "") << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("derived predicate "), std::string::npos) << r.out;
   }
 }

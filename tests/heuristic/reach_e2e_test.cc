@@ -38,13 +38,13 @@ TEST(FixpointEndToEnd, NumericGoalsDecidedByTheFixpoint) {
     dir.write("domain.pddl", domain(c.effect, c.condition));
     dir.write("problem.pddl", kProblem);
     auto t0 = std::chrono::steady_clock::now();
-    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1"}, dir.path);
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1", "-nobestfirst", "-restarts", "0"}, dir.path);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20));
     EXPECT_EQ(r.out.find("NOT HANDLED YET"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("ERROR in file"), std::string::npos) << r.out;
     if (c.reachable) {
-      EXPECT_EQ(r.status, 1) << r.out << r.err;
-      EXPECT_NE(r.err.find("search is not available"), std::string::npos) << r.err;
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(r.err, "");
       EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl_1.SOL"));
     } else {
       EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -72,9 +72,9 @@ TEST(FixpointEndToEnd, DerivedConditionReachedThroughItsRule) {
             " (:action mq :parameters () :precondition (p) :effect (q))"
             " (:action fin :parameters () :precondition (d) :effect (g)))");
   dir.write("problem.pddl", "(define (problem pd) (:domain dp) (:objects o) (:init (other)) (:goal (g)))");
-  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1"}, dir.path);
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("search is not available"), std::string::npos) << r.out << r.err;
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1", "-nobestfirst", "-restarts", "0"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.find("Unreacheble"), std::string::npos) << r.out;
 }
 

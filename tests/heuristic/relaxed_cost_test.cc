@@ -247,6 +247,47 @@ TEST_F(RelaxedCost, AchieverCacheLivesForOneStepAndLevel) {
   EXPECT_EQ(evaluate_action_cost_from_list(1, 3, &r, &best, FLT_MAX), 1.0f);
 }
 
+TEST_F(RelaxedCost, RatingOfACandidate) {
+  int32_t level_number = 2;
+  Inconsistence repair{-1, 1, &level_number, UNSUP_FACT, nullptr, nullptr};
+  struct Case {
+    const char* what;
+    int action;
+    void (*setup)(Inconsistence*);
+    float result;
+  };
+  const Case cases[] = {
+      {"the largest precondition count plus one", 3, [](Inconsistence*) {}, 3.0f},
+      {"preconditions ignored without their weight", 3, [](Inconsistence*) { RvR.ins_weight_prec = 0.0f; }, 1.0f},
+      {"the fact under repair as precondition", 1,
+       [](Inconsistence* i) {
+         RvR.penalize_inconsistence = 1;
+         Hvar.constr = i;
+       },
+       1e7f},
+      {"a precondition holding initially counts one action", 0,
+       [](Inconsistence*) { clear_bit(Hvar.true_bit_vect_facts, 0); }, 2.0f},
+      {"a reached precondition is free", 3, [](Inconsistence*) { set_bit(Hvar.bit_vect_facts, 2); }, 1.0f},
+      {"a precondition without record", 3, [](Inconsistence*) { Hvar.init_ri[2] = nullptr; }, 1e7f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    start(chain_world());
+    RvR.ins_weight_mutex = 0.0f;
+    k.setup(&repair);
+    EvalCost best{};
+    best.weight = FLT_MAX;
+    EvalCost r{};
+    EXPECT_EQ(best_action_evaluation(k.action, 2, &r, &best, FLT_MAX), k.result);
+  }
+  // A candidate already worse than the best one stops at its partial weight.
+  start(chain_world());
+  EvalCost best{};
+  best.weight = 1.0f;
+  EvalCost r{};
+  EXPECT_EQ(best_action_evaluation(3, 2, &r, &best, FLT_MAX), 2.0f);
+}
+
 TEST_F(RelaxedCost, ThreeSlotListKeepsTheLargestFirst) {
   last_best_act_cost[0].num_precs = 0;
   for (auto [f, v] : std::vector<std::pair<int, float>>{{1, 2.0f}, {2, 5.0f}, {3, 1.0f}, {4, 3.0f}, {5, 0.5f}})
@@ -298,6 +339,39 @@ TEST_F(RelaxedCost, FactMutexWithTheLevelActionBecomesUnreachableThere) {
   EXPECT_EQ(get_dg_fact_cost(5, 1, &d), 0);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->num_actions, MAXCOST);
+}
+
+TEST_F(RelaxedCost, UpdatePassAddsRecordsConditionalOnTheCarriedFact) {
+  // a5: 4 -> 2; a6: 1 and 2 -> 5. a4 at level 0 makes 4 true, so from
+  // level 0 fact 2 takes one action; carrying 1 there makes 5 reachable
+  // with two, as long as 1 holds.
+  World w = chain_world();
+  w.acts.push_back(Act{{4}, {2}, {}});
+  w.acts.push_back(Act{{1, 2}, {5}, {}});
+  for (int iterations : {0, 2}) {
+    SCOPED_TRACE(iterations);
+    start(w);
+    insert_action_in_vectlevel(4, 0);
+    verify_cri_until_level(RvR.curr_plan_length);
+    ASSERT_EQ(vectlevel[0]->dg_computed, 1);
+    ASSERT_NE(vectlevel[0]->dg_facts[2], nullptr);
+    EXPECT_EQ(vectlevel[0]->dg_facts[2]->best_act, 5);
+    RvR.cri_update_iterations = iterations;
+    cri_update_for_fact(1, 0);
+    const dg_inform* r = vectlevel[0]->dg_facts[5];
+    if (iterations == 0) {
+      EXPECT_EQ(r, nullptr);
+      continue;
+    }
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->num_actions, 2);
+    EXPECT_EQ(r->best_act, 6);
+    EXPECT_EQ(r->related_fact, 1);
+    EXPECT_EQ(RvR.ri_mode, 1);
+    // A fact the level action needs brings no update.
+    cri_update_for_fact(0, 0);
+    EXPECT_EQ(vectlevel[0]->dg_facts[5], r);
+  }
 }
 
 TEST_F(RelaxedCost, NextGoalsCacheIsKeptForOneStep) {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,8 +49,10 @@ void check_plan_state(const std::string& where) {
 
 // Costs every open unsupported fact at its level as a move evaluation would.
 void relaxed_round() {
+  const clock_t started = clock();
   const int goal = RvR.curr_plan_length;
   verify_cri_until_level(goal);
+  const clock_t recomputed = clock();
   for (int l = 0; l < goal; l++)
     if (vectlevel[l]->action.position >= 0) note(vectlevel[l]->dg_computed == 1, "level not recomputed");
   int costed = 0;
@@ -102,6 +106,9 @@ void relaxed_round() {
     fflush(stdout);
     exit(3);
   }
+  if (getenv("TAV_RELAXED_TIMING") != nullptr)
+    printf("= timing levels %d facts %d recompute %.4f s costing %.4f s\n", goal, costed,
+           (double)(recomputed - started) / CLOCKS_PER_SEC, (double)(clock() - recomputed) / CLOCKS_PER_SEC);
   printf("= relaxed ok\n");
 }
 
@@ -148,6 +155,17 @@ TEST(RelaxedHarness, CorpusFamiliesUnderRandomMoves) {
     EXPECT_EQ(r.status, 0) << problem << "\n" << r.out << r.err.substr(0, 2000);
     EXPECT_EQ(rounds(r.out), 4) << problem;
   }
+}
+
+// A measurement, not a check: the relaxed rounds on the pair named by
+// TAV_RELAXED_DOMAIN and TAV_RELAXED_PROBLEM, with TAV_RELAXED_TIMING set.
+TEST(RelaxedHarness, DISABLED_TimeOnAProblem) {
+  const char* d = getenv("TAV_RELAXED_DOMAIN");
+  const char* p = getenv("TAV_RELAXED_PROBLEM");
+  if (d == nullptr || p == nullptr) GTEST_SKIP();
+  GraphRun r = run_graph_script(read_file(d), read_file(p), kScript);
+  printf("%s", r.out.c_str());
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
 }
 
 }  // namespace

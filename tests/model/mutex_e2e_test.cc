@@ -82,12 +82,12 @@ TEST(MutexEndToEnd, MutexHeadersTimesAndTotals) {
   dir.write("domain.pddl", kDomain);
   dir.write("problem.pddl", problem("(and (holding a) (ontable b))"));
   TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\nComputing mutex... done\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("--- COMPUTE MUTEX"), std::string::npos);
 
   r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-info_search", "2"}, dir.path);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   for (const char* text :
        {"\n\n--- COMPUTE MUTEX BETWEEN FACTS ---\n", "\n Level   1:", "\n total_ft_ft_mutex ",
         "\n   --> Compute mutex between facts TOTAL TIME: ", "\n\n--- COMPUTE MUTEX BETWEEN ACTIONS ---\n",

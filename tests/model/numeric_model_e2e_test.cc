@@ -76,7 +76,7 @@ TEST(ModelReport, DurationsOfActions) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     TavRun r = run(dir, c.domain, c.problem, {"-info_search", "2"});
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
     for (const std::string& s : c.expected) EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
   }
 }

@@ -52,9 +52,10 @@ TEST(SplitWithSuspected, PerActionSetsFollowTheGroupCount) {
     TempDir dir;
     dir.write("d.pddl", kDomain);
     dir.write("p.pddl", problem(c.locations, c.goal));
-    TavRun r = run_tav({"-o", "d.pddl", "-f", "p.pddl", "-speed", "-info_search", "1"}, dir.path);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "\nTAV: search is not available in this build\n");
+    TavRun r = run_tav({"-o", "d.pddl", "-f", "p.pddl", "-speed", "-info_search", "1", "-nobestfirst", "-restarts", "0"},
+                       dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("(" + std::to_string(c.locations) + " actions have been splitted)"), std::string::npos)
         << r.out;
   }

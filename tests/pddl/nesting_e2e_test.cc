@@ -59,11 +59,13 @@ TEST(Nesting, AtTheLimitAndOneBeyond) {
       TempDir dir;
       dir.write("d.pddl", in_domain ? nest(c.domain, c.open, c.leaf, depth) : c.domain);
       dir.write("p.pddl", in_domain ? c.problem : nest(c.problem, c.open, c.leaf, depth));
-      TavRun r = run_tav({"-o", "d.pddl", "-f", "p.pddl", "-speed"}, dir.path);
-      EXPECT_EQ(r.status, 1);
+      TavRun r = run_tav({"-o", "d.pddl", "-f", "p.pddl", "-speed", "-nobestfirst", "-restarts", "0"}, dir.path);
       if (depth == MAX_NESTING_DEPTH) {
-        EXPECT_EQ(r.err, "\nTAV: search is not available in this build\n") << r.out.substr(0, 3000);
+        // Read at the deepest nesting allowed: the run reaches the search.
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "") << r.out.substr(0, 3000);
       } else {
+        EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, std::string("\n") + (in_domain ? "d.pddl" : "p.pddl") + ": line 1: nested deeper than " +
                              std::to_string(MAX_NESTING_DEPTH) + " levels\n");
       }

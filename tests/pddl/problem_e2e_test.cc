@@ -15,7 +15,8 @@ namespace {
 const char* const kDomain =
     "(define (domain d) (:predicates (p ?x) (q)) (:functions (f) (g))\n"
     " (:action a :parameters (?x) :precondition (p ?x) :effect (q)))\n";
-const std::string kNotAvailable = "\nTAV: search is not available in this build\n";
+// Runs that reach the search end with status 0 and nothing on standard error.
+const std::string kNotAvailable = "";
 
 // The mode line, the grounding statistics and the analysis of the ground
 // model.
@@ -127,7 +128,7 @@ TEST(ProblemEndToEnd, ProgressLinesFollowTheDisplayLevel) {
       "(define (problem Prob-1) (:domain d) (:objects o) (:init (p o) (at 5 (not (q))) (= (f) 2))"
       " (:goal (and (q) (> (f) 1))) (:metric minimize (total-time)))");
   TavRun r = run_on_problem(dir, problem);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\nParsing domain file:  domain 'D' defined ... done.\n"
                        "Parsing problem file:  problem 'PROB-1' defined"),
             std::string::npos)
@@ -136,7 +137,7 @@ TEST(ProblemEndToEnd, ProgressLinesFollowTheDisplayLevel) {
   EXPECT_EQ(r.err, kNotAvailable);
 
   r = run_on_problem(dir, problem, {"-info", "0"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\nParsing domain file: \n\nModality: Fast Planner\n\n"), std::string::npos) << r.out;
   EXPECT_TRUE(has_statistics(r.out)) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
@@ -148,7 +149,7 @@ TEST(ProblemEndToEnd, ShippedExamplesAreRead) {
     dir.copy_in(source_dir() + "/examples/" + family + "/domain.pddl", "domain.pddl");
     dir.copy_in(source_dir() + "/examples/" + family + "/problem.pddl", "problem.pddl");
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
-    EXPECT_EQ(r.status, 1) << family;
+    EXPECT_EQ(r.status, 0) << family;
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << family;
     EXPECT_TRUE(has_statistics(r.out)) << family << r.out;
     EXPECT_EQ(r.err, kNotAvailable) << family;
@@ -172,7 +173,8 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
     TempDir dir;
     dir.copy_in(bench + "/" + domain, "domain.pddl");
     dir.copy_in(bench + "/" + problem, "problem.pddl");
-    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-nobestfirst", "-restarts", "0"},
+                       dir.path);
     EXPECT_NE(r.out.find("\nParsing problem file:  problem '"), std::string::npos) << problem;
     // Domains with conditional effects are refused once both files are read.
     std::string text = read_file(bench + "/" + domain);
@@ -184,15 +186,14 @@ TEST_P(BenchmarkProblems, EveryProblemIsReadWithItsDomain) {
     } else {
       // Preprocessing runs to its end: up to the search, or to the
       // no-solution plan file of goals found unreachable or mutex.
-      if (r.status == 0) {
-        EXPECT_NE(r.out.find("goals are mutex or not reachable"), std::string::npos) << problem;
+      EXPECT_EQ(r.status, 0) << problem;
+      if (r.out.find("goals are mutex or not reachable") != std::string::npos) {
         EXPECT_TRUE(file_exists(dir.path + "/plan_problem.pddl.SOL") ||
                     file_exists(dir.path + "/plan_problem.pddl_1.SOL"))
             << problem;
       } else {
-        EXPECT_EQ(r.status, 1) << problem;
         EXPECT_EQ(r.err, kNotAvailable) << problem;
-        EXPECT_TRUE(ends_with(r.out, "\nComputing mutex... done\n")) << problem << r.out;
+        EXPECT_NE(r.out.find("\nComputing mutex... done\n"), std::string::npos) << problem << r.out;
         EXPECT_TRUE(has_statistics(r.out)) << problem;
       }
     }

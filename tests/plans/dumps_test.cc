@@ -76,4 +76,21 @@ TEST(ModelDumps, InitialReachabilityCostsAtSearchLevelFive) {
   }
 }
 
+// The mutex matrices at search display level 6: every row with its partners
+// and count, then the totals as counted (action pairs once).
+TEST(ModelDumps, MutexMatricesAtSearchLevelSix) {
+  TavRun r = preprocess_with({"-info_search", "6"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* text : {"\n-----------------------------------------------------------\n ARRAY FT_EF"
+                           "\n-----------------------------------------------------------\n \nTRUCK-AT(",
+                           " MUTEX:\n ", "\n total mutex of fact: ", "\n 0 -- total mutex of action: ",
+                           "ARRAY EF_FT", "\n total mutex of action: "})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_EQ(r.out.find("WARNING num_ft_ef!=num_ef_ft"), std::string::npos);
+  const size_t summary = r.out.rfind("\n\n Total mutex pairs between facts: ");
+  ASSERT_NE(summary, std::string::npos);
+  EXPECT_GT(summary, r.out.find("ARRAY EF_FT"));
+  EXPECT_EQ(preprocess_with({"-info_search", "5"}).out.find("ARRAY FT_EF"), std::string::npos);
+}
+
 }  // namespace

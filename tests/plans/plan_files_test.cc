@@ -147,6 +147,48 @@ TEST_F(PlanFiles, QualityModePlan) {
   EXPECT_EQ(body(text), "0.0010:   (PICK BALL ROOM) [2.0000]\n2.0020:   (DROP BALL ROOM) [2.5000]\n\n\n");
 }
 
+// "-quality" keeps its best plan in memory; the ways out of the search
+// write it (once), also when the latest comparison was an equal plan not
+// to be written, and a plan scheduled in the graph can be kept in its place.
+TEST_F(PlanFiles, HeldQualityPlanIsWrittenOnceOnTheWayOut) {
+  RvR.durative_actions = 1;
+  RvR.modality = 2;
+  RvR.metric_is_total_time = 1;
+  RvR.curr_plan_length = 2;
+  RvR.num_plan_actions = 2;
+  RvR.curr_plan_duration = 3.0f;
+  RvR.curr_plan_quality = 3.0f;
+  level(0, 0, 1.0f);  // PICK 0 .. 1
+  level(1, 0, 3.0f);  // PICK 2 .. 3
+  mark_quality_plan_held(false);  // another case may have kept a plan
+  store_held_quality_plan(1.0);  // no solution yet: nothing to write
+  EXPECT_EQ(folder(), std::vector<std::string>{"p01.pddl"});
+
+  hold_current_plan_for_quality_mode();
+  EXPECT_TRUE(quality_plan_is_held());
+  RvR.store_this_plan = 0;  // the latest plan: equal quality, fewer actions
+  store_held_quality_plan(1.0);
+  EXPECT_FALSE(quality_plan_is_held());
+  const std::string text = plan_text("plan_p01.pddl_1.SOL");
+  EXPECT_NE(text.find("\n; MakeSpan 3.00\n\n"), std::string::npos) << text;
+  EXPECT_EQ(body(text), "0.0010:   (PICK BALL ROOM) [1.0000]\n2.0020:   (PICK BALL ROOM) [1.0000]\n\n\n");
+
+  // Written once: a second way out finds nothing held.
+  std::filesystem::remove(dir.path + "/plan_p01.pddl_1.SOL");
+  store_held_quality_plan(1.0);
+  EXPECT_EQ(folder(), std::vector<std::string>{"p01.pddl"});
+
+  // The deadline's own write clears it too; "-noout" writes nothing.
+  hold_current_plan_for_quality_mode();
+  store_plan(2.0);
+  EXPECT_FALSE(quality_plan_is_held());
+  RvR.noout = 1;
+  hold_current_plan_for_quality_mode();
+  std::filesystem::remove(dir.path + "/plan_p01.pddl_1.SOL");
+  store_held_quality_plan(1.0);
+  EXPECT_EQ(folder(), std::vector<std::string>{"p01.pddl"});
+}
+
 // A split action: the start part's line describes its end part and names
 // the operator; two start slots never coincide.
 TEST_F(PlanFiles, TemporalPlanWithSplitActions) {

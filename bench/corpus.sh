@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Runs the planner on every pair of the benchmark corpus (or the families
+# matching a filter) in parallel, each under a CPU-time limit, checks every
+# plan file with the plan checker and prints per family and in total:
+# solved, valid, invalid, unsolved (run ended without a plan: best-first
+# search found none or the goals are unreachable), failed (time, memory,
+# refused, crash), the median
+# CPU time to the first plan and the plan lengths. The same figures go to a
+# TSV file, one line per problem and one per family.
+#
+# usage: bench/corpus.sh [-t SECONDS] [-j JOBS] [-b BUILD] [-o OUT.tsv]
+#                        [-m MEMORY_MB] [-x "PLANNER OPTIONS"] [FAMILY_FILTER]
+#   -t  CPU seconds per problem (default 60)
+#   -j  problems run at the same time (default: number of cores)
+#   -b  build folder holding tav and plancheck (default build)
+#   -o  TSV file (default bench/corpus-results.tsv)
+#   -m  address-space limit per run in MB (default 4096)
+#   -x  planner options (default "-speed")
+#   FAMILY_FILTER  extended regular expression on the family names
+# Environment: TAV_BENCHMARKS names the corpus (default ../shared/benchmarks
+# beside the source tree).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+limit=60
+jobs=$(nproc)
+build="$here/build"
+tsv="$here/bench/corpus-results.tsv"
+memory=4096
+options="-speed"
+while getopts "t:j:b:o:m:x:" opt; do
+  case $opt in
+    t) limit=$OPTARG ;;
+    j) jobs=$OPTARG ;;
+    b) build=$(cd "$OPTARG" && pwd) ;;
+    o) tsv=$OPTARG ;;
+    m) memory=$OPTARG ;;
+    x) options=$OPTARG ;;
+    *) sed -n '9,20p' "$0" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+filter=${1:-.}
+
+corpus=${TAV_BENCHMARKS:-$here/../shared/benchmarks}
+[ -f "$corpus/instances.tsv" ] || { echo "corpus.sh: no corpus at $corpus" >&2; exit 2; }
+for b in tav plancheck; do
+  [ -x "$build/$b" ] || { echo "corpus.sh: $build/$b is missing (make build)" >&2; exit 2; }
+done
+case $limit in ''|*[!0-9]*) echo "corpus.sh: -t needs whole seconds" >&2; exit 2 ;; esac
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One problem: runs the planner in its own folder and prints one TSV line:
+# family problem status reason cpu_seconds plans_valid plans_invalid length
+run_one() {
+  local family=$1 domain=$2 problem=$3
+  local dir="$work/$family/$(basename "$problem" .pddl)"
+  mkdir -p "$dir"
+  cp "$corpus/$domain" "$dir/domain.pddl"
+  cp "$corpus/$problem" "$dir/problem.pddl"
+  local rc=0
+  # CPU limit and address-space limit in a subshell, so they end this run only.
+  # shellcheck disable=SC2086
+  ( cd "$dir" && ulimit -t "$limit" && ulimit -v $((memory * 1024)) &&
+    exec /usr/bin/time -f "%U %S" -o time.txt "$build/tav" -o domain.pddl -f problem.pddl $options \
+      > out.txt 2> err.txt ) || rc=$?
+  local cpu="-"
+  if [ -s "$dir/time.txt" ]; then
+    cpu=$(tail -n 1 "$dir/time.txt" | awk 'NF == 2 { printf "%.2f", $1 + $2 }')
+    [ -n "$cpu" ] || cpu="-"
+  fi
+  # /usr/bin/time reports a killed child on its first line.
+  if grep -q "terminated by signal" "$dir/time.txt" 2> /dev/null; then
+    local sig
+    sig=$(grep -o "signal [0-9]*" "$dir/time.txt" | awk '{print $2}')
+    rc=$((128 + sig))
+  fi
+  local valid=0 invalid=0 length="-" nosol=0
+  for plan in "$dir"/plan_problem.pddl_*.SOL "$dir"/plan_problem.pddl.SOL; do
+    [ -f "$plan" ] || continue
+    local check crc=0
+    check=$(cd "$dir" && "$build/plancheck" -t "$tolerance" domain.pddl problem.pddl "$(basename "$plan")" 2>&1 < /dev/null) || crc=$?
+    case $crc in
+      0) valid=$((valid + 1)); length=$(printf '%s\n' "$check" | sed -n 's/^valid: length \([0-9]*\).*/\1/p' | head -n 1) ;;
+      3) nosol=1 ;;
+      *) invalid=$((invalid + 1)); printf '%s\n' "$check" > "$dir/check-$(basename "$plan").txt" ;;
+    esac
+  done
+  local status reason="-"
+  if [ $((valid + invalid)) -gt 0 ]; then
+    status=solved
+  elif [ $rc -eq 0 ]; then
+    status=unsolved
+    [ $nosol -eq 1 ] && reason=nosolution
+  else
+    status=failed
+    if [ $rc -eq 137 ] || [ $rc -eq 152 ] || [ $rc -eq 158 ] || grep -q "Max time exceeded" "$dir/out.txt"; then
+      reason=time
+    elif grep -qi "NO MEMORY\|bad_alloc\|Cannot allocate" "$dir/out.txt" "$dir/err.txt"; then
+      reason=memory
+    elif [ $rc -gt 128 ]; then
+      reason=crash
+    else
+      reason=refused
+    fi
+  fi
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$family" "$(basename "$problem")" "$status" "$reason" "$cpu" \
+    "$valid" "$invalid" "$length"
+}
+export -f run_one
+export work corpus build limit memory options
+
+grep -E "^[^	]*(${filter})[^	]*	" "$corpus/instances.tsv" > "$work/pairs.tsv" || true
+[ -s "$work/pairs.tsv" ] || { echo "corpus.sh: no family matches '$filter'" >&2; exit 2; }
+
+tr '\t' '\n' < "$work/pairs.tsv" | xargs -d '\n' -n 3 -P "$jobs" bash -c 'run_one "$@"' _ \
+  | sort -t '	' -k1,1 -k2,2V > "$work/results.tsv"
+
+# Summary per family and in total.
+awk -F '\t' -v tsv="$tsv" -v limit="$limit" '
+function median(list,    n, a, i, j, t) {
+  n = split(list, a, " ")
+  if (n == 0) return "-"
+  for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+  return (n % 2) ? a[(n + 1) / 2] : sprintf("%.2f", (a[n / 2] + a[n / 2 + 1]) / 2)
+}
+function line(name, k) {
+  printf "%-40s %4d %6d %5d %5d %5d %6d %5d %6d %5d %5d %8s  %s\n", name, n[k], solved[k], valid[k], invalid[k],
+    unsolved[k], failed[k], ftime[k], fmem[k], fref[k], fcrash[k], median(times[k]), lengths[k] == "" ? "-" : lengths[k]
+  printf "%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", "family", name, n[k], solved[k], valid[k], invalid[k],
+    unsolved[k], failed[k], ftime[k], fmem[k], fref[k], fcrash[k], median(times[k]), lengths[k] == "" ? "-" : lengths[k] >> tsv
+}
+BEGIN {
+  printf "problem\tfamily\tinstance\tstatus\treason\tcpu_s\tvalid_plans\tinvalid_plans\tlength\n" > tsv
+}
+{
+  print "problem\t" $0 >> tsv
+  order[$1] = 1
+  split($1 SUBSEP "TOTAL", keys, SUBSEP)
+  for (i = 1; i <= 2; i++) {
+    k = keys[i]
+    n[k]++
+    if ($3 == "solved") {
+      solved[k]++
+      if ($7 > 0) invalid[k]++; else valid[k]++
+      if ($5 != "-") times[k] = times[k] " " $5
+      if (i == 1 && $8 != "-") lengths[k] = lengths[k] (lengths[k] == "" ? "" : ",") $8
+    }
+    if ($3 == "unsolved") unsolved[k]++
+    if ($3 == "failed") {
+      failed[k]++
+      if ($4 == "time") ftime[k]++
+      else if ($4 == "memory") fmem[k]++
+      else if ($4 == "refused") fref[k]++
+      else fcrash[k]++
+    }
+  }
+}
+END {
+  printf "%-40s %4s %6s %5s %5s %5s %6s %5s %6s %5s %5s %8s  %s\n", "family (limit " limit " s)", "n", "solved", "valid",
+    "inval", "unsol", "failed", "time", "memory", "refus", "crash", "median_s", "lengths"
+  m = 0
+  for (f in order) names[++m] = f
+  for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (names[j] < names[i]) { t = names[i]; names[i] = names[j]; names[j] = t }
+  for (i = 1; i <= m; i++) line(names[i], names[i])
+  line("TOTAL", "TOTAL")
+}' "$work/results.tsv"
+echo "TSV: $tsv"

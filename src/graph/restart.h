@@ -1,0 +1,22 @@
+// The graph of a restart: the levels emptied, the goals entered as needs at
+// the goal level, the initial facts made true at level 0 and carried
+// upward, and the actions of a stored plan inserted again.
+#pragma once
+
+struct State;
+
+// Fact goals a restart graph holds at most.
+constexpr int MAX_GOALS = 250;
+
+// Empties every level, list and counter of the action graph; the goal level
+// is RvR.curr_plan_length. Declared in graph/action_subgraph.h as well.
+void reset_plan();
+
+// Builds the graph of restart number `restart` of the current repeat from
+// the facts of `start` and the entries of `goal` (facts, and -k for
+// comparison k). Returns 1.
+int initialize(State* start, State* goal, int restart);
+
+// Whether every condition of action a holds at `level` (the test a stored
+// plan's action passes before it is placed there).
+bool verify_action_preconditions_at_level(int a, int level);
