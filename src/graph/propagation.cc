@@ -186,7 +186,12 @@ void forward_noop_propagation(int fact, int level) {
   for (;;) {
     GraphLevel* lev = vectlevel[l];
     NoopNode* noop = &lev->noop[fact];
-    const int m = check_mutex_noop_durative(fact, l);
+    int m = check_mutex_noop_durative(fact, l);
+    // An action that deletes the fact at start breaks its no-op even when
+    // the mutex relations do not list the pair (the link facts of split
+    // actions).
+    if (m < 0 && (noop->w_is_overall == DEL_START || noop->w_is_overall == DEL_START_ADD_END))
+      m = lev->action.position;
     if (m >= 0) {
       if (noop->w_is_overall == 0) noop_add_not_in_add(&lev->action, fact);
       if (RvR.lm_multilevel)

@@ -163,7 +163,7 @@ bool evaluate_action(int k, int l) {
 
 void verify_cri_until_level(int level) {
   if (RvR.cri_intermediate_levels != 1) return;
-  for (int l = 0; l < level && l <= MAX_PLAN_LENGTH; l++) {
+  for (int l = 0; l < level && l < RvR.curr_plan_length; l++) {
     GraphLevel* gl = vectlevel[l];
     if (gl == nullptr || gl->action.position < 0 || gl->dg_computed != 0) continue;
     cri_heuristic_for_action(gl->action.position, l);

@@ -249,7 +249,8 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
       c->act_cost = c->act_time = kMax;
       return kMax;
     };
-    if (f < 0 && constr_kind(UNSUP_NUM_FACT) && Hvar.constr->fact == -f) return stop();
+    if (f < 0 && constr_kind(UNSUP_NUM_FACT) && (Hvar.constr->fact < 0 ? Hvar.constr->fact : -Hvar.constr->fact) == f)
+      return stop();
     if (f >= 0) {
       int target = -1;
       if (RvR.stop_remove_act != 0 && Hvar.removed_act >= 0 && c->context != EVAL_CONTEXT_REMOVAL)

@@ -23,6 +23,7 @@ TEST(PlanChangeCorpus, RandomMovesKeepEveryCheck) {
       {"psr-middle-derived-predicates-strips/domain-3.pddl", "psr-middle-derived-predicates-strips/instance-3.pddl"},
       {"zenotravel-numeric-automatic/domain.pddl", "zenotravel-numeric-automatic/instance-1.pddl"},
       {"zenotravel-time-automatic/domain.pddl", "zenotravel-time-automatic/instance-1.pddl"},
+      {"umts-temporal-time-windows-strips/domain.pddl", "umts-temporal-time-windows-strips/instance-1.pddl"},
       {"satellite-time-time-windows-strips/domain.pddl", "satellite-time-time-windows-strips/instance-1.pddl"},
   };
   for (const Pair& p : pairs) {

@@ -311,6 +311,21 @@ TEST_F(PlanChange, DurativeRoundTripsAndRandomMoves) {
   }
 }
 
+// A truth carried up stops at an action that deletes the fact at start,
+// also when the mutex rows do not list the pair.
+TEST_F(PlanChange, TruthStopsAtAnAtStartDeleteMissingFromTheMutexRows) {
+  World w;
+  w.num_facts = 1;
+  w.acts = {{.add = {0}}, {.del_start = {0}, .unlisted_start_deletes = true}};
+  w.goals = {0};
+  w.length = 4;
+  plan_world::build(w);
+  insert(1, 2);
+  insert(0, 0);
+  EXPECT_EQ(plan_world::check(), "");
+  EXPECT_EQ(plan_world::truths(), (std::vector<std::vector<int>>{{}, {0}, {0}, {}, {}}));
+}
+
 // A derived fact D with two rules, D :- A and D :- B, C; the goal is D.
 enum { DA, DB, DC, DD };
 enum { MAKE_A, MAKE_B, MAKE_C, KILL_A };

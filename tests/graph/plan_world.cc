@@ -90,7 +90,7 @@ void build_model(const World& w) {
     ef.ft_mutex = alloc_vect(static_cast<size_t>(gnum_ft_block));
     std::vector<int> mutex = act.mutex;
     mutex.insert(mutex.end(), act.del.begin(), act.del.end());
-    mutex.insert(mutex.end(), act.del_start.begin(), act.del_start.end());
+    if (!act.unlisted_start_deletes) mutex.insert(mutex.end(), act.del_start.begin(), act.del_start.end());
     for (int f : mutex) {
       set_bit(ef.ft_mutex, static_cast<size_t>(f));
       set_bit(gft_conn[f].ef_mutex, static_cast<size_t>(a));

@@ -18,6 +18,9 @@ struct Act {
   std::vector<int> pre_overall, pre_end, add_start, del_start;
   // Facts the action is mutex with besides the ones it deletes.
   std::vector<int> mutex;
+  // The at-start deletes are left out of the mutex rows (as for the link
+  // facts of split actions).
+  bool unlisted_start_deletes = false;
   int first_level = 0;
   float cost = 1.0f;
 };

@@ -146,6 +146,20 @@ TEST_F(RelaxedCost, CasesOfSupportingAFact) {
     EXPECT_EQ(d.best_action, -1);
   }
   {
+    SCOPED_TRACE("the comparison under repair is a stop fact that lets the evaluation go on");
+    new_evaluation(top);
+    RvR.penalize_inconsistence = 1;
+    int32_t level_number = top;
+    Inconsistence repair{-1, 3, &level_number, UNSUP_NUM_FACT, nullptr, nullptr};
+    Hvar.constr = &repair;
+    EvalCost c = fresh();
+    EXPECT_EQ(compute_relaxed_fact_cost(-3, top, &c, top, FLT_MAX), 1e7f);
+    EXPECT_EQ(c.act_cost, 1e7f);
+    EXPECT_EQ(local_search.continue_eval, 1);
+    Hvar.constr = nullptr;
+    RvR.penalize_inconsistence = 0;
+  }
+  {
     SCOPED_TRACE("a fact without any achiever: unsupportable, or a fixed price when unbounded");
     new_evaluation(top);
     EvalCost c = fresh();
