@@ -57,3 +57,13 @@ int choose_fact_to_support(const GdpTuple* t, int size);
 // achievers of the facts reached at or below `level`, duplicates kept; the
 // list stops growing when full.
 void search_for_act_to_supp(const int* facts, int n, int* list, int level);
+
+// Ratings of the tuples at level l for a target level lt (l <= lt; a tuple
+// that does not survive up to lt is given up): by the relaxed-plan cost, or
+// by the quick plans of the inconsistencies. The best tuple beating *bc,
+// with its size; *bc and *bd (its depth) updated; nullptr when none wins.
+GdpTuple* choose_best_facts_set(GdpTupleStore* store, int* size, int l, int lt, float* bc, int* bd);
+GdpTuple* choose_best_facts_set_fast(GdpTupleStore* store, int* size, int l, int lt, float* bc, int* bd);
+// The best tuple over level l and the lower levels that hold actions; its
+// level in *lo.
+GdpTuple* choose_best_tuple_and_level(GdpTupleStore* store, int* size, int l, int* lo);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -70,6 +71,17 @@ const bool registered =
                              char buf[NAME_BUF_SIZE];
                              printf("= act %d %s %d\n", r, b >= 0 ? print_op_name_string(b, buf) : "none", bl);
                            }) &&
+    register_graph_command("gdp_rated",
+                           [](const GraphArgs& a) {
+                             // gdp_rated LEVEL: the quick rating, then the full one over the levels.
+                             const int l = a.level(1);
+                             int size = -1, bd = -1, lo = -1;
+                             float bc = FLT_MAX;
+                             const GdpTuple* t = choose_best_facts_set_fast(&gdp_path, &size, l, l, &bc, &bd);
+                             printf("= fast %s %.0f\n", t ? tuple_text(t, size).c_str() : "none", bc);
+                             t = choose_best_tuple_and_level(&gdp_path, &size, l, &lo);
+                             printf("= rated %s %d\n", t ? tuple_text(t, size).c_str() : "none", lo);
+                           }) &&
     register_graph_command("gdp_supp_full", [](const GraphArgs& a) {
       // Achievers of FACT appended to a list that has one free entry left.
       std::vector<int> list(MAX_NUM_ACTIONS_LIST + 1, -7);
@@ -134,6 +146,8 @@ gdp_fill (d) 0
 gdp_best 0
 gdp_act (d) 0
 gdp_supp_full (b) 0
+gdp_rated 0
+gdp_fill (d) 0 1
 init
 insert (make-a) 0
 gdp_fill (d) 1
@@ -146,6 +160,11 @@ gdp_best 1
             "= act 1 (MAKE-A) 0\n"
             // Two achievers of B, one free entry: the list stops when full.
             "= supp 5000 set\n"
+            // One action supports A, two B and C.
+            "= fast {(a )} 1\n"
+            "= rated {(a )} 0\n"
+            // Under tuple-cost pruning {B C} costs no more than twice {A}.
+            "= tuples 2: {(a )} {(b ) (c )}\n"
             // A holds at level 1: that rule is complete at once, and the
             // empty tuple is taken before any other.
             "= tuples 2: {} {(b ) (c )}\n"
@@ -160,6 +179,28 @@ TEST(DerivedSupport, RecursiveRulesTerminate) {
   r = run_graph_script(kMutual, kMutualProblem, "start 3\ngdp_fill (p) 0\ngdp_fill (q) 0\n");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "= tuples 2: {(base )} {(other )}\n= tuples 2: {(base )} {(other )}\n");
+}
+
+// D holds with A (one action away) or with B (three actions away).
+const char kFarRule[] = R"(
+(define (domain far)
+  (:requirements :strips :derived-predicates)
+  (:predicates (a) (b) (x) (y) (d) (on))
+  (:derived (d) (or (a) (b)))
+  (:action make-a :parameters () :precondition (on) :effect (a))
+  (:action make-y :parameters () :precondition (on) :effect (y))
+  (:action make-x :parameters () :precondition (y) :effect (x))
+  (:action make-b :parameters () :precondition (x) :effect (b)))
+)";
+const char kFarProblem[] = R"(
+(define (problem far-1) (:domain far) (:init (on)) (:goal (d)))
+)";
+
+TEST(DerivedSupport, PruningDropsTuplesAboveTwiceTheCheapest) {
+  (void)registered;
+  const GraphRun r = run_graph_script(kFarRule, kFarProblem, "start 3\ngdp_fill (d) 0\ngdp_fill (d) 0 1\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "= tuples 2: {(a )} {(b )}\n= tuples 1: {(a )}\n");
 }
 
 }  // namespace
