@@ -28,6 +28,9 @@ build="$here/build"
 tsv="$here/bench/corpus-results.tsv"
 memory=4096
 options="-speed"
+# Below the planner's separation of dependent happenings (0.00025 s), which
+# the four decimals of the plan file can shrink by 0.0001.
+tolerance=0.0002
 while getopts "t:j:b:o:m:x:" opt; do
   case $opt in
     t) limit=$OPTARG ;;
@@ -110,7 +113,7 @@ run_one() {
     "$valid" "$invalid" "$length"
 }
 export -f run_one
-export work corpus build limit memory options
+export work corpus build limit memory options tolerance
 
 grep -E "^[^	]*(${filter})[^	]*	" "$corpus/instances.tsv" > "$work/pairs.tsv" || true
 [ -s "$work/pairs.tsv" ] || { echo "corpus.sh: no family matches '$filter'" >&2; exit 2; }

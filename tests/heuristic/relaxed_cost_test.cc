@@ -335,6 +335,13 @@ TEST_F(RelaxedCost, LevelInformationIsRecomputedAndDroppedOnChange) {
   get_dg_fact_cost(3, 1, &d);
   EXPECT_EQ(d->num_actions, 2);
   EXPECT_EQ(d->best_act, 3);
+  // The next recomputation starts from clean arrays: a4 at level 1 reaches
+  // only its own add, nothing of the previous level's expansion is left.
+  EXPECT_EQ(Hvar.ri_best_act[2], 1);
+  cri_heuristic_for_action(4, 1);
+  EXPECT_EQ(Hvar.ri_best_act[2], -1);
+  EXPECT_EQ(Hvar.ri_num_actions[3], 0);
+  EXPECT_EQ(Hvar.ri_cost[2], 0.0f);
   // Removing the action drops the level's information: back to level -1.
   remove_action_from_vectlevel(0, 0, 0);
   EXPECT_EQ(vectlevel[0]->dg_computed, 0);
