@@ -18,6 +18,7 @@
 #include "heuristic/dg_inform.h"
 #include "heuristic/eval_cost.h"
 #include "heuristic/hvar.h"
+#include "heuristic/max_cost.h"
 #include "model/queries.h"
 
 namespace {
@@ -388,7 +389,6 @@ void search_for_act_to_supp(const int* fv, int n, int* list, int level) {
 
 int choose_best_action_for_derived_predicate(GdpTupleStore* S, int f, int l, int* b, int* bl, int al) {
   (void)f;
-  (void)al;
   if (S == nullptr) S = Hvar.rplan_gdp_path;
   EvalCost B{};
   B.weight = B.act_cost = B.act_time = kUnreachedCost;
@@ -411,7 +411,15 @@ int choose_best_action_for_derived_predicate(GdpTupleStore* S, int f, int l, int
         const int m = ft.A[k];
         if (m < 0 || gef_conn[m].level < 0 || gef_conn[m].level > x) continue;
         EvalCost R{};
-        const float v = best_action_evaluation(m, x, &R, &B, 0.0f);
+        float v;
+        if (RvR.heuristic < 4) {
+          v = fast_insertion_action_cost(m, x, al);
+          R.weight = v;
+          R.act_cost = get_action_cost(m, x, nullptr);
+          R.act_time = get_action_time(m, x);
+        } else {
+          v = best_action_evaluation(m, x, &R, &B, 0.0f);
+        }
         result = 1;
         if (v < B.weight || (v == B.weight && weight_cost(&R) < weight_cost(&B))) {
           B.weight = R.weight;
