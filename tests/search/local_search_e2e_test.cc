@@ -1,0 +1,159 @@
+// The planner's local search end to end: plans found without the best-first
+// fallback and accepted by the plan checker, the "-n" mode, the step and time
+// limits, and reproducibility under one seed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+constexpr const char* kTolerance = "0.0002";
+
+TavRun run_plancheck(const std::string& dir, const std::string& plan) {
+  return run_captured([&] {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> args = {"plancheck", "-t", kTolerance, "domain.pddl", "problem.pddl", plan};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(PLANCHECK_BINARY, argv.data());
+    _exit(127);
+  });
+}
+
+void expect_valid(const std::string& dir, const std::string& plan) {
+  ASSERT_TRUE(file_exists(dir + "/" + plan)) << plan;
+  TavRun c = run_plancheck(dir, plan);
+  EXPECT_EQ(c.status, 0) << plan << ":\n" << c.out << c.err << read_file(dir + "/" + plan);
+}
+
+struct Example {
+  TempDir dir;
+  explicit Example(const std::string& name) {
+    dir.copy_in(source_dir() + "/examples/" + name + "/domain.pddl", "domain.pddl");
+    dir.copy_in(source_dir() + "/examples/" + name + "/problem.pddl", "problem.pddl");
+  }
+  TavRun run(std::vector<std::string> options) const {
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
+    args.insert(args.end(), options.begin(), options.end());
+    return run_tav(args, dir.path);
+  }
+};
+
+// Number after `key` in the output, -1 when absent.
+double figure(const std::string& out, const std::string& key, size_t from = 0) {
+  const size_t at = out.find(key, from);
+  if (at == std::string::npos) return -1;
+  return std::stod(out.substr(at + key.size()));
+}
+
+TEST(LocalSearchRun, SolvesWithoutTheFallbackAndReportsThePlan) {
+  for (const char* name : {"strips", "durative"}) {
+    SCOPED_TRACE(name);
+    Example ex(name);
+    TavRun r = ex.run({"-speed", "-seed", "11"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Switching to Best-first Search"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nSolution found:\nTotal time:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n\nPlan computed:"), std::string::npos) << r.out;
+    EXPECT_GT(figure(r.out, "Total Num Flips:  "), 0) << r.out;
+    const bool temporal = std::string(name) == "durative";
+    expect_valid(ex.dir.path, temporal ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL");
+  }
+}
+
+// Every plan of the "-n" mode is numbered, valid and strictly better than
+// the one before it.
+TEST(LocalSearchRun, NumberedPlansEachStrictlyBetter) {
+  Example ex("strips");
+  TavRun r = ex.run({"-n", "2", "-seed", "5", "-cputime_localsearch", "5", "-nobestfirst"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  double previous = 1e30;
+  size_t from = 0;
+  int plans = 0;
+  for (int k = 1; k <= 2; k++) {
+    const size_t at = r.out.find("\nSolution number: " + std::to_string(k), from);
+    if (at == std::string::npos) break;
+    const double q = figure(r.out, "Plan quality:    ", at);
+    EXPECT_LT(q, previous) << r.out;
+    previous = q;
+    from = at + 1;
+    plans++;
+    expect_valid(ex.dir.path, "plan_problem.pddl_" + std::to_string(k) + ".SOL");
+  }
+  EXPECT_GE(plans, 1) << r.out;
+}
+
+TEST(LocalSearchRun, StepAndTimeLimitsEndTheRunWithStatusZero) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;
+  } cases[] = {
+      {{"-max_num_flips", "3"}, "\n\nMax num flips reached. Stop execution."},
+      {{"-cputime", "1"}, "\n\nMax time exceeded.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    // Three plans are asked for a problem that has fewer strictly better
+    // ones: only a limit ends the run.
+    Example ex("strips");
+    std::vector<std::string> options = {"-n", "3", "-seed", "2"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    TavRun r = ex.run(options);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+}
+
+std::string without_times(const std::string& plan) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < plan.size()) {
+    size_t end = plan.find('\n', pos);
+    if (end == std::string::npos) end = plan.size();
+    const std::string line = plan.substr(pos, end - pos);
+    if (line.find("Time") == std::string::npos && line.find("time") == std::string::npos) out += line + "\n";
+    pos = end + 1;
+  }
+  return out;
+}
+
+// Two runs with one seed give identical plan files and step counts, on a
+// STRIPS, a numeric and a durative corpus pair (skipped without the corpus).
+TEST(LocalSearchRun, OneSeedSamePlansAndSteps) {
+  const std::vector<BenchPair> pairs = benchmark_pairs();
+  if (pairs.empty()) GTEST_SKIP() << "benchmarks absent";
+  int tried = 0;
+  for (const char* family :
+       {"zenotravel-strips-automatic", "zenotravel-numeric-automatic", "satellite-time-simple-automatic"}) {
+    for (const BenchPair& p : pairs) {
+      if (p.family != family) continue;
+      SCOPED_TRACE(p.problem);
+      std::string files[2], flips[2];
+      for (int run = 0; run < 2; run++) {
+        TempDir dir;
+        dir.copy_in(benchmarks_dir() + "/" + p.domain, "domain.pddl");
+        dir.copy_in(benchmarks_dir() + "/" + p.problem, "problem.pddl");
+        TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1", "-seed", "17", "-cputime", "20"},
+                           dir.path);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const size_t at = r.out.find("Total Num Flips: ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        flips[run] = r.out.substr(at, r.out.find('\n', at) - at);
+        files[run] = read_file(dir.path + "/plan_problem.pddl_1.SOL");
+        expect_valid(dir.path, "plan_problem.pddl_1.SOL");
+      }
+      EXPECT_EQ(flips[0], flips[1]);
+      EXPECT_EQ(without_times(files[0]), without_times(files[1]));
+      tried++;
+      break;
+    }
+  }
+  EXPECT_EQ(tried, 3);
+}
+
+}  // namespace
