@@ -9,13 +9,20 @@
 # TSV file, one line per problem and one per family.
 #
 # usage: bench/corpus.sh [-t SECONDS] [-j JOBS] [-b BUILD] [-o OUT.tsv]
-#                        [-m MEMORY_MB] [-x "PLANNER OPTIONS"] [FAMILY_FILTER]
+#                        [-m MEMORY_MB] [-x "PLANNER OPTIONS"] [-n K] [FAMILY_FILTER]
 #   -t  CPU seconds per problem (default 60)
 #   -j  problems run at the same time (default: number of cores)
 #   -b  build folder holding tav and plancheck (default build)
 #   -o  TSV file (default bench/corpus-results.tsv)
 #   -m  address-space limit per run in MB (default 4096)
 #   -x  planner options (default "-speed")
+#   -n  improvement mode: the planner runs with "-n K" (after the -x options,
+#       which then default to none) and every problem also reports how many
+#       numbered plans it wrote, the value of the first and of the last valid
+#       one (the checker's metric value; the plan length without a metric)
+#       and whether each plan is strictly better than the one before
+#       (lower, or higher for a maximised metric); per family the first and
+#       last values are printed as first>last.
 #   FAMILY_FILTER  extended regular expression on the family names
 # Environment: TAV_BENCHMARKS names the corpus (default ../shared/benchmarks
 # beside the source tree).
@@ -28,18 +35,29 @@ build="$here/build"
 tsv="$here/bench/corpus-results.tsv"
 memory=4096
 options="-speed"
-while getopts "t:j:b:o:m:x:" opt; do
+# Below the planner's separation of dependent happenings (0.00025 s), which
+# the four decimals of the plan file can shrink by 0.0001.
+tolerance=0.0002
+improve=""
+options_given=""
+while getopts "t:j:b:o:m:x:n:" opt; do
   case $opt in
     t) limit=$OPTARG ;;
     j) jobs=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
     o) tsv=$OPTARG ;;
     m) memory=$OPTARG ;;
-    x) options=$OPTARG ;;
+    x) options=$OPTARG; options_given=1 ;;
+    n) improve=$OPTARG ;;
     *) sed -n '9,20p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
+if [ -n "$improve" ]; then
+  case $improve in ''|*[!0-9]*|0) echo "corpus.sh: -n needs a positive count" >&2; exit 2 ;; esac
+  [ -n "$options_given" ] || options=""
+  options="$options -n $improve"
+fi
 filter=${1:-.}
 
 corpus=${TAV_BENCHMARKS:-$here/../shared/benchmarks}
@@ -88,6 +106,26 @@ run_one() {
       *) invalid=$((invalid + 1)); printf '%s\n' "$check" > "$dir/check-$(basename "$plan").txt" ;;
     esac
   done
+  # Improvement figures over the numbered plans, in number order.
+  local plans=0 first="-" last="-" improving="-"
+  if [ -n "$improve" ]; then
+    local maximize=0 prev="" k value
+    grep -qi "(:metric[[:space:]]*maximize" "$dir/problem.pddl" && maximize=1
+    improving=yes
+    for k in $(ls "$dir" | sed -n 's/^plan_problem\.pddl_\([0-9]*\)\.SOL$/\1/p' | sort -n); do
+      plans=$((plans + 1))
+      value=$(cd "$dir" && "$build/plancheck" -t "$tolerance" domain.pddl problem.pddl "plan_problem.pddl_$k.SOL" 2>/dev/null < /dev/null |
+        sed -n 's/^valid: length \([0-9]*\).*metric \([-0-9.e+]*\).*/\2/p; s/^valid: length \([0-9]*\),[^,]*$/\1/p' | head -n 1)
+      if [ -z "$value" ]; then improving=no; continue; fi
+      [ "$first" = "-" ] && first=$value
+      if [ -n "$prev" ] && ! awk -v a="$prev" -v b="$value" -v m="$maximize" 'BEGIN { exit !(m ? b > a : b < a) }'; then
+        improving=no
+      fi
+      prev=$value
+      last=$value
+    done
+    [ "$plans" -gt 0 ] || improving="-"
+  fi
   local status reason="-"
   if [ $((valid + invalid)) -gt 0 ]; then
     status=solved
@@ -106,11 +144,11 @@ run_one() {
       reason=refused
     fi
   fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$family" "$(basename "$problem")" "$status" "$reason" "$cpu" \
-    "$valid" "$invalid" "$length"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$family" "$(basename "$problem")" "$status" "$reason" "$cpu" \
+    "$valid" "$invalid" "$length" "$plans" "$first" "$last" "$improving"
 }
 export -f run_one
-export work corpus build limit memory options
+export work corpus build limit memory options tolerance improve
 
 grep -E "^[^	]*(${filter})[^	]*	" "$corpus/instances.tsv" > "$work/pairs.tsv" || true
 [ -s "$work/pairs.tsv" ] || { echo "corpus.sh: no family matches '$filter'" >&2; exit 2; }
@@ -119,7 +157,7 @@ tr '\t' '\n' < "$work/pairs.tsv" | xargs -d '\n' -n 3 -P "$jobs" bash -c 'run_on
   | sort -t '	' -k1,1 -k2,2V > "$work/results.tsv"
 
 # Summary per family and in total.
-awk -F '\t' -v tsv="$tsv" -v limit="$limit" '
+awk -F '\t' -v tsv="$tsv" -v limit="$limit" -v improve="$improve" '
 function median(list,    n, a, i, j, t) {
   n = split(list, a, " ")
   if (n == 0) return "-"
@@ -133,7 +171,7 @@ function line(name, k) {
     unsolved[k], failed[k], ftime[k], fmem[k], fref[k], fcrash[k], median(times[k]), lengths[k] == "" ? "-" : lengths[k] >> tsv
 }
 BEGIN {
-  printf "problem\tfamily\tinstance\tstatus\treason\tcpu_s\tvalid_plans\tinvalid_plans\tlength\n" > tsv
+  printf "problem\tfamily\tinstance\tstatus\treason\tcpu_s\tvalid_plans\tinvalid_plans\tlength\tnumbered_plans\tfirst_value\tlast_value\tstrictly_better\n" > tsv
 }
 {
   print "problem\t" $0 >> tsv
@@ -147,6 +185,10 @@ BEGIN {
       if ($7 > 0) invalid[k]++; else valid[k]++
       if ($5 != "-") times[k] = times[k] " " $5
       if (i == 1 && $8 != "-") lengths[k] = lengths[k] (lengths[k] == "" ? "" : ",") $8
+    }
+    if (improve != "" && $9 > 0) {
+      if (i == 1) steps[k] = steps[k] (steps[k] == "" ? "" : " ") $10 ">" $11 "(" $9 ")"
+      if ($9 > 1) { withplans[k]++; if ($12 == "yes") better[k]++ }
     }
     if ($3 == "unsolved") unsolved[k]++
     if ($3 == "failed") {
@@ -166,5 +208,15 @@ END {
   for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (names[j] < names[i]) { t = names[i]; names[i] = names[j]; names[j] = t }
   for (i = 1; i <= m; i++) line(names[i], names[i])
   line("TOTAL", "TOTAL")
+  if (improve != "") {
+    printf "\nImprovement with -n %s: per family, first>last value (numbered plans) of each problem with plans;\n", improve
+    printf "strictly better: problems of 2 or more plans whose every plan beats the one before.\n"
+    for (i = 1; i <= m; i++) {
+      k = names[i]
+      printf "%-40s strictly better %d/%d  %s\n", k, better[k], withplans[k], steps[k] == "" ? "-" : steps[k]
+      printf "improvement\t%s\t%d\t%d\t%s\n", k, better[k], withplans[k], steps[k] == "" ? "-" : steps[k] >> tsv
+    }
+    printf "%-40s strictly better %d/%d\n", "TOTAL", better["TOTAL"], withplans["TOTAL"]
+  }
 }' "$work/results.tsv"
 echo "TSV: $tsv"

@@ -201,6 +201,10 @@ int main(int argc, char** argv) {
       print_state_facts(&end_state);
     }
   }
+  // "-quality": a plan still kept in memory (the search ended on its
+  // solution count or ran out of repeats before the deadline) is written
+  // now, with the search time of the latest solution.
+  store_held_quality_plan(DeltaTime(search_start, search_end));
   printf("\n\n");
   tav_exit(0);
 }

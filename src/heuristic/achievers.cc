@@ -35,8 +35,12 @@ bool is_removal_of(int a) {
   return Hvar.action != nullptr && Hvar.action->constraint_type == C_T_REMOVE_ACTION && Hvar.action->act_pos == a;
 }
 
+// The inconsistency under repair is of `kind` for `fact` (a comparison is
+// compared by its index, whatever the sign it is stored with).
 bool constr_is(int kind, int fact) {
-  return Hvar.constr != nullptr && Hvar.constr->kind == kind && Hvar.constr->fact == fact;
+  if (Hvar.constr == nullptr || Hvar.constr->kind != kind) return false;
+  const int stored = Hvar.constr->fact;
+  return kind == UNSUP_NUM_FACT ? (stored < 0 ? -stored : stored) == fact : stored == fact;
 }
 
 float time_f(int p, int l) {

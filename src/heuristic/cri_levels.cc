@@ -28,6 +28,34 @@ std::vector<uint32_t> s0_recompute, s0_update;
 std::vector<int32_t> private_counters;
 // Facts dropped from S as mutex with a forced fact.
 std::vector<int32_t> dropped;
+// Facts whose per-fact arrays a recomputation or an update wrote since the
+// arrays were last cleared, and the arrays and fixpoint they belong to.
+std::vector<int32_t> touched;
+const int32_t* touched_arrays = nullptr;
+int touched_generation = -1;
+
+// Every fact back to no achiever, cost, time and count 0: the facts written
+// since the last clear, or all of them when the fixpoint or an allocation
+// wrote the arrays meanwhile.
+void clear_fact_arrays() {
+  if (touched_arrays != Hvar.ri_best_act || touched_generation != RvR.dg_costs_computed) {
+    for (int f = 0; f < gnum_ft_conn; f++) {
+      Hvar.ri_best_act[f] = -1;
+      Hvar.ri_cost[f] = Hvar.ri_time[f] = Hvar.ri_totcost[f] = 0.0f;
+      Hvar.ri_num_actions[f] = 0;
+    }
+    touched_arrays = Hvar.ri_best_act;
+    touched_generation = RvR.dg_costs_computed;
+  } else {
+    for (int f : touched) {
+      if (f < 0 || f >= gnum_ft_conn) continue;
+      Hvar.ri_best_act[f] = -1;
+      Hvar.ri_cost[f] = Hvar.ri_time[f] = Hvar.ri_totcost[f] = 0.0f;
+      Hvar.ri_num_actions[f] = 0;
+    }
+  }
+  touched.clear();
+}
 
 uint32_t* S() { return Hvar.ri_state_bit_vect_facts; }
 
@@ -49,6 +77,7 @@ void drop_mutex_facts(int f) {
       bits &= bits - 1;
       Hvar.ri_num_actions[g] = INT_MAX;
       dropped.push_back(g);
+      touched.push_back(g);
     }
   }
 }
@@ -163,7 +192,7 @@ bool evaluate_action(int k, int l) {
 
 void verify_cri_until_level(int level) {
   if (RvR.cri_intermediate_levels != 1) return;
-  for (int l = 0; l < level && l <= MAX_PLAN_LENGTH; l++) {
+  for (int l = 0; l < level && l < RvR.curr_plan_length; l++) {
     GraphLevel* gl = vectlevel[l];
     if (gl == nullptr || gl->action.position < 0 || gl->dg_computed != 0) continue;
     cri_heuristic_for_action(gl->action.position, l);
@@ -193,11 +222,7 @@ void cri_heuristic_for_action(int a, int l) {
   Hvar.ri_num_list_actions = 0;
   Hvar.ri_num_actions_define_cost = 0;
   Hvar.ri_total_cost = 0.0f;
-  for (int f = 0; f < gnum_ft_conn; f++) {
-    Hvar.ri_best_act[f] = -1;
-    Hvar.ri_cost[f] = Hvar.ri_time[f] = Hvar.ri_totcost[f] = 0.0f;
-    Hvar.ri_num_actions[f] = 0;
-  }
+  clear_fact_arrays();
   dropped.clear();
 
   memcpy(S(), gl->fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
@@ -227,6 +252,7 @@ void cri_heuristic_for_action(int a, int l) {
   // level's records (as unreachable there).
   for (int f : dropped)
     if (!test_bit(Hvar.bit_vect_facts, (size_t)f)) set_bit(Hvar.bit_vect_facts, (size_t)f);
+  touched.insert(touched.end(), Hvar.list_facts, Hvar.list_facts + Hvar.num_list_facts);
   private_counters.clear();
 }
 

@@ -16,6 +16,7 @@
 #include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
+#include "grounding/names.h"
 #include "heuristic/achievers.h"
 #include "heuristic/action_lists.h"
 #include "heuristic/dg_inform.h"
@@ -46,6 +47,8 @@ bool over_budget() {
   if (RvR.eval_weight_time > 0.0f && Hvar.total_time < local_search.max_act_time) return false;
   return true;
 }
+
+bool traced(int threshold) { return RvR.verbose && RvR.info_search > threshold; }
 
 bool constr_kind(int kind) { return Hvar.constr != nullptr && Hvar.constr->kind == kind; }
 
@@ -249,7 +252,8 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
       c->act_cost = c->act_time = kMax;
       return kMax;
     };
-    if (f < 0 && constr_kind(UNSUP_NUM_FACT) && Hvar.constr->fact == -f) return stop();
+    if (f < 0 && constr_kind(UNSUP_NUM_FACT) && (Hvar.constr->fact < 0 ? Hvar.constr->fact : -Hvar.constr->fact) == f)
+      return stop();
     if (f >= 0) {
       int target = -1;
       if (RvR.stop_remove_act != 0 && Hvar.removed_act >= 0 && c->context != EVAL_CONTEXT_REMOVAL)
@@ -264,6 +268,10 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
   }
   if (l < 1) return 0.0f;
   if (al < l) l = l - 1;
+  if (traced(3)) {
+    char name[NAME_BUF_SIZE];
+    printf("\nFACT to Examine %d, level %d, name %s", f, l, f >= 0 ? print_ft_name_string(f, name) : "comparison");
+  }
 
   EvalCost B{};
   B.weight = B.act_cost = B.act_time = FLT_MAX;
@@ -341,6 +349,10 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
   }
   if (b < 0) {
     if (f < 0) return kMax;
+    if (traced(3)) {
+      char name[NAME_BUF_SIZE];
+      printf("\n STOP - no best action found for fact %s", print_ft_name_string(f, name));
+    }
     return unsupportable(c);
   }
 
@@ -364,10 +376,14 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
 
   const int ins = insert_action_inlist(b, f);
   if (ins == 0) {
+    if (traced(3)) printf("\n Best action already considered; break.");
     Hvar.weight_facts_define_cost += 1.0f;
     return 1.0f;
   }
-  if (ins < 0) return unsupportable(c);
+  if (ins < 0) {
+    if (traced(3)) printf("\n BEST action already considered; break.");
+    return unsupportable(c);
+  }
   if (b == Hvar.removed_act) Hvar.weight_facts_define_cost += 2.0f;
 
   if (local_search.continue_eval == 1) {
@@ -492,7 +508,15 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
   }
   if (f < 0 && Hvar.bit_vect_cvars != nullptr) set_bit(Hvar.bit_vect_cvars, (size_t)(-f));
 
+  if (traced(4)) {
+    char name[NAME_BUF_SIZE];
+    printf("\n\n ||| END DG_COST  Fact %d, level %d, best action %s\n  total %f act_cost %.2f act_time %.2f -- "
+           "Hvar.weight_facts_define_cost %.2f",
+           f, l, print_op_name_string(b, name), (double)result, (double)c->act_cost, (double)c->act_time,
+           (double)Hvar.weight_facts_define_cost);
+  }
   if (over_budget()) {
+    if (traced(3)) printf("\n Stop compute_dg_cost ");
     local_search.continue_eval = 0;
     c->best_action = -1;
   }

@@ -18,6 +18,7 @@
 #include "graph/numeric.h"
 #include "graph/plan_change.h"
 #include "graph/propagation.h"
+#include "graph/restart.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
@@ -417,8 +418,8 @@ void restore_empty_action_graph(State* start, State* goal) {
   int fact_goals = 0;
   for (int i = 0; i < goal->num_facts; i++)
     if (goal->facts[i] >= 0) fact_goals++;
-  if (fact_goals > RESTART_MAX_GOALS)
-    tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )\n", RESTART_MAX_GOALS);
+  if (fact_goals > MAX_GOALS)
+    tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )\n", MAX_GOALS);
 
   RvR.curr_plan_length = g;
   hold_levels(g);

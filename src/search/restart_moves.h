@@ -29,9 +29,6 @@ void restore_empty_action_graph(State* start, State* goal);
 // the graph and drops the threats they leave.
 void load_quasi_sol();
 
-// Fact goals a restart graph holds at most.
-constexpr int RESTART_MAX_GOALS = 250;
-
 // Threshold of a roulette draw: random() % range. A range below 1 (a
 // summed weight below 1, a zero quality) has no room for a draw: the
 // threshold is then 0; the draw is still made, so the later draws do not

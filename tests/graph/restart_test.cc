@@ -4,18 +4,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/settings.h"
 #include "graph/graph_harness.h"
 #include "graph/graph_records.h"
+#include "graph/makespan.h"
 #include "graph/restart.h"
+#include "search/local_search.h"
 
 namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // "restart_init R": the graph of restart R from the problem's states;
 // prints the goal level and the unsupported goals.
 void restart_init(const GraphArgs& a) {
+  allocate_data_for_local_search();  // as the driver does before any search
   initialize(&ginitial_state, &ggoal_state, a.integer(1));
   printf("= length %d unsup %d mode %d\n", RvR.curr_plan_length, RvR.num_unsup_fact, RvR.restart_init_mode);
 }
@@ -26,8 +38,19 @@ void restart_stored(const GraphArgs& a) {
   RvR.stored_plan_length = a.integer(1);
 }
 
-const bool registered =
-    register_graph_command("restart_init", restart_init) && register_graph_command("restart_stored", restart_stored);
+// "compress_times": re-times the plan from a fresh ordering matrix and
+// prints the makespan and each plan action's level and end time.
+void compress_times(const GraphArgs&) {
+  const float makespan = compress_plan();
+  printf("= makespan %.4f", makespan);
+  for (int l = 0; l < RvR.curr_plan_length; l++)
+    if (vectlevel[l]->action.position >= 0) printf(" %d:%.4f", l, vectlevel[l]->action.time_f);
+  printf("\n");
+}
+
+const bool registered = register_graph_command("restart_init", restart_init) &&
+                        register_graph_command("restart_stored", restart_stored) &&
+                        register_graph_command("compress_times", compress_times);
 
 // Two rooms; the key is in hand from the start and never dropped, so its
 // goal is supported by the initial state along the whole graph.
@@ -84,6 +107,23 @@ TEST(RestartGraph, GoalCapacity) {
   GraphRun over = run_graph_script(domain, many_goals_problem(251), "restart_init 0\n");
   EXPECT_EQ(over.status, 1) << over.out << over.err;
   EXPECT_NE(over.out.find("\n\nrux-d: increase MAX_GOALS( preset value: 250 )"), std::string::npos) << over.out;
+}
+
+// Compression of a plan inserted one action per level (as the best-first
+// plan is): the two rovers' drives and samples do not depend on each other,
+// so both drives end at 5 and both samples at 7 whatever their levels.
+TEST(RestartGraph, CompressionRetimesFromTheOrderings) {
+  const std::string root = TAV_SOURCE_DIR "/examples/durative/";
+  GraphRun r = run_graph_script(read_text(root + "domain.pddl"), read_text(root + "problem.pddl"), R"(
+restart_init 0
+insert (drive r1 base crater) 0
+insert (sample r1 crater) 1
+insert (drive r2 base ridge) 2
+insert (sample r2 ridge) 3
+compress_times
+)");
+  ASSERT_EQ(r.status, 0) << r.out << r.prefix << r.err;
+  EXPECT_NE(r.out.find("= makespan 7.0000 0:5.0000 1:7.0000 2:5.0000 3:7.0000\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -146,6 +146,20 @@ TEST_F(RelaxedCost, CasesOfSupportingAFact) {
     EXPECT_EQ(d.best_action, -1);
   }
   {
+    SCOPED_TRACE("the comparison under repair is a stop fact that lets the evaluation go on");
+    new_evaluation(top);
+    RvR.penalize_inconsistence = 1;
+    int32_t level_number = top;
+    Inconsistence repair{-1, 3, &level_number, UNSUP_NUM_FACT, nullptr, nullptr};
+    Hvar.constr = &repair;
+    EvalCost c = fresh();
+    EXPECT_EQ(compute_relaxed_fact_cost(-3, top, &c, top, FLT_MAX), 1e7f);
+    EXPECT_EQ(c.act_cost, 1e7f);
+    EXPECT_EQ(local_search.continue_eval, 1);
+    Hvar.constr = nullptr;
+    RvR.penalize_inconsistence = 0;
+  }
+  {
     SCOPED_TRACE("a fact without any achiever: unsupportable, or a fixed price when unbounded");
     new_evaluation(top);
     EvalCost c = fresh();
@@ -321,6 +335,13 @@ TEST_F(RelaxedCost, LevelInformationIsRecomputedAndDroppedOnChange) {
   get_dg_fact_cost(3, 1, &d);
   EXPECT_EQ(d->num_actions, 2);
   EXPECT_EQ(d->best_act, 3);
+  // The next recomputation starts from clean arrays: a4 at level 1 reaches
+  // only its own add, nothing of the previous level's expansion is left.
+  EXPECT_EQ(Hvar.ri_best_act[2], 1);
+  cri_heuristic_for_action(4, 1);
+  EXPECT_EQ(Hvar.ri_best_act[2], -1);
+  EXPECT_EQ(Hvar.ri_num_actions[3], 0);
+  EXPECT_EQ(Hvar.ri_cost[2], 0.0f);
   // Removing the action drops the level's information: back to level -1.
   remove_action_from_vectlevel(0, 0, 0);
   EXPECT_EQ(vectlevel[0]->dg_computed, 0);

@@ -139,6 +139,14 @@ TEST(RelaxedHarness, ExamplesUnderRandomMoves) {
     }
 }
 
+TEST(RelaxedHarness, TracesOfTheCostingPrint) {
+  GraphRun r = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), "init\nrandom 5 10\nrelaxed\n",
+                                {"-info_search", "5"});
+  EXPECT_EQ(r.status, 0) << r.out.substr(0, 3000) << r.err.substr(0, 2000);
+  EXPECT_NE(r.out.find("FACT to Examine"), std::string::npos);
+  EXPECT_NE(r.out.find("END DG_COST"), std::string::npos);
+}
+
 TEST(RelaxedHarness, CorpusFamiliesUnderRandomMoves) {
   const std::string root = benchmarks_dir();
   if (root.empty()) GTEST_SKIP() << "no corpus";

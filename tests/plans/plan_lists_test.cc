@@ -157,6 +157,35 @@ TEST_F(PlanLists, RestoringCopies) {
   EXPECT_EQ(entries(copy), entries(RvR.plan_actions));
 }
 
+// The numeric compression of the local search, solution after solution:
+// the driver's list and RvR.plan_actions share the first solution's nodes,
+// later solutions go through the temporary list and are restored into
+// RvR.plan_actions. No list may keep nodes another one frees (run under
+// the address sanitizer, a dangling handle fails here).
+TEST_F(PlanLists, CompressionPathLeavesNoSharedNodes) {
+  actions({{1, 1}, {2, 1}, {3, 1}});
+  level(0, 0, 1.0f);
+  level(1, 1, 3.0f);
+  level(2, 2, 6.0f);
+  save_curr_plan(2, &subplan_actions);  // first solution into the driver's list
+  ASSERT_EQ(RvR.plan_actions, subplan_actions);
+  for (int round = 0; round < 3; round++) {
+    save_temp_plan(2 - round % 2, &RvR.temp_plan_actions);
+    restore_temp_plan(RvR.temp_plan_actions, &RvR.plan_actions);
+    // The freed nodes were the driver's too: its handle is cleared, not
+    // left dangling.
+    EXPECT_EQ(subplan_actions, nullptr);
+    EXPECT_NE(RvR.plan_actions, RvR.temp_plan_actions);
+    const auto restored = entries(RvR.plan_actions);
+    save_temp_plan(0, &RvR.temp_plan_actions);  // the next candidate
+    EXPECT_EQ(entries(RvR.plan_actions), restored) << "round " << round;
+    // A later solution saved without compression into the driver's list.
+    save_curr_plan(round, &subplan_actions);
+    EXPECT_EQ(entries(subplan_actions).size(), (size_t)round + 1);
+    EXPECT_EQ(entries(RvR.temp_plan_actions), (std::vector<Entry>{{0, 0, 1}}));
+  }
+}
+
 TEST_F(PlanLists, QualityModeListShiftsStartsByRank) {
   // Action 1's duration is an expression that evaluates to 0: left out;
   // action 2 has the constant duration 0: kept.

@@ -15,6 +15,8 @@
 #include "graph/graph_records.h"
 #include "graph/plan_change.h"
 #include "graph/plan_world.h"
+#include "grounding/connectivity.h"
+#include "plans/plan_lists.h"
 #include "search/restart_moves.h"
 #include "support/expect_fatal.h"
 
@@ -177,6 +179,64 @@ TEST(RestartMoves, CostRouletteEndsWhenNoLevelReachesTheThreshold) {
   srandom(5);
   restart_MetricMinimizeCost();
   RvR.num_plan_actions -= 46;  // the removals counted down from 50
+  EXPECT_EQ(plan_world::check(), "");
+}
+
+// The graph emptied to the stored plan's length holds the goals as needs
+// and the initial facts; the stored quasi-solution goes back in level by
+// level, skipping actions not reachable yet at their counter.
+TEST(RestartMoves, EmptyGraphAndStoredQuasiSolution) {
+  build_chain();
+  PlanAction* stored = nullptr;
+  save_curr_plan(3, &stored);
+  RvR.stored_plan_length = 5;
+  int32_t init[] = {INIT};
+  int32_t goals[] = {G3, G4};
+  State start{init, 1, nullptr};
+  State goal{goals, 2, nullptr};
+  restore_empty_action_graph(&start, &goal);
+  EXPECT_EQ(RvR.curr_plan_length, 5);
+  EXPECT_EQ(RvR.num_vectlevel, 6);
+  EXPECT_EQ(plan_world::plan(), Plan{});
+  EXPECT_EQ(RvR.num_unsup_fact, 2);
+  EXPECT_FLOAT_EQ(gft_conn[G3].goal_weight, 1.0f);
+  EXPECT_EQ(plan_world::check(), "");
+
+  load_quasi_sol();
+  EXPECT_EQ(plan_world::plan(), kChainPlan);
+  EXPECT_EQ(RvR.num_unsup_fact + RvR.num_treated_c_l, 0);
+  EXPECT_EQ(plan_world::check(), "");
+
+  // Stored out of order: c2 first (not reachable at counter 0) is left out,
+  // c0 and c1 follow at counters 1 and 2.
+  PlanAction* odd = nullptr;
+  store_temporal_action_vect(&odd, C2, -1, 0.0f, 1.0f);
+  store_temporal_action_vect(&odd, C0, -1, 1.0f, 1.0f);
+  store_temporal_action_vect(&odd, C1, -1, 2.0f, 1.0f);
+  RvR.plan_actions = odd;
+  RvR.stored_plan_length = 4;
+  restore_empty_action_graph(&start, &goal);
+  EXPECT_EQ(RvR.num_vectlevel, 5);
+  load_quasi_sol();
+  EXPECT_EQ(plan_world::plan(), (Plan{{1, C0}, {2, C1}}));
+  EXPECT_EQ(plan_world::check(), "");
+}
+
+TEST(RestartMoves, EmptyGraphHoldsUpTo250FactGoals) {
+  World w;
+  w.num_facts = 251;
+  for (int g = 0; g < 250; g++) w.goals.push_back(g);
+  w.fact_levels.assign(251, 0);
+  w.initial = {250};
+  w.length = 2;
+  plan_world::build(w);
+  std::vector<int32_t> goals(w.goals.begin(), w.goals.end());
+  int32_t init[] = {250};
+  State start{init, 1, nullptr};
+  State goal{goals.data(), 250, nullptr};
+  RvR.stored_plan_length = 2;
+  restore_empty_action_graph(&start, &goal);
+  EXPECT_EQ(RvR.num_unsup_fact, 250);
   EXPECT_EQ(plan_world::check(), "");
 }
 

@@ -1,0 +1,208 @@
+// Choice of the numeric and timed inconsistency to repair, on hand-made
+// inconsistency lists; the move of an action to a later window of a timed
+// fact and its critical path, on a hand-made window table.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+#include "base/bits.h"
+#include "base/settings.h"
+#include "graph/graph_records.h"
+#include "graph/levels.h"
+#include "graph/ordering.h"
+#include "graph/time.h"
+#include "graph/timed_windows.h"
+#include "grounding/connectivity.h"
+#include "grounding/numeric.h"
+#include "grounding/records.h"
+#include "grounding/timed.h"
+#include "model/mutex.h"
+#include "search/repair_choice.h"
+
+namespace {
+
+// Lists `levels` as numeric (or timed) inconsistencies.
+struct Entries {
+  std::vector<int32_t> levels;
+  std::vector<Inconsistence> recs;
+  Entries(std::vector<int32_t> ls, bool timed) : levels(std::move(ls)), recs(levels.size()) {
+    for (size_t i = 0; i < levels.size(); i++) {
+      recs[i].level = &levels[i];
+      recs[i].fact = 0;
+      (timed ? unsup_tmd_facts : unsup_num_fact)[i] = &recs[i];
+    }
+    (timed ? RvR.num_unsup_tmd_facts : RvR.num_unsup_num_fact) = (int)levels.size();
+  }
+};
+
+std::set<int> choices(int (*choose)(), int draws = 64) {
+  std::set<int> seen;
+  for (int i = 0; i < draws; i++) seen.insert(choose());
+  return seen;
+}
+
+TEST(RepairChoice, NumericEntryByLevel) {
+  RvR = {};
+  srandom(7);
+  struct Case {
+    int strategy;
+    std::vector<int32_t> levels;
+    std::set<int> expected;
+  };
+  const Case cases[] = {
+      {3, {2, 7, 7}, {2}},  // highest level, highest index among equals
+      {5, {2, 7, 7}, {2}},
+      {3, {0, 0}, {0}},     // all at level 0: the first entry
+      {0, {4, 2}, {1}},     // lowest level
+      {0, {4, 4}, {0, 1}},  // equal levels: either
+  };
+  for (const Case& c : cases) {
+    RvR.i_choice = c.strategy;
+    Entries e(c.levels, false);
+    EXPECT_EQ(choices(choose_min_cost_unsup_num_fact), c.expected) << "strategy " << c.strategy;
+    EXPECT_EQ(RvR.num_fact_chosen, 1);
+  }
+}
+
+TEST(RepairChoice, TimedEntryByLevelAndEmptyList) {
+  RvR = {};
+  srandom(11);
+  RvR.i_choice = 3;
+  {
+    Entries e({3, 9, 9, 1}, true);
+    EXPECT_EQ(choices(choose_min_cost_unsup_tmd_fact), std::set<int>{2});
+  }
+  RvR.i_choice = 2;
+  {
+    Entries e({3, 1, 4}, true);
+    EXPECT_EQ(choices(choose_min_cost_unsup_tmd_fact), std::set<int>{1});
+  }
+  // An empty list gives no entry (and draws nothing modulo 0).
+  RvR.num_unsup_tmd_facts = 0;
+  EXPECT_EQ(choose_min_cost_unsup_tmd_fact(), -1);
+}
+
+constexpr int kFacts = 3;
+constexpr int kTimed = 2;  // windows [0, 3], [5, 10]
+
+class TimedShift : public testing::Test {
+ protected:
+  void SetUp() override {
+    RvR = {};
+    gcmd_line = {};
+    initialize_preset_values();
+    RvR.verbose = 0;
+    RvR.durative_actions = 1;
+    RvR.temporal_problem = 1;
+    RvR.timed_facts = 1;
+    RvR.mutex_mode = 0;
+    reset_symbol_tables();
+    add_internal_functions();
+    allocate_after_parser();
+    gnum_comp_var = 0;
+    gnum_block_compvar = 1;
+    gnum_ft_conn = RvR.num_ft_conn = kFacts;
+    gnum_ft_block = (int)bit_words(kFacts);
+    gft_conn = static_cast<FtConn*>(calloc(kFacts, sizeof(FtConn)));
+    for (int f = 0; f < kFacts; f++) {
+      gft_conn[f].position = f;
+      gft_conn[f].fact_type = f == kTimed ? FT_TIMED : FT_ORDINARY;
+    }
+    gnum_ef_conn = 0;
+    gef_conn = static_cast<EfConn*>(calloc(8, sizeof(EfConn)));
+    EF_EF_mutex = alloc_tri_matrix(8);
+    for (int f = 0; f < kFacts; f++) gft_conn[f].ft_mutex = alloc_vect((size_t)gnum_ft_block);
+    RvR.bit_vect_timed_prec_actions = alloc_vect(1);
+    gnum_timed_facts = 1;
+    ginterval_idx = static_cast<int32_t*>(calloc(kFacts, sizeof(int32_t)));
+    for (int f = 0; f < kFacts; f++) ginterval_idx[f] = f == kTimed ? 0 : -1;
+    gtimed_fct_vect = static_cast<TimedInterval**>(calloc(1, sizeof(TimedInterval*)));
+    gtimed_fct_vect[0] = static_cast<TimedInterval*>(calloc(2, sizeof(TimedInterval)));
+    const float bounds[2][2] = {{0, 3}, {5, 10}};
+    for (int w = 0; w < 2; w++) {
+      gtimed_fct_vect[0][w].fact = kTimed;
+      gtimed_fct_vect[0][w].start = bounds[w][0];
+      gtimed_fct_vect[0][w].end = bounds[w][1];
+      gtimed_fct_vect[0][w].slack = FLT_MAX;
+    }
+    gnum_tmd_interval = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    gnum_tmd_interval[0] = 2;
+    gnum_tmd_interval_block = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    gnum_tmd_interval_block[0] = 1;
+    gtimed_fct_bitarray = static_cast<uint32_t**>(calloc(1, sizeof(uint32_t*)));
+    gtimed_fct_bitarray[0] = alloc_vect(1);
+    temp_PC_int = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    reset_constraint_matrix();
+    reset_propagation_vect();
+  }
+
+  int action(float duration, std::vector<int32_t> at_start) {
+    const int a = gnum_ef_conn++;
+    EfConn& e = gef_conn[a];
+    e.position = a;
+    e.split_mark = SPLIT_MARK_NONE;
+    e.duration = duration;
+    e.PC = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    e.A = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    e.D = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    auto* tp = static_cast<TimedPreconds*>(calloc(1, sizeof(TimedPreconds)));
+    tp->PC_start = static_cast<int32_t*>(calloc(at_start.size() + 1, sizeof(int32_t)));
+    for (size_t i = 0; i < at_start.size(); i++) tp->PC_start[i] = at_start[i];
+    tp->num_PC_start = (int)at_start.size();
+    tp->PC_overall = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    tp->PC_end = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
+    e.timed_preconds = tp;
+    set_bit(RvR.bit_vect_timed_prec_actions, (size_t)a);
+    return a;
+  }
+};
+
+// Two actions; the second needs the timed fact and sits in its first
+// window: its wanted start is that of the second window. In the last
+// window it gets no move, and its critical path is both actions with their
+// accumulated durations.
+TEST_F(TimedShift, LaterWindowThenCriticalPath) {
+  const int a = action(2, {});
+  const int b = action(1, {kTimed});
+  create_first_levels(3);
+  RvR.curr_plan_length = 2;
+  ActionNode* na = &vectlevel[0]->action;
+  na->position = a;
+  na->w_is_used = 1;
+  na->time_f = 2;
+  ActionNode* nb = &vectlevel[1]->action;
+  nb->position = b;
+  nb->w_is_used = 1;
+  ASSERT_EQ(find_temporal_interval(nb, nullptr, 2), 2.0f);
+  nb->time_f = 3;
+  nb->action_f = na;
+  ASSERT_EQ(nb->PC_interval[0], 0);
+
+  FactNode* fact = &vectlevel[1]->fact[kTimed];
+  float shift = -1;
+  int levels[8];
+  ASSERT_GE(timed_shift_and_critical_path(fact, &shift, levels, 8), 1);
+  EXPECT_EQ(shift, 5.0f) << "start of the next window";
+  EXPECT_EQ(levels[0], 1);
+
+  // Now in the last window: no move in time, the path only (the action
+  // first, then its critical predecessors).
+  nb->PC_interval[0] = 1;
+  nb->action_f = na;
+  shift = -1;
+  ASSERT_EQ(timed_shift_and_critical_path(fact, &shift, levels, 8), 2);
+  EXPECT_EQ(shift, -1.0f);
+  EXPECT_EQ(levels[0], 1);
+  EXPECT_EQ(levels[1], 0);
+  EXPECT_EQ(slack_vect[1], 1.0f);
+  EXPECT_EQ(slack_vect[0], 3.0f);
+  EXPECT_EQ(timed_shift_and_critical_path(fact, &shift, levels, 1), 1) << "the path stops at the capacity";
+  // A level above the plan has nothing to repair.
+  RvR.curr_plan_length = 0;
+  EXPECT_EQ(timed_shift_and_critical_path(fact, &shift, levels, 8), 0);
+}
+
+}  // namespace
