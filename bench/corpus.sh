@@ -129,6 +129,8 @@ run_one() {
   local status reason="-"
   if [ $((valid + invalid)) -gt 0 ]; then
     status=solved
+    # Which search found the plan: the reason column of a solved problem.
+    if grep -q "Switching to Best-first Search" "$dir/out.txt"; then reason=bfs; else reason=ls; fi
   elif [ $rc -eq 0 ]; then
     status=unsolved
     [ $nosol -eq 1 ] && reason=nosolution

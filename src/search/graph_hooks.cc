@@ -8,14 +8,26 @@
 #include "grounding/connectivity.h"
 #include "base/bits.h"
 #include "model/queries.h"
+#include "base/settings.h"
+#include "search/move_choice.h"
 
-// The real one raises lambda_me of the action (clamped to its range) and
-// marks it as raised in this step (lambda_flags 0 -> 2, 1 -> 3). The
-// multipliers only weigh the evaluation of moves, which does not exist yet.
-float update_mutex(int a) { return gef_conn[a].lambda_me; }
+// Raises lambda_me of the action and marks it as raised in this step
+// (lambda_flags 0 -> 2, 1 -> 3).
+float update_mutex(int a) {
+  EfConn& ef = gef_conn[a];
+  ef.lambda_me = check_value(ef.lambda_me + RvR.lm_incrprec);
+  if (ef.lambda_flags == 0) ef.lambda_flags = 2;
+  else if (ef.lambda_flags == 1) ef.lambda_flags = 3;
+  return ef.lambda_me;
+}
 
-// The real one raises lm_me_vect[a] of the level and sets its lm_updated.
-void update_mutex_multilevel(int, int) {}
+void update_mutex_multilevel(int level, int a) {
+  GraphLevel* lv = vectlevel[level];
+  if (lv == nullptr || lv->lm_me_vect == nullptr) return;
+  lv->lm_me_vect[a] = check_value(lv->lm_me_vect[a] + RvR.lm_incrprec);
+  if (lv->lm_updated == 0) lv->lm_updated = 2;
+  else if (lv->lm_updated == 1) lv->lm_updated = 3;
+}
 
 int action_eff_cost(ActionNode* act) {
   if (act->w_is_used == 0)
@@ -37,8 +49,3 @@ int action_eff_cost(ActionNode* act) {
     }
   return count;
 }
-
-// The real one fills the local search's neighbourhood with the moves that
-// repair the threat. Until the local search exists no move is offered, so a
-// restart drops the threats of a stored plan.
-int define_neighborhood_for_threats(NoopNode*, int) { return 0; }

@@ -17,10 +17,6 @@ bool trace_above(int n) { return RvR.verbose && RvR.info_search > n; }
 
 }  // namespace
 
-// The search loop is not built yet: it ends at once without a plan, so the
-// driver goes on with best-first search.
-int LocalSearch(State*, State*, PlanAction**) { return 0; }
-
 int is_plan_better() {
   RvR.store_this_plan = 1;
   if (RvR.temporal_problem) get_total_time_plan();

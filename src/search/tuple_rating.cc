@@ -81,13 +81,19 @@ GdpTuple* choose_best_facts_set(GdpTupleStore* S, int* size, int l, int lt, floa
       float cost = 0.0f;
       for (int i = 0; i < s; i++) {
         if (fact_is_supported(t->facts[i], l)) continue;
+        // Nothing lies below level 0: a fact false there cannot be reached
+        // (the relaxed costing answers 0 for it).
+        if (l < 1) {
+          cost = FLT_MAX;
+          break;
+        }
         EvalCost R{};
         R.parent_action = -1;
         compute_relaxed_fact_cost(t->facts[i], l, &R, l, FLT_MAX);
         cost = (float)Hvar.num_actions_define_cost + Hvar.weight_facts_define_cost;
         if (cost > *bc) break;
       }
-      if (take_tuple(t, cost, bc, bd)) {
+      if (cost < FLT_MAX && take_tuple(t, cost, bc, bd)) {
         best = t;
         *size = s;
         local_search.max_act_incons = cost;
@@ -113,6 +119,11 @@ GdpTuple* choose_best_facts_set_fast(GdpTupleStore* S, int* size, int l, int lt,
       for (int i = 0; i < s; i++) {
         const int f = t->facts[i];
         if (fact_is_supported(f, l)) continue;
+        if (l < 1) {
+          cost = FLT_MAX;
+          depth = 0;
+          break;
+        }
         cost = (float)compute_relaxed_plan_for_inconsistence(f, f, l, l, depth);
         depth = 1;
       }
@@ -128,7 +139,7 @@ GdpTuple* choose_best_facts_set_fast(GdpTupleStore* S, int* size, int l, int lt,
                     : (float)count_mutex_facts(a, Hvar.needed_bit_vect_facts, Hvar.supp_preconds_bit_vect,
                                                Hvar.true_bit_vect_facts);
       }
-      if (take_tuple(t, cost, bc, bd)) {
+      if (cost < FLT_MAX && take_tuple(t, cost, bc, bd)) {
         best = t;
         *size = s;
       }

@@ -142,9 +142,10 @@ void write_fixture(const TempDir& dir, const Fixture& f) {
   dir.write("problem.pddl", f.problem);
 }
 
-// Each fixture gets a plan by best-first search (the fallback of every run
-// while the local search delivers none) that the checker accepts, with the
-// summary on standard output and nothing on standard error.
+// Each fixture gets a plan that the checker accepts, with the summary on
+// standard output and nothing on standard error: by the local search, or by
+// best-first search for the timed literals (the local search leaves timed
+// problems to it).
 TEST(FirstPlans, FixturesGetValidPlans) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.name);
@@ -153,8 +154,11 @@ TEST(FirstPlans, FixturesGetValidPlans) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("\n\nSwitching to Best-first Search"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n\nSolution found: \nTotal time:"), std::string::npos) << r.out;
+    const bool timed = &f == &kFixtures[2];
+    EXPECT_EQ(r.out.find("\n\nSwitching to Best-first Search") != std::string::npos, timed) << r.out;
+    EXPECT_NE(r.out.find(timed ? "\n\nSolution found: \nTotal time:" : "\nSolution found:\nTotal time:"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("\n     Plan file:       plan_problem.pddl_1.SOL"), std::string::npos) << r.out;
     // The temporal writer numbers no file in this mode, the STRIPS writer does.
     const bool temporal = &f == &kFixtures[2];
@@ -187,7 +191,7 @@ TEST(FirstPlans, PlanFileNamesFollowTheMode) {
       {0, {"-n", "1"}, {"plan_problem.pddl_1.SOL"}, {"plan_problem.pddl_2.SOL"}},
       {0, {"-quality"}, {"plan_problem.pddl_1.SOL"}, {"plan_problem.pddl_2.SOL"}},
       {0, {"-speed", "-out", "sol"}, {"sol.SOL", "sol"}, {"plan_problem.pddl_1.SOL"}},
-      {0, {"-n", "2", "-out", "sol"}, {"sol_1.SOL", "sol"}, {"sol_2.SOL", "plan_problem.pddl_1.SOL"}},
+      {0, {"-n", "2", "-out", "sol", "-cputime_localsearch", "1"}, {"sol_1.SOL", "sol"}, {"plan_problem.pddl_1.SOL"}},
       {0, {"-speed", "-noout"}, {}, {"plan_problem.pddl_1.SOL"}},
       {2, {"-speed"}, {"plan_problem.pddl.SOL"}, {"plan_problem.pddl_1.SOL"}},
       {2, {"-n", "1"}, {"plan_problem.pddl_1.SOL"}, {"plan_problem.pddl_2.SOL", "plan_problem.pddl.SOL"}},
@@ -210,8 +214,8 @@ TEST(FirstPlans, PlanFileNamesFollowTheMode) {
   }
 }
 
-// "-onlybestfirst" goes straight to best-first search; "-nobestfirst"
-// leaves the run without a plan while the local search finds none.
+// "-onlybestfirst" goes straight to best-first search; with "-nobestfirst"
+// the plan comes from the local search alone.
 TEST(FirstPlans, SearchModeOptions) {
   TempDir dir;
   write_fixture(dir, kFixtures[0]);
@@ -225,7 +229,7 @@ TEST(FirstPlans, SearchModeOptions) {
   TavRun no = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-nobestfirst"}, none.path);
   EXPECT_EQ(no.status, 0) << no.out << no.err;
   EXPECT_EQ(no.out.find("Switching to Best-first Search"), std::string::npos) << no.out;
-  EXPECT_FALSE(file_exists(none.path + "/plan_problem.pddl_1.SOL"));
+  expect_valid_plan(none.path, "plan_problem.pddl_1.SOL");
 }
 
 // A problem that passes the reachability analysis but has no plan: the
@@ -242,8 +246,8 @@ TEST(FirstPlans, UnsolvableProblemEndsWithoutPlanFile) {
   EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl.SOL"));
 }
 
-// A numeric goal that the best-first search cannot see through: the run
-// ends without reporting a plan that misses it.
+// A numeric goal that the best-first search cannot see through: the local
+// search reaches it; a plan reported must be valid.
 TEST(FirstPlans, NumericGoalIsNeverReportedUnmet) {
   TempDir dir;
   dir.write("domain.pddl", R"(
@@ -256,8 +260,9 @@ TEST(FirstPlans, NumericGoalIsNeverReportedUnmet) {
             "(define (problem count-1) (:domain count) (:init (ready) (= (x) 0)) (:goal (and (done) (>= (x) 3))))");
   TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  if (file_exists(dir.path + "/plan_problem.pddl_1.SOL")) expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
-  EXPECT_EQ(r.out.find("Solution found"), std::string::npos) << r.out;
+  const bool planned = file_exists(dir.path + "/plan_problem.pddl_1.SOL");
+  if (planned) expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+  EXPECT_EQ(r.out.find("Solution found") != std::string::npos, planned) << r.out;
 }
 
 // The same seed gives byte-identical plan files.

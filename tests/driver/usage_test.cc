@@ -109,7 +109,7 @@ TEST(StartUp, EchoAndModalityLine) {
     std::string line;
   } modes[] = {
       {{"-quality", "-v", "off"}, "\n\nModality: Quality Planner\n\n"},
-      {{"stray", "-n", "3"}, "\n\nModality: Incremental Planner\n\nNumber of actions"},
+      {{"stray", "-n", "1"}, "\n\nModality: Incremental Planner\n\nNumber of actions"},
   };
   for (auto& m : modes) {
     r = ex.run(m.args);

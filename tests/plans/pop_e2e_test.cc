@@ -12,7 +12,8 @@ TEST(PartialOrderPlanFile, WrittenByThePlanner) {
   const std::string src = source_dir() + "/examples/durative/";
   const std::string d = dir.copy_in(src + "domain.pddl", "d.pddl");
   const std::string p = dir.copy_in(src + "problem.pddl", "p.pddl");
-  TavRun r = run_tav({"-o", d, "-f", p, "-speed", "-pop"}, dir.path);
+  // One seed for both runs: the local search draws its moves from it.
+  TavRun r = run_tav({"-o", d, "-f", p, "-speed", "-pop", "-seed", "3"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   // Numbered also in "-speed" mode; no header; each sample after its drive.
   const std::string file = read_file(dir.path + "/plan_p.pddl_1.SOL");
@@ -28,7 +29,7 @@ TEST(PartialOrderPlanFile, WrittenByThePlanner) {
     EXPECT_EQ(line.substr(line.size() - 4), "[ES]") << line;
   }
   // With "-out" the file is copied under the numbered name.
-  TavRun out = run_tav({"-o", d, "-f", p, "-speed", "-pop", "-out", dir.path + "/sol"}, dir.path);
+  TavRun out = run_tav({"-o", d, "-f", p, "-speed", "-pop", "-seed", "3", "-out", dir.path + "/sol"}, dir.path);
   ASSERT_EQ(out.status, 0) << out.out << out.err;
   EXPECT_EQ(read_file(dir.path + "/sol_1.SOL"), file);
 }

@@ -80,7 +80,7 @@ const bool registered =
                              const GdpTuple* t = choose_best_facts_set_fast(&gdp_path, &size, l, l, &bc, &bd);
                              printf("= fast %s %.0f\n", t ? tuple_text(t, size).c_str() : "none", bc);
                              t = choose_best_tuple_and_level(&gdp_path, &size, l, &lo);
-                             printf("= rated %s %d\n", t ? "some" : "none", lo);
+                             printf("= rated %s %d\n", t ? tuple_text(t, size).c_str() : "none", lo);
                            }) &&
     register_graph_command("gdp_supp_full", [](const GraphArgs& a) {
       // Achievers of FACT appended to a list that has one free entry left.
@@ -145,7 +145,8 @@ start 3
 gdp_fill (d) 0
 gdp_act (d) 0
 gdp_supp_full (b) 0
-gdp_rated 0
+gdp_fill (d) 1
+gdp_rated 1
 gdp_fill (d) 0 1
 init
 insert (make-a) 0
@@ -158,9 +159,10 @@ gdp_best 1
             "= act 1 (MAKE-A) 0\n"
             // Two achievers of B, one free entry: the list stops when full.
             "= supp 5000 set\n"
+            "= tuples 2: {(a )} {(b ) (c )}\n"
             // One action supports A, two B and C.
             "= fast {(a )} 1\n"
-            "= rated some 0\n"
+            "= rated {(a )} 1\n"
             // Under tuple-cost pruning {B C} costs no more than twice {A}.
             "= tuples 2: {(a )} {(b ) (c )}\n"
             // A holds at level 1: that rule is complete at once, and the

@@ -1,0 +1,124 @@
+#include "plans/listings.h"
+
+#include <cstdio>
+
+#include "base/settings.h"
+#include "graph/action_cost.h"
+#include "graph/graph_records.h"
+#include "grounding/connectivity.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
+#include "plans/output.h"
+#include "plans/plan_lists.h"
+
+void print_solution_features(float search_time) {
+  if (RvR.modality == 3)
+    printf("\nSolution number: %d\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nDuration:        "
+           "%.3f\nPlan quality:    %.3f \nTotal Num Flips: %d",
+           RvR.num_solutions, gtotal_time, search_time, RvR.num_plan_actions, RvR.curr_plan_duration,
+           RvR.curr_plan_quality, RvR.total_num_try);
+  else if (RvR.modality == 1)
+    printf("\nSolution found:\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nDuration:        "
+           "%.3f\nPlan quality:    %.3f \nTotal Num Flips:  %d",
+           gtotal_time, search_time, RvR.num_plan_actions, RvR.curr_plan_duration, RvR.curr_plan_quality,
+           RvR.total_num_try);
+  if (RvR.input_plan_given == 1) {
+    printf("\nDistance from input plan: %d ", RvR.plan_distance);
+    if (RvR.input_plan_time_limit > 0)
+      printf("; Num Marked Actions: %d ; Num NOT Marked Actions: %d ; Remaining actions %d \n",
+             RvR.num_marked_actions, RvR.num_not_marked_actions,
+             RvR.num_plan_actions - RvR.num_marked_actions - RvR.num_not_marked_actions);
+  }
+  if (RvR.noout) return;
+  if (RvR.modality == 3) {
+    printf("\n     Plan file:");
+    if (RvR.out_given)
+      printf("       %s_%d_1.SOL", gcmd_line.out_file_name, RvR.num_solutions);
+    else
+      printf("       plan_%s_%d.SOL", gcmd_line.fct_file_name, RvR.num_solutions);
+  } else if (RvR.modality == 1) {
+    printf("\n     Plan file:");
+    if (RvR.out_given)
+      printf("       %s_1.SOL", gcmd_line.out_file_name);
+    else
+      printf("       %splan_%s_1.SOL", gpath_sol_file_name, gfct_file_name);
+  }
+}
+
+namespace {
+
+// The end part that belongs with the start part at level l, in the levels
+// above it; none when it is missing.
+const ActionNode* find_end_part_node(int l) {
+  const int end_part = gef_conn[gef_conn[vectlevel[l]->action.position].op].end_part;
+  for (int j = l + 1; j < RvR.curr_plan_length && j < MAX_PLAN_LENGTH; j++)
+    if (vectlevel[j] != nullptr && vectlevel[j]->action.position == end_part) return &vectlevel[j]->action;
+  return nullptr;
+}
+
+bool duration_is_variable(int a) {
+  const EfConn& e = gef_conn[a];
+  return e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 && e.dur_var < gnum_comp_var &&
+         gcomp_var[e.dur_var].op != FIX_NUMBER;
+}
+
+void print_metric_value() {
+  if (goptimization_exp < 0) return;
+  const float v = vectlevel[RvR.curr_plan_length]->numeric.values[gcomp_var[goptimization_exp].first_op];
+  printf("\n\nMETRIC_VALUE = %.2f", v);
+}
+
+}  // namespace
+
+void print_actions_in_plan() {
+  char name[NAME_BUF_SIZE];
+  printf("\n\nPlan computed:");
+  if (RvR.plan_actions == nullptr) {
+    printf("\n No action in solution.");
+  } else if (!RvR.actions_split) {
+    printf("\n   Time: (ACTION) [action Duration; action Cost]");
+    for (const PlanAction* p = RvR.plan_actions; p != nullptr; p = p->next) {
+      printf("\n %.4f: %s", p->start_time, print_op_name_string(p->act_pos, name));
+      printf(" [D:%.2f; C:%.2f]", p->duration, p->cost);
+    }
+  } else {
+    for (int l = 0; l < RvR.curr_plan_length && l < MAX_PLAN_LENGTH; l++) {
+      const GraphLevel* level = vectlevel[l];
+      if (level == nullptr || level->action.position < 0) continue;
+      const int mark = gef_conn[level->action.position].split_mark;
+      if (mark == SPLIT_MARK_END) continue;
+      const ActionNode* node = &level->action;
+      if (mark == SPLIT_MARK_START) {
+        node = find_end_part_node(l);
+        if (node == nullptr) {
+          printf("Error: end of splitted action %s [%d] not found.",
+                 print_op_name_string(level->action.position, name), level->action.position);
+          continue;
+        }
+      }
+      const int a = node->position;
+      const int at = *node->level;
+      const float duration = get_action_time(a, at);
+      if (duration_is_variable(a) && duration < 0.001f) continue;
+      printf("\n %.4f: %s", node->time_f - duration, print_op_name_string(a, name));
+      printf(" [D:%.4f; C:%.4f]", duration, get_action_cost(a, at, nullptr));
+    }
+  }
+  printf("\n\n");
+  print_metric_value();
+}
+
+void print_actions_in_temporal_plan() {
+  char name[NAME_BUF_SIZE];
+  printf("\n\nPlan computed:");
+  if (RvR.plan_actions != nullptr) {
+    printf("\n   Time: (ACTION) [action Duration; action Cost]");
+    for (const PlanAction* p = RvR.temporal_plan_actions; p != nullptr; p = p->next) {
+      printf("\n %.4f: %s", p->start_time, print_op_name_string(p->act_pos, name));
+      printf(" [D:%.4f; C:%.4f]", p->duration, p->cost);
+    }
+  } else {
+    printf("\n No action in solution.");
+  }
+  printf("\n\n");
+}

@@ -1,0 +1,254 @@
+// The outer loop of the local search: repeats of restarts of steps, the
+// growing step budget, the comparison of every finished plan with the best
+// one and the time and flip limits.
+#include <sys/times.h>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "base/state.h"
+#include "graph/graph_records.h"
+#include "graph/makespan.h"
+#include "graph/restart.h"
+#include "grounding/plans_callbacks.h"
+#include "plans/listings.h"
+#include "plans/output.h"
+#include "plans/plan_lists.h"
+#include "search/local_search.h"
+#include "search/restart_moves.h"
+#include "search/search_checks.h"
+#include "search/search_params.h"
+#include "search/search_step.h"
+
+namespace {
+
+bool progress() { return RvR.info_search == 0 && RvR.verbose; }
+
+int count_inconsistencies() {
+  return RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
+}
+
+float total_time_now() {
+  times(&glob_end_time);
+  gtotal_time = DeltaTime(glob_start_time, glob_end_time);
+  return gtotal_time;
+}
+
+// Deadline of the "-quality" mode from the search time of the first plan.
+float quality_deadline(float t) {
+  if (t <= 12) return 25 * t;
+  if (t <= 100) return t + 300;
+  if (t <= 1200) return t + 600;
+  return 1740;
+}
+
+}  // namespace
+
+bool check_cpu_time(float* search_time) {
+  const bool limits_search = !RvR.timed_facts && !RvR.numeric_actions && !RvR.derived_predicates;
+  if (RvR.modality == 2) {
+    const float T = total_time_now();
+    if (RvR.max_cputime_localsearch > 0 && RvR.num_solutions == 0 && limits_search &&
+        T > RvR.max_cputime_localsearch) {
+      printf("\n\nMax time exceeded for Local Search\n\n");
+      printf("\n\nTime: %f\n\n", T);
+      return true;
+    }
+    if (T > gmax_cpu_time_for_quality_mode) {
+      times(&RvR.search_end_tms);
+      *search_time = DeltaTime(search_start, RvR.search_end_tms);
+      if (RvR.num_solutions > 0) {
+        print_actions_in_temporal_plan();
+        printf("\nSolution found:\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nExecution "
+               "cost:  %.2f\nDuration:        %.3f\nPlan quality:    %.3f",
+               T, *search_time, plan_info_for_quality_mode.num_actions, plan_info_for_quality_mode.exec_cost,
+               plan_info_for_quality_mode.duration, plan_info_for_quality_mode.plan_quality);
+        printf("\n     Plan file:");
+        if (RvR.out_given)
+          printf("       %s_1.SOL\n\n", gcmd_line.out_file_name);
+        else
+          printf("       plan_%s_1.SOL\n\n", gcmd_line.fct_file_name);
+        store_plan(*search_time);
+      }
+      printf("\n\nIn order to find better solutions, please use option -n.\n\n");
+      tav_exit(0);
+    }
+    return false;
+  }
+  if (RvR.max_cputime_localsearch <= 0 && RvR.max_cputime <= 0) return false;
+  const float T = total_time_now();
+  if (RvR.max_cputime > 0 && T > RvR.max_cputime) {
+    printf("\n\nMax time exceeded.\n\n");
+    printf("\n\nTime: %f\n\n", T);
+    tav_exit(0);
+  }
+  if (gcmd_line.optimization_cpu_time != 0 && RvR.num_solutions > 0 &&
+      T - RvR.first_solution_cpu_time >= gcmd_line.optimization_cpu_time)
+    tav_fatal(stdout, 1, "\nWarning: max optimization cpu-time exceeded: %.2f \n\n", T);
+  if (limits_search && RvR.max_cputime_localsearch > 0 && T > RvR.max_cputime_localsearch) {
+    printf("\n\nMax time exceeded for LocalSearch\n\n");
+    printf("\n\nTime: %f\n\n", *search_time);
+    return true;
+  }
+  return false;
+}
+
+int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
+  // Unsupported timed preconditions are not repaired by this search (no
+  // window moves yet), and with timed initial literals its repeats never
+  // end: such problems go straight to the best-first search.
+  if (RvR.timed_facts) return 0;
+  RvR.goal_state = goal;
+  RvR.total_num_try = 1;
+  gmax_cpu_time_for_quality_mode = FLT_MAX;
+  srandom((unsigned)seed);
+  const int initial_length = RvR.num_vectlevel - 1;
+  RvR.curr_plan_length = initial_length;
+  intial_heuristic_param();
+
+  bool better = true;
+  float search_time = 0.0f;
+  int saved_length = 0;
+  for (int repeat = 1;; repeat++) {
+    reset_heuristic_parameters();
+    int budget = RvR.search_steps;
+    if (goal != nullptr && goal->num_facts > 100) budget *= 2;
+    if (RvR.max_restarts <= 0 || RvR.search_steps <= 0) return -1;
+    if (progress()) printf("\n\nSearching ('.' = every 50 search steps):\n");
+
+    for (int r = 0; r < RvR.max_restarts; r++) {
+      budget = (int)((float)budget * RvR.search_steps_growth);
+      RvR.curr_plan_length = initial_length;
+      if (r > 0 && progress()) printf(" Restart");
+      initialize(start, goal, r);
+      if (RvR.info_search > 0 && RvR.verbose) printf("\n\n\n\n-----SEARCH START----- ");
+      fflush(stdout);
+      RvR.num_inconsistences = count_inconsistencies();
+      set_heuristic_parameters(r);
+      num_try = 1;
+      bool compressed = false;
+      bool restart_failed = false;
+      while (num_try < budget) {
+        if (RvR.max_num_flips > 0 && RvR.total_num_try > RvR.max_num_flips) {
+          printf("\n\nMax num flips reached. Stop execution.");
+          fflush(stdout);
+          tav_exit(0);
+        }
+        if (num_try >= 5 && (num_try - 5) % 4 == 0 && check_cpu_time(&search_time)) return 0;
+        if (num_try % 50 == 0 && progress()) printf(".");
+        set_param(RvR.num_inconsistences);
+        search_step(num_try, RvR.curr_plan_length, r, plan_list, start, goal);
+        RvR.num_inconsistences = count_inconsistencies();
+        if (RvR.num_inconsistences == 0) {
+          check_num_prec();
+          RvR.num_inconsistences = count_inconsistencies();
+          if (RvR.num_inconsistences == 0) {
+            compressed = false;
+            if (RvR.numeric_compress && RvR.actions_split) {
+              saved_length = save_temp_plan(RvR.curr_plan_length, &RvR.temp_plan_actions);
+              RvR.accurate_econstraint = 1;
+              restore_empty_action_graph(start, goal);
+              compress_numeric_plan();
+              RvR.accurate_econstraint = 0;
+              compressed = true;
+            } else if (!RvR.temporal_problem) {
+              compress_plan();
+            }
+            better = is_plan_better() != 0;
+            budget = 500;
+            if (better) {
+              RvR.best_plan_quality = RvR.curr_plan_quality;
+              RvR.best_plan_num_actions = RvR.num_plan_actions;
+              RvR.best_plan_cost = RvR.curr_plan_cost;
+              RvR.best_plan_duration = RvR.curr_plan_duration;
+              RvR.best_plan_distance = RvR.plan_distance;
+              RvR.stored_plan_length = RvR.curr_plan_length;
+              RvR.best_restart = r;
+              break;
+            }
+            if (compressed || (num_try > 100 && RvR.restart_init_mode != 3)) {
+              restart_failed = true;
+              break;
+            }
+          } else {
+            budget = 500;
+          }
+        }
+        if (RvR.curr_plan_length > MAX_PLAN_LENGTH - 1) {
+          printf("\n\nWarning: Increase MAX_PLAN_LENGTH\n\n");
+          break;
+        }
+        if (RvR.lm_multilevel) {
+          update_precond_multilevel();
+          update_decr_me_prec_multilevel();
+        } else {
+          update_precond();
+          update_decr_me_prec();
+        }
+        RvR.total_num_try++;
+        num_try++;
+      }
+
+      if (restart_failed || count_inconsistencies() != 0 || !better) {
+        if (progress()) {
+          if (!better && RvR.num_inconsistences == 0 && RvR.modality == 3)
+            printf(" found solution of bad quality.");
+          else
+            printf(" search limit exceeded.");
+        }
+        continue;
+      }
+
+      // The restart found a better plan.
+      if (RvR.numeric_compress && RvR.actions_split)
+        saved_length = restore_temp_plan(RvR.temp_plan_actions, &RvR.plan_actions);
+      else
+        saved_length = save_curr_plan(RvR.curr_plan_length, plan_list);
+      if (RvR.store_this_plan == 0) continue;
+      times(&search_end);
+      search_time = DeltaTime(search_start, search_end);
+      total_time_now();
+      if (progress() && RvR.modality != 2) printf(" solution found: ");
+      if (RvR.modality != 2) {
+        RvR.num_solutions++;
+        store_plan(search_time);
+      } else {
+        if (RvR.num_solutions == 0) gmax_cpu_time_for_quality_mode = quality_deadline(search_time);
+        RvR.num_solutions++;
+        if (gtotal_time >= gmax_cpu_time_for_quality_mode) {
+          store_plan(search_time);
+        } else {
+          save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
+          RvR.plan_generation_time = gtotal_time;
+        }
+      }
+      if (progress() && (RvR.num_solutions >= RvR.num_solutions_wanted || RvR.noout)) print_actions_in_plan();
+      reset_plan_param(saved_length);
+      if (RvR.modality == 2) {
+        plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;
+        plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
+        plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
+        plan_info_for_quality_mode.plan_quality = RvR.curr_plan_quality;
+        if ((double)gtotal_time > 0.85 * (double)gmax_cpu_time_for_quality_mode)
+          gmax_cpu_time_for_quality_mode *= 1.1f;
+      }
+      print_solution_features(search_time);
+      if (RvR.num_solutions_wanted > 0 && RvR.num_solutions >= RvR.num_solutions_wanted) return 0;
+      if (RvR.onlysearchcostx1stsol && RvR.num_solutions == 1) {
+        RvR.eval_weight_cost = 0.5f * RvR.wcost;
+        RvR.eval_weight_time = RvR.wtime;
+        if (RvR.wtime > 0) RvR.temporal_problem = 1;
+      }
+      fflush(stdout);
+    }
+
+    const bool again = (RvR.num_solutions > 0 && !RvR.same_objects && !RvR.suspected_actions_added) ||
+                       repeat < RvR.max_repeats || RvR.timed_facts || RvR.numeric_actions ||
+                       RvR.derived_predicates;
+    if (!again) break;
+  }
+  return RvR.search_steps * RvR.max_restarts + num_try;
+}

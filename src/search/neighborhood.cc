@@ -1,0 +1,356 @@
+#include "search/neighborhood.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/bits.h"
+#include "base/fatal.h"
+#include "base/int_list.h"
+#include "graph/inconsistencies.h"
+#include "base/settings.h"
+#include "graph/graph_records.h"
+#include "graph/levels.h"
+#include "graph/mutex_level.h"
+#include "graph/numeric.h"
+#include "graph/plan_change.h"
+#include "grounding/connectivity.h"
+#include "grounding/names.h"
+#include "grounding/numeric.h"
+#include "model/mutex.h"
+#include "model/numeric_model.h"
+#include "model/queries.h"
+#include "heuristic/cri_levels.h"
+#include "heuristic/eval_move.h"
+#include "heuristic/numeric_estimates.h"
+
+namespace {
+
+bool trace(int above) { return RvR.verbose && RvR.info_search > above; }
+
+// Levels up to the input plan's limit take no insertions.
+bool frozen_by_input_plan(int level) {
+  return RvR.input_plan_time_limit > 0 && level <= RvR.input_plan_level_limit;
+}
+
+bool level_has_action(int l) {
+  const ActionNode& a = vectlevel[l]->action;
+  return a.position >= 0 && a.w_is_used != 0;
+}
+
+void add_move(int action, int level, int16_t kind, int fact) {
+  Neighbor n{};
+  n.act_level = level;
+  n.act_pos = action;
+  n.constraint_type = kind;
+  n.incons_num_fact = 0;
+  n.incons_fact = fact;
+  insert_element_in_neighb(&n);
+}
+
+// Action bit set and scratch values of the numeric moves, kept for the run.
+uint32_t* compvar_actions = nullptr;
+float* compvar_values = nullptr;
+float* compvar_new_values = nullptr;
+
+void ensure_compvar_scratch() {
+  if (compvar_actions != nullptr) return;
+  compvar_actions = tav_alloc<uint32_t>((size_t)(gnum_ef_conn >> 5) + 1, "LocalSearch", 1);
+  compvar_values = tav_alloc<float>((size_t)gnum_comp_var + 1, "LocalSearch", 2);
+  compvar_new_values = tav_alloc<float>((size_t)gnum_comp_var + 1, "LocalSearch", 3);
+}
+
+// Appends action a to an action list once; a full list keeps its entries.
+void append_action(int* list, int a) {
+  int& count = list[MAX_NUM_ACTIONS_LIST];
+  for (int i = 0; i < count; i++)
+    if (list[i] == a) return;
+  if (count >= MAX_NUM_ACTIONS_LIST)
+    tav_capacity_exceeded("for the actions of a numeric neighborhood", "MAX_NUM_ACTIONS");
+  list[count++] = a;
+}
+
+void mark_compvar(int cvar, int increase, int* list, int level);
+
+void mark_variable_changers(int cvar, int increase) {
+  for (IntList* l = increase ? gcomp_var[cvar].increased_by : gcomp_var[cvar].decreased_by; l; l = l->next)
+    if (l->item >= 0 && l->item < gnum_ef_conn) set_bit(compvar_actions, (size_t)l->item);
+}
+
+float level_value(int cvar, int level) {
+  const int l = level < 0 ? 0 : level;
+  return vectlevel[l]->numeric.values[cvar];
+}
+
+void mark_compvar(int cvar, int increase, int* list, int level) {
+  if (cvar < 0) return;
+  const CompositeNumVar& c = gcomp_var[cvar];
+  switch (c.op) {
+    case MUL_OP:
+    case PLUS_OP:
+      mark_compvar(c.first_op, increase, list, level);
+      mark_compvar(c.second_op, increase, list, level);
+      break;
+    case DIV_OP:
+    case MINUS_OP:
+      mark_compvar(c.first_op, increase, list, level);
+      mark_compvar(c.second_op, !increase, list, level);
+      break;
+    case UMINUS_OP: mark_compvar(c.first_op, !increase, list, level); break;
+    case FIX_NUMBER: break;
+    case VARIABLE_OP:
+      if (list != nullptr) mark_variable_changers(cvar, increase);
+      break;
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      mark_compvar(c.first_op, !increase, list, level);
+      mark_compvar(c.second_op, increase, list, level);
+      break;
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      mark_compvar(c.first_op, increase, list, level);
+      mark_compvar(c.second_op, !increase, list, level);
+      break;
+    case EQUAL_OP: {
+      const float a = level_value(c.first_op, level), b = level_value(c.second_op, level);
+      if (a < b) {
+        mark_compvar(c.first_op, increase, list, level);
+        mark_compvar(c.second_op, !increase, list, level);
+      } else if (a > b) {
+        mark_compvar(c.first_op, !increase, list, level);
+        mark_compvar(c.second_op, increase, list, level);
+      }
+      break;
+    }
+    case MAXIMIZE_OP:
+      mark_compvar(c.first_op, increase, list, level);
+      if (list != nullptr)
+        for (int a = 0; a < gnum_ef_conn; a++)
+          if (test_bit(compvar_actions, (size_t)a)) append_action(list, a);
+      break;
+    default: printf("\n\nshouldnt get this op %d  here\n\n", c.op);
+  }
+}
+
+// Whether action a moves comparison cvar the needed way at `level`.
+bool action_helps_comparison(int a, int cvar, int level) {
+  const CompositeNumVar& c = gcomp_var[cvar];
+  const float* values = vectlevel[level]->numeric.values;
+  for (int i = 0; i < gnum_comp_var; i++) compvar_values[i] = compvar_new_values[i] = values[i];
+  const EfConn& ef = gef_conn[a];
+  for (int k = 0; k < ef.num_numeric_effects; k++) {
+    const int e = ef.numeric_effects[k].effect;
+    try_num_eff_in_level(e, compvar_values, compvar_new_values, true);
+    const CompositeNumVar& eff = gcomp_var_effects[e];
+    if (eff.first_op == c.first_op && eff.second_op >= 0 && !test_bit(gis_inertial, (size_t)eff.second_op))
+      return true;
+  }
+  const float old_diff = values[c.first_op] - values[c.second_op];
+  const float nf = ri_eval_comp_var(c.first_op, compvar_new_values, compvar_new_values, false);
+  const float ns = ri_eval_comp_var(c.second_op, compvar_new_values, compvar_new_values, false);
+  const float d = (nf - ns) - old_diff;
+  switch (c.op) {
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP: return d < -0.01f;
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP: return d > 0.01f;
+    case EQUAL_OP: return values[c.first_op] < values[c.second_op] ? d > 0.01f : d < -0.01f;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void reset_neighborhood() { num_neighborhood = 0; }
+
+bool is_action_in_tabu(int a) {
+  return RvR.tabu_act && RvR.total_num_try - gef_conn[a].tabu_step < RvR.tabu_length;
+}
+
+void insert_element_in_neighb(const Neighbor* n) {
+  char name[NAME_BUF_SIZE];
+  if (n->constraint_type == C_T_INSERT_ACTION && frozen_by_input_plan(n->act_level)) {
+    if (trace(1))
+      printf("\nDo not insert  %s in the neighborhood at level %d ", print_op_name_string(n->act_pos, name),
+             n->act_level);
+    return;
+  }
+  if (n->constraint_type == C_T_REMOVE_ACTION && n->act_level >= 0 && vectlevel[n->act_level] != nullptr &&
+      vectlevel[n->act_level]->action.fixed_action) {
+    if (trace(1))
+      printf("\nDo not insert  %s in the neighborhood at level %d since it is a fixed action",
+             print_op_name_string(n->act_pos, name), n->act_level);
+    return;
+  }
+  // The last slot stays free: 32767 elements are the most a neighbourhood holds.
+  if (num_neighborhood >= MAX_MAX_NODES - 1)
+    tav_capacity_exceeded("for the actions", "MAX_MAX_NODES");
+  if (neighb_vect[num_neighborhood] == nullptr)
+    neighb_vect[num_neighborhood] = tav_alloc<Neighbor>(1, "LocalSearch", 4);
+  *neighb_vect[num_neighborhood] = *n;
+  num_neighborhood++;
+  if (trace(3)) {
+    printf(n->constraint_type == C_T_REMOVE_ACTION ? "\n--- REMOTION" : "\n--- INSERTION");
+    printf("%s at level %d", print_op_name_string(n->act_pos, name), n->act_level);
+  }
+}
+
+int define_neighborhood(FactNode* node, int top) {
+  if (top) reset_neighborhood();
+  const int L = *node->level;
+  const int f = node->position;
+  const int plan_len = RvR.curr_plan_length;
+  if (L > plan_len) return 0;
+  verify_cri_until_level(L);
+  bool removal_added = false;
+
+  // Removals of the actions above that need f.
+  if (top && L < plan_len) {
+    for (int e = L;; e++) {
+      bool added_here = false;
+      const ActionNode& act = vectlevel[e]->action;
+      if (act.w_is_used && act.position >= 0) {
+        const int a = act.position;
+        if ((is_fact_in_preconditions(a, f) ||
+             (is_fact_in_preconditions_overall(a, f) && !is_fact_in_additive_effects_start(a, f))) &&
+            !is_action_in_tabu(a)) {
+          if (RvR.extended_unsupported_facts) insert_extended_unsupported_facts_for_action(a, e);
+          add_move(a, e, C_T_REMOVE_ACTION, f);
+          added_here = true;
+        }
+      }
+      // An at-end need of the action below; below level 0 there is none.
+      if (e > 0 && level_has_action(e - 1)) {
+        const int b = vectlevel[e - 1]->action.position;
+        if (is_fact_in_preconditions_end(b, f) && !is_fact_in_additive_effects_start(b, f) &&
+            !is_action_in_tabu(b)) {
+          add_move(b, e - 1, C_T_REMOVE_ACTION, f);
+          break;
+        }
+      }
+      if (!(e < plan_len && vectlevel[e]->noop[f].w_is_goal && !added_here && e + 1 < plan_len)) break;
+    }
+  }
+
+  // Removal of the nearest action below that deletes f while it holds.
+  if (top && L >= 1) {
+    for (int l = L - 1; l >= 0; l--) {
+      if (check_mutex_noop(f, l) >= 0) {
+        const int b = vectlevel[l]->action.position;
+        if (vectlevel[l]->fact[f].w_is_true && !is_action_in_tabu(b)) {
+          add_move(b, l, C_T_REMOVE_ACTION, f);
+          removal_added = true;
+        }
+        break;
+      }
+    }
+  }
+
+  // Without action tabu a need nothing can repair by removal is dropped.
+  if (top && num_neighborhood == 0 && L < plan_len && RvR.tabu_act == 0 && node->w_is_goal) {
+    GraphLevel* lv = vectlevel[L];
+    node->w_is_goal = 0;
+    clear_bit(lv->prec_vect, (size_t)f);
+    clear_bit(lv->true_crit_vect, (size_t)f);
+    clear_bit(lv->false_crit_vect, (size_t)f);
+    return 0;
+  }
+
+  const FtConn& ft = gft_conn[f];
+  if (top && RvR.neighb_at_fact_level) {
+    for (int i = 0; i < ft.num_A; i++) {
+      const int a = ft.A[i];
+      if (gef_conn[a].level >= 0 && gef_conn[a].level <= L && !is_fact_in_delete_effects(a, f))
+        add_move(a, L, C_T_INSERT_ACTION, f);
+    }
+  }
+
+  const int m = L - 1 > 0 ? L - 1 : 0;
+  if (frozen_by_input_plan(m) || (top && removal_added)) return num_neighborhood;
+  if (level_has_action(m) && ft.level >= 0 && ft.level <= m && check_mutex_noop(f, m) < 0) {
+    const int own = vectlevel[m]->action.position;
+    for (int i = 0; i < ft.num_A && num_neighborhood <= RvR.neighb_size_limit; i++) {
+      const int a = ft.A[i];
+      if (a != own && gef_conn[a].level >= 0 && gef_conn[a].level <= m && !is_fact_in_delete_effects(a, f))
+        add_move(a, m, C_T_INSERT_ACTION, f);
+    }
+    if (L > 1) define_neighborhood(&vectlevel[m]->fact[f], 0);
+  }
+  return num_neighborhood;
+}
+
+int define_neighborhood_for_threats(NoopNode* noop, int reset) {
+  if (reset) reset_neighborhood();
+  if (*noop->level <= RvR.curr_plan_length && noop->false_position >= 0) remove_treated_noop(noop);
+  return 0;
+}
+
+void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int top, int level) {
+  ensure_compvar_scratch();
+  const bool outer_at_level = top && level != -1;
+  if (outer_at_level) reset_bitarray(compvar_actions, (size_t)(gnum_ef_conn >> 5) + 1);
+  mark_compvar(cvar, increase, list, level);
+  if (!outer_at_level || list == nullptr || cvar < 0 || !is_comparison_op(gcomp_var[cvar].op)) return;
+  char name[NAME_BUF_SIZE];
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    if (!test_bit(compvar_actions, (size_t)a)) continue;
+    if (gef_conn[a].level < 0) {
+      if (trace(4))
+        printf("\nWarning: trying to insert a non reachable action in neighborhood!! %s",
+               print_op_name_string(a, name));
+      continue;
+    }
+    if (action_helps_comparison(a, cvar, level)) append_action(list, a);
+  }
+}
+
+int define_neighborhood_for_compvar_in_down_level(int comparison, int* list, int level) {
+  const int c = std::abs(comparison);
+  const int count = list[MAX_NUM_ACTIONS_LIST];
+  // The insertion goes at the level of the inconsistency; a lower level
+  // would be chosen by the quick insertion estimates, which the heuristic
+  // does not provide yet.
+  for (int i = 0; i < count; i++) {
+    const int a = list[i];
+    const int best_level = level;
+    Neighbor n{};
+    n.act_level = best_level;
+    n.act_pos = a;
+    n.constraint_type = C_T_INSERT_ACTION;
+    n.incons_fact = c;
+    insert_element_in_neighb(&n);
+  }
+  return count;
+}
+
+void create_remotion_neighborhood_for_compvar(int comparison, int level) {
+  const int c = std::abs(comparison);
+  auto add = [c](int a, int l) {
+    Neighbor n{};
+    n.act_level = l;
+    n.act_pos = a;
+    n.constraint_type = C_T_REMOVE_ACTION;
+    n.incons_fact = c;
+    n.incons_num_fact = c;
+    insert_element_in_neighb(&n);
+  };
+  if (level < RvR.curr_plan_length && vectlevel[level]->action.position >= 0)
+    add(vectlevel[level]->action.position, level);
+  if (!RvR.numeric_neighbors_in_down_levels || !is_comparison_op(gcomp_var[c].op)) return;
+  const int v = gcomp_var[c].first_op;
+  const int op = gcomp_var[c].op;
+  for (int a = get_prev(level); a >= 0; a = get_prev(a)) {
+    if (vectlevel[a]->action.position < 0) continue;
+    const float x = vectlevel[a + 1]->numeric.values[v];
+    const float y = vectlevel[a]->numeric.values[v];
+    bool wrong;
+    if (op == EQUAL_OP)
+      wrong = std::fabs(y - x) > 0.01f;
+    else if (op == GREATER_THAN_OP || op == GREATER_OR_EQUAL_OP)
+      wrong = x < y;
+    else
+      wrong = x > y;
+    if (wrong && does_action_remotion_support_numeric_precond_in_down_level(c, level, a))
+      add(vectlevel[a]->action.position, a);
+  }
+}

@@ -1,0 +1,63 @@
+// Re-checks of a graph that looks finished, and the comparison of
+// quasi-solutions.
+#include <cstdio>
+
+#include "base/settings.h"
+#include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
+#include "graph/numeric.h"
+#include "grounding/connectivity.h"
+#include "grounding/numeric.h"
+#include "model/queries.h"
+#include "search/search_checks.h"
+
+namespace {
+
+void check_comparison(int k, int level, bool at_start) {
+  const bool ok = at_start ? is_num_prec_satisfied(k, level) : is_num_prec_satisfied_after_start(k, level);
+  if (!ok && vectlevel[level]->numeric.false_position[k] < 0) insert_unsup_numeric_fact(k, level);
+}
+
+void check_fact(int f, int level) {
+  if (fact_is_supported(f, level)) return;
+  FactNode& node = vectlevel[level]->fact[f];
+  if (node.false_position < 0 && gft_conn[f].fact_type != FT_TIMED) insert_unsup_fact(&node);
+}
+
+void check_list(const int32_t* list, int n, int level, bool at_start) {
+  for (int i = 0; i < n; i++) {
+    if (list[i] < 0)
+      check_comparison(-list[i], level, at_start);
+    else
+      check_fact(list[i], level);
+  }
+}
+
+}  // namespace
+
+void check_num_prec() {
+  if (RvR.curr_plan_length < 0) return;
+  for (int l = 0; l < RvR.curr_plan_length; l++) {
+    const ActionNode& act = vectlevel[l]->action;
+    if (act.position < 0 || !act.w_is_used) continue;
+    const EfConn& ef = gef_conn[act.position];
+    check_list(ef.PC, ef.num_PC, l, true);
+    if (ef.sf != nullptr) {
+      check_list(ef.sf->PC_overall, ef.sf->num_PC_overall, l, false);
+      check_list(ef.sf->PC_end, ef.sf->num_PC_end, l, false);
+    }
+  }
+  const int g = RvR.curr_plan_length;
+  const LevelNumericState& num = vectlevel[g]->numeric;
+  for (int k = 0; k < gnum_comp_var; k++)
+    if (num.w_is_goal[k] != 0 && !is_num_prec_satisfied(k, g) && num.false_position[k] < 0)
+      insert_unsup_numeric_fact(k, g);
+}
+
+int is_quasi_sol_better() {
+  const bool better = RvR.num_unsup_tmd_facts < RvR.qs_num_unsup_tmd ||
+                      (RvR.num_unsup_tmd_facts == RvR.qs_num_unsup_tmd && RvR.num_plan_actions < RvR.qs_num_actions);
+  if (RvR.verbose && RvR.info_search > 2)
+    printf(better ? "\n\n !!!  Find BETTER quasi-solution " : "\n\n !!!  Find WORSE quasi-solution ");
+  return better ? 1 : 0;
+}
