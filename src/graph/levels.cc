@@ -253,6 +253,7 @@ void up_vectlevel(int l) {
     memcpy(ns->w_is_goal, us->w_is_goal, sizeof(int16_t) * vars);
     memset(ns->w_is_used, 0, sizeof(int16_t) * vars);
     for (size_t i = 0; i < vars; i++) ns->false_position[i] = -1;
+    if (l > 0) copy_end_time_from_level(l - 1, l);
   }
   reset_bitarray(ns->modified_start, (size_t)gnum_block_compvar);
   reset_bitarray(ns->modified_end, (size_t)gnum_block_compvar);

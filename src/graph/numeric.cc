@@ -68,6 +68,7 @@ std::vector<uint32_t> changed_scratch;
 std::vector<uint32_t> used_scratch;
 std::vector<uint32_t> which_scratch;
 std::vector<uint32_t> marks_scratch;
+std::vector<uint32_t> end_time_scratch;
 // Scratch of the two down-level tests.
 std::vector<float> support_values;
 std::vector<float> remotion_values;
@@ -328,6 +329,25 @@ void copy_num_values_from_level_to_level(int from, int to, int mark) {
   std::memcpy(dst.values, src.values, bytes);
   std::memcpy(dst.values_after_start, src.values, bytes);
   std::memset(src.w_is_used, 0, (size_t)gnum_comp_var * sizeof(int16_t));
+}
+
+void copy_end_time_from_level(int from, int to) {
+  if (gnum_comp_var <= 1) return;
+  const LevelNumericState& src = num_state(from);
+  LevelNumericState& dst = num_state(to);
+  const float end = src.values[1];
+  if (dst.values[1] == end && dst.values_after_start[1] == end) return;
+  size_set(end_time_scratch);
+  add_affects_list(1, end_time_scratch.data());
+  for_each_bit(end_time_scratch.data(), gnum_block_compvar, [&](int i) {
+    int op = gcomp_var[i].op;
+    if (i == 1) {
+      dst.values[1] = end;
+    } else if (op != FIX_NUMBER && op != VARIABLE_OP && !is_effect_op(op)) {
+      eval_comp_var_non_recursive(i, dst.values, dst.values, -1);
+    }
+    dst.values_after_start[i] = dst.values[i];
+  });
 }
 
 void propagate_cvars(int from, int to) {

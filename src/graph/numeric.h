@@ -54,6 +54,14 @@ void refresh_cvars(int level);
 // mark sets of `to` when `mark` is set.
 void copy_num_values_from_level_to_level(int from, int to, int mark);
 
+// Composite variable 1 is the plan's end time: the plan-change entry writes
+// it into the goal level only and no effect changes it. Gives level `to` the
+// end time of level `from` and re-evaluates the nodes computed from it, so
+// that a level opened below the goal does not carry the goal's end time down
+// (the upward propagation copies only what changed, and would leave such a
+// level with expressions over the end time that disagree with it).
+void copy_end_time_from_level(int from, int to);
+
 // Carries the changes marked at level `from` up through the levels to `to`.
 void propagate_cvars(int from, int to);
 

@@ -152,7 +152,8 @@ int max_num_tuple = 0;
 
 void reset_gdp_path(GdpTupleStore* S) {
   ensure_tables(S);
-  for (int s = 0; s <= gnum_ft_conn; s++) {
+  // Every stored tuple has a size up to max_size.
+  for (int s = 0; s <= S->max_size && s <= gnum_ft_conn; s++) {
     while (S->tuples[s] != nullptr) {
       GdpTuple* t = S->tuples[s];
       S->tuples[s] = t->next;
@@ -183,8 +184,9 @@ int search_for_base_preconds(int f, int n, uint32_t* V, int l, int a, IntList* P
   const bool top = V == nullptr;
   if (top) {
     ensure_tables(S);
+    // Every fact set in the visited set is cleared on the way back, so the
+    // set is empty again at each new start.
     V = visited;
-    reset_bitarray(V, bit_words((size_t)gnum_ft_conn));
     facts = vectlevel[l]->fact_vect;
     gnum_dp_precs = vectlevel[l]->dp_num_prec;
     S->max_size = 0;
@@ -254,7 +256,7 @@ int create_gdp_path_for(int f, int l, int a, GdpTupleStore* S) {
   best_pc_cost = FLT_MAX;
   gdp_full = false;
   if (l < 0 || l > RvR.num_vectlevel - 1 || vectlevel[l] == nullptr) return 0;
-  memset(temp_pc_vect, 0, sizeof(int) * ((size_t)gnum_ft_conn + 1));
+  // temp_pc_vect needs no clearing: a tuple reads only the entries it wrote.
   search_for_base_preconds(f, 0, nullptr, l, a, nullptr, 0.0f, S, 0);
   gdp_full = false;
   if (RvR.dp_pruning) {

@@ -1,4 +1,6 @@
 #include "search/neighborhood.h"
+#include "search/derived_support.h"
+#include "search/repair_moves.h"
 
 #include <cmath>
 #include <cstdio>
@@ -257,6 +259,11 @@ int define_neighborhood(FactNode* node, int top) {
   }
 
   const FtConn& ft = gft_conn[f];
+  if (ft.fact_type == FT_DERIVED) {
+    // A derived fact: insertions that make one of its smallest tuples true.
+    create_gdp_path_for(f, L, vectlevel[L]->action.position, &gdp_path);
+    return create_min_tuple_neighborhood(&gdp_path, f, L);
+  }
   if (top && RvR.neighb_at_fact_level) {
     for (int i = 0; i < ft.num_A; i++) {
       const int a = ft.A[i];

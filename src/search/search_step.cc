@@ -1,4 +1,5 @@
 #include "search/search_step.h"
+#include "search/repair_moves.h"
 
 #include <cfloat>
 #include <cstdio>
@@ -231,39 +232,6 @@ void refresh_plan_figures() {
     const float q = vectlevel[L]->numeric.values[gcomp_var[goptimization_exp].first_op];
     RvR.curr_plan_quality = RvR.maximize ? -q : q;
   }
-}
-
-// A numeric inconsistency: insertions of the actions that move the
-// comparison the right way and removals of those that moved it the wrong
-// way, rated and chosen as for an unsupported fact.
-int repair_numeric_inconsistence(Inconsistence* inc) {
-  static int list[MAX_NUM_ACTIONS_LIST + 1];
-  list[MAX_NUM_ACTIONS_LIST] = 0;
-  const int level = *inc->level;
-  const int c = inc->fact;
-  reset_neighborhood();
-  create_neighborhood_for_compvar(c, 1, 0, list, 1, level);
-  define_neighborhood_for_compvar_in_down_level(c, list, level);
-  create_remotion_neighborhood_for_compvar(c, level);
-  const int n = num_neighborhood;
-  if (n <= 0) return -1;
-  int choice;
-  if ((int)(random() % RvR.noise_denom) < RvR.noise) {
-    choice = (int)(random() % n);
-  } else if (n == 1) {
-    choice = 0;
-  } else {
-    int t = 1, e = 1;
-    const float B = find_min(inc, pos_temp_vect, n, &t, &e);
-    if (B > 0 || e == 1)
-      choice = t == 1 ? pos_temp_vect[0] : pos_temp_vect[random() % t];
-    else if ((int)(random() % RvR.noise_denom) < RvR.noise)
-      choice = pos_temp_vect[random() % e];
-    else
-      choice = t == 1 ? pos_temp_vect[0] : pos_temp_vect[random() % t];
-  }
-  const Neighbor* chosen = neighb_vect[choice];
-  return insert_remove_action(chosen->act_pos, chosen->act_level, chosen->constraint_type, RvR.remove_useless_acts);
 }
 
 }  // namespace
@@ -525,7 +493,15 @@ int search_step(int step, int, int r, PlanAction** plan_list, State* start, Stat
       fix_unsup_fact(inc, n);
       break;
     }
-    case UNSUP_NUM_FACT: repair_numeric_inconsistence(inc); break;
+    case UNSUP_NUM_FACT:
+      fix_unsup_num_fact(inc, define_neighborhood_for_numeric_actions(inc, 1));
+      break;
+    case UNSUP_TMD_FACT: {
+      float shift = -1.0f;
+      const int n = define_neighborhood_for_timed_fact(&vectlevel[*inc->level]->fact[inc->fact], &shift, 1);
+      fix_unsup_timed_fact(inc, n, shift);
+      break;
+    }
     case TREATED_FACT:
       if (RvR.curr_plan_length != 0) reset_neighborhood();
       fix_threated_fact(inc, 0);

@@ -88,9 +88,10 @@ std::vector<std::string> check_numeric_replay() {
       evaluate_all(v);
     }
     const float* got = vectlevel[l + 1]->numeric.values;
-    if (gnum_comp_var > 1) {
+    if (gnum_comp_var > 1 && l + 1 == RvR.curr_plan_length) {
       // Node 1 is the plan's end time: the plan-change entry writes it into
-      // the goal level and opened levels copy it; no effect changes it.
+      // the goal level only; no effect changes it, so every level below the
+      // goal keeps the initial value.
       v[1] = got[1];
       evaluate_all(v);
     }

@@ -1,5 +1,6 @@
 // Random plan changes on first problems of corpus families (STRIPS, derived
-// predicates, numeric, durative, timed literals) under the structural and need/truth checks.
+// predicates, numeric, durative, timed literals) under the structural,
+// need/truth, numeric replay and time checks.
 // Skipped when the corpus is absent.
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(PlanChangeCorpus, RandomMovesKeepEveryCheck) {
   };
   for (const Pair& p : pairs) {
     GraphRun r = run_graph_script(read_file(root + "/" + p.domain), read_file(root + "/" + p.problem),
-                                  "init\nrandom 1 150\nrandom 21 150\nnextstep 1\nrandom 22 100\n");
+                                  "init\nvalue_checks on\nrandom 1 150\nrandom 21 150\nnextstep 1\nrandom 22 100\n");
     EXPECT_EQ(r.status, 0) << p.problem << "\n" << r.out << r.err.substr(0, 2000);
   }
 }

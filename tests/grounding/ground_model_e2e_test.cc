@@ -98,9 +98,16 @@ TEST(GroundModel, SaneOnBenchmarks) {
     }
     // Same seed, same model: the whole dump, keys included, repeats.
     TavRun second = run_tav(args, dir.path);
-    const size_t start = first.out.find("created connectivity graph");
-    ASSERT_NE(start, std::string::npos);
-    EXPECT_EQ(first.out.substr(start), second.out.substr(second.out.find("created connectivity graph")));
+    // The search that follows prints CPU times, which differ between runs.
+    auto model = [](const std::string& out) {
+      const size_t start = out.find("created connectivity graph");
+      const size_t end = out.find("Preprocessing total time");
+      return start == std::string::npos || end == std::string::npos || end < start
+                 ? std::string()
+                 : out.substr(start, end - start);
+    };
+    ASSERT_FALSE(model(first.out).empty());
+    EXPECT_EQ(model(first.out), model(second.out));
   }
 }
 
