@@ -71,7 +71,10 @@ bool check_cpu_time(float* search_time) {
           printf("       %s_1.SOL\n\n", gcmd_line.out_file_name);
         else
           printf("       plan_%s_1.SOL\n\n", gcmd_line.fct_file_name);
-        store_plan(*search_time);
+        // Written even when the latest plan compared equal with fewer
+        // actions (which left store_this_plan at 0).
+        if (quality_plan_is_held()) store_held_quality_plan(*search_time);
+        else store_plan(*search_time);
       }
       printf("\n\nIn order to find better solutions, please use option -n.\n\n");
       tav_exit(0);
@@ -135,6 +138,8 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         if (RvR.max_num_flips > 0 && RvR.total_num_try > RvR.max_num_flips) {
           printf("\n\nMax num flips reached. Stop execution.");
           fflush(stdout);
+          // "-quality": the plan kept in memory is the run's result.
+          store_held_quality_plan(DeltaTime(search_start, search_end));
           tav_exit(0);
         }
         if (num_try >= 5 && (num_try - 5) % 4 == 0 && check_cpu_time(&search_time)) return 0;
@@ -219,7 +224,11 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         if (RvR.num_solutions == 0) gmax_cpu_time_for_quality_mode = quality_deadline(search_time);
         RvR.num_solutions++;
         if (gtotal_time >= gmax_cpu_time_for_quality_mode) {
-          store_plan(search_time);
+          // The quality-mode writer reads the kept list: keep this plan
+          // first (it was never saved there).
+          RvR.plan_generation_time = gtotal_time;
+          hold_current_plan_for_quality_mode();
+          store_held_quality_plan(search_time);
         } else {
           save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
           RvR.plan_generation_time = gtotal_time;

@@ -1,0 +1,98 @@
+// Better and better plans: "-n 3" writes three numbered plan files, each
+// accepted by the plan checker and each strictly better than the one before
+// (by the metric, or by the plan length without one), on a STRIPS, a
+// durative and a numeric corpus pair; "-quality" never loses the plan it
+// keeps in memory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+const char kTolerance[] = "0.0002";
+
+TavRun run_plancheck(const std::string& dir, const std::string& plan) {
+  return run_captured([&] {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> args = {"plancheck", "-t", kTolerance, "domain.pddl", "problem.pddl", plan};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(PLANCHECK_BINARY, argv.data());
+    _exit(127);
+  });
+}
+
+// The checker's value of a valid plan: its metric, or its length without
+// a metric; fails the test on an invalid plan.
+double plan_value(const std::string& dir, const std::string& plan) {
+  TavRun c = run_plancheck(dir, plan);
+  EXPECT_EQ(c.status, 0) << plan << ":\n" << c.out << c.err << "\n" << read_file(dir + "/" + plan);
+  const size_t m = c.out.find("metric ");
+  if (m != std::string::npos) return atof(c.out.c_str() + m + 7);
+  const size_t l = c.out.find("valid: length ");
+  return l == std::string::npos ? -1.0 : atof(c.out.c_str() + l + 14);
+}
+
+bool copy_pair(const TempDir& dir, const std::string& family, const std::string& instance) {
+  const std::string root = benchmarks_dir();
+  if (root.empty() || !file_exists(root + "/" + family + "/" + instance)) return false;
+  dir.copy_in(root + "/" + family + "/domain.pddl", "domain.pddl");
+  dir.copy_in(root + "/" + family + "/" + instance, "problem.pddl");
+  return true;
+}
+
+TEST(ImprovingPlans, ThreeStrictlyBetterPlansWithN3) {
+  struct Case {
+    const char* family;
+    const char* instance;
+  };
+  const std::vector<Case> cases = {
+      {"zenotravel-strips-automatic", "instance-8.pddl"},    // no metric: plan length
+      {"rovers-time-simple-automatic", "instance-3.pddl"},   // durative, total time
+      {"zenotravel-numeric-automatic", "instance-5.pddl"},   // numeric metric
+  };
+  int ran = 0;
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (!copy_pair(dir, c.family, c.instance)) continue;
+    ran++;
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "3", "-seed", "3", "-cputime", "120"},
+                       dir.path);
+    ASSERT_EQ(r.status, 0) << c.family << "\n" << r.out << r.err;
+    double previous = 0.0;
+    for (int k = 1; k <= 3; k++) {
+      const std::string plan = "plan_problem.pddl_" + std::to_string(k) + ".SOL";
+      ASSERT_TRUE(file_exists(dir.path + "/" + plan)) << c.family << " " << plan;
+      const double value = plan_value(dir.path, plan);
+      if (k > 1) EXPECT_LT(value, previous) << c.family << " " << plan;
+      previous = value;
+    }
+    EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl_4.SOL")) << c.family;
+  }
+  if (ran == 0) GTEST_SKIP() << "benchmarks absent";
+}
+
+// "-quality" keeps its best plan in memory until its deadline; the flip
+// limit ends the run before it: the kept plan is written then (it was
+// lost), and a plan written at the deadline is the kept one, not an empty
+// body.
+TEST(ImprovingPlans, QualityModeWritesItsKeptPlanOnEveryWayOut) {
+  TempDir dir;
+  if (!copy_pair(dir, "rovers-time-simple-automatic", "instance-3.pddl")) GTEST_SKIP() << "benchmarks absent";
+  for (const char* flips : {"2000", "2500"}) {
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-seed", "3", "-max_num_flips", flips},
+                       dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(file_exists(dir.path + "/plan_problem.pddl_1.SOL")) << flips << "\n" << r.out;
+    EXPECT_GT(plan_value(dir.path, "plan_problem.pddl_1.SOL"), 0.0) << flips;
+    unlink((dir.path + "/plan_problem.pddl_1.SOL").c_str());
+  }
+}
+
+}  // namespace
