@@ -1,5 +1,6 @@
 #include "graph/time.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,17 @@ void queue_ordered_successors(const ActionNode* n) {
   }
 }
 
+// Adds the separation between dependent happenings to a time. Times are
+// floats: from 8192 on the tolerance is below half a unit in the last place and
+// a plain sum gives the time back unchanged, which would schedule an end
+// effect and the start it enables at the same instant. The result is always
+// at least the next representable time.
+static float add_separation(float t, float delay) {
+  if (delay <= 0.0f) return t;
+  const float r = t + delay;
+  return r > t ? r : std::nextafter(t, HUGE_VALF);
+}
+
 // Raises start bound s by the actions ordered before n.
 float ordering_bounds(ActionNode* n, float d, float s, float delay) {
   if (!holds_ordering_slot(n)) return s;
@@ -100,7 +112,7 @@ float ordering_bounds(ActionNode* n, float d, float s, float delay) {
       case ORDER_START_END: bound = e_o - d_o - d; break;
       default: continue;
     }
-    bound += add;
+    bound = add_separation(bound, add);
     if (bound > s) {
       s = bound;
       n->action_f = o;
@@ -267,7 +279,7 @@ int propagation_time(ActionNode* n, float delay) {
     new_end = s + d;
   } else {
     if (s < 0) s = 0;
-    new_end = gef_conn[a].split_mark == SPLIT_MARK_END ? s + d : s + d + delay;
+    new_end = gef_conn[a].split_mark == SPLIT_MARK_END ? s + d : add_separation(s + d, delay);
   }
   if (new_end == n->time_f) return 0;
   n->time_f = new_end;

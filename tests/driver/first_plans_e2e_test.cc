@@ -338,4 +338,25 @@ TEST(FirstPlans, CorpusPairsGetValidPlans) {
   }
 }
 
+// Dependent happenings stay separated late in a long plan: from time 8192 on
+// the separation is below half a unit of the float times, and a zenotravel
+// plan once ended a refuel and started the zoom that needs its fuel level at
+// the same instant (skipped without the corpus).
+TEST(FirstPlans, LateDependentHappeningsStaySeparated) {
+  const std::string root = benchmarks_dir();
+  if (root.empty()) GTEST_SKIP() << "benchmarks absent";
+  const std::string family = root + "/zenotravel-time-simple-automatic/";
+  if (!file_exists(family + "instance-5.pddl")) GTEST_SKIP() << "pair absent";
+  TempDir dir;
+  dir.copy_in(family + "domain.pddl", "domain.pddl");
+  dir.copy_in(family + "instance-5.pddl", "problem.pddl");
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-h", "0", "-cputime", "30"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+  TavRun c = run_plancheck(dir.path, "domain.pddl", "problem.pddl", "plan_problem.pddl.SOL");
+  const size_t at = c.out.find("makespan ");
+  ASSERT_NE(at, std::string::npos) << c.out;
+  EXPECT_GT(std::strtod(c.out.c_str() + at + 9, nullptr), 8192.0) << c.out;
+}
+
 }  // namespace
