@@ -8,6 +8,7 @@
 #include "graph/ordering.h"
 #include "grounding/connectivity.h"
 #include "heuristic/hvar.h"
+#include "search/search_step.h"
 
 float gmax_cpu_time_for_quality_mode = FLT_MAX;
 
@@ -19,7 +20,13 @@ bool trace_above(int n) { return RvR.verbose && RvR.info_search > n; }
 
 int is_plan_better() {
   RvR.store_this_plan = 1;
-  if (RvR.temporal_problem) get_total_time_plan();
+  if (RvR.temporal_problem) {
+    // The action that ends last is only ever raised while actions are
+    // re-timed; find it again so that the quality compared is the plan's.
+    update_end_time_action_f();
+    refresh_plan_figures();
+    get_total_time_plan();
+  }
   if (RvR.optimize == 0) {
     if (trace_above(3)) printf("\n\n !!!  Optimize not set => SAVE ");
     return 1;

@@ -212,6 +212,8 @@ float fact_slack(const Inconsistence* inc) {
   return earliest - end_time;
 }
 
+}  // namespace
+
 void refresh_plan_figures() {
   const int L = RvR.curr_plan_length;
   auto write_end_time = [L]() {
@@ -233,8 +235,6 @@ void refresh_plan_figures() {
     RvR.curr_plan_quality = RvR.maximize ? -q : q;
   }
 }
-
-}  // namespace
 
 int draw_index(int c) {
   if (c <= 0) return 0;

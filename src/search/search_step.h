@@ -9,6 +9,11 @@ struct Inconsistence;
 // Chooses one inconsistency by RvR.i_choice and repairs it; with nothing
 // left to repair, leaves a candidate plan, records a quasi-solution or
 // perturbs a finished plan. Returns 0.
+// Refreshes the figures of the current plan: the action that ends last, the
+// end time in the plan's numeric state and the plan quality read from the
+// metric expression.
+void refresh_plan_figures();
+
 int search_step(int num_try, int plan_length, int r, PlanAction** plan_list, State* start, State* goal);
 
 // The choosers; each is called only while an unsupported fact, a threat or

@@ -78,6 +78,28 @@ TEST(ImprovingPlans, ThreeStrictlyBetterPlansWithN3) {
   if (ran == 0) GTEST_SKIP() << "benchmarks absent";
 }
 
+// A durative plan is only written as better when its end, as the written
+// times give it, is earlier: the action ending last was once stale (it is
+// only ever raised while actions are re-timed), so a plan ending at 430 was
+// taken for one ending at 150 and written after one ending at 280.
+TEST(ImprovingPlans, WrittenDurativePlansImproveByTheirWrittenTimes) {
+  TempDir dir;
+  if (!copy_pair(dir, "zenotravel-time-simple-automatic", "instance-3.pddl")) GTEST_SKIP() << "benchmarks absent";
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "3", "-seed", "1", "-cputime", "8"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  double previous = 0.0;
+  for (int k = 1; k <= 3; k++) {
+    const std::string plan = "plan_problem.pddl_" + std::to_string(k) + ".SOL";
+    if (!file_exists(dir.path + "/" + plan)) {
+      EXPECT_GT(k, 1) << "no plan written";
+      break;
+    }
+    const double value = plan_value(dir.path, plan);
+    if (k > 1) EXPECT_LT(value, previous) << plan << "\n" << r.out;
+    previous = value;
+  }
+}
+
 // "-quality" keeps its best plan in memory until its deadline; the flip
 // limit ends the run before it: the kept plan is written then (it was
 // lost), and a plan written at the deadline is the kept one, not an empty
