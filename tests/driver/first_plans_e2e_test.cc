@@ -350,7 +350,7 @@ TEST(FirstPlans, LateDependentHappeningsStaySeparated) {
   TempDir dir;
   dir.copy_in(family + "domain.pddl", "domain.pddl");
   dir.copy_in(family + "instance-5.pddl", "problem.pddl");
-  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-h", "0", "-cputime", "30"}, dir.path);
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-h", "0", "-seed", "2", "-cputime", "30"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
   TavRun c = run_plancheck(dir.path, "domain.pddl", "problem.pddl", "plan_problem.pddl.SOL");
