@@ -1,5 +1,6 @@
 #include "graph/ordering.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -161,9 +162,15 @@ bool holds_ordering_slot(const ActionNode* node) {
 
 void reset_constraint_matrix() {
   allocate_ordering_tables();
-  for (int i = 0; i < MAX_NUM_ACTIONS; i++) act_ord_vect[i] = nullptr;
+  // Slots are handed out below num_act_ord only, so the matrix holds
+  // orderings in its first num_act_ord rows and columns alone: clearing
+  // that square instead of all 25 MB keeps restarts and compressions cheap.
+  const size_t used = (size_t)std::clamp(num_act_ord, 0, MAX_NUM_ACTIONS);
+  for (size_t i = 0; i < used; i++) {
+    act_ord_vect[i] = nullptr;
+    std::memset(mat_ord[i], 0, used);
+  }
   num_act_ord = 0;
-  std::memset(mat_ord, 0, sizeof(uint8_t) * MAX_NUM_ACTIONS * MAX_NUM_ACTIONS);
 }
 
 void temporal_constraints(ActionNode* node) {
