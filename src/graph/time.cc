@@ -81,14 +81,19 @@ void queue_ordered_successors(const ActionNode* n) {
 }
 
 // Adds the separation between dependent happenings to a time. Times are
-// floats: from 8192 on the tolerance is below half a unit in the last place and
-// a plain sum gives the time back unchanged, which would schedule an end
-// effect and the start it enables at the same instant. The result is always
-// at least the next representable time.
+// floats and the plan writer derives every start again as end - duration, so
+// a separation that only holds up to rounding is lost on the way to the plan
+// file: around time 1200 a unit in the last place is 0.000122, half the
+// tolerance, and from 8192 on a plain sum gives the time back unchanged. The
+// result lies at least `delay` above t in exact arithmetic, plus two units in
+// the last place for the roundings of t itself and of the two starts derived
+// from the ends (each at most half a unit).
 static float add_separation(float t, float delay) {
   if (delay <= 0.0f) return t;
-  const float r = t + delay;
-  return r > t ? r : std::nextafter(t, HUGE_VALF);
+  float r = t + delay;
+  while ((double)r - (double)t < (double)delay) r = std::nextafter(r, HUGE_VALF);
+  r = std::nextafter(r, HUGE_VALF);
+  return std::nextafter(r, HUGE_VALF);
 }
 
 // Raises start bound s by the actions ordered before n.

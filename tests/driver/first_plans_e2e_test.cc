@@ -359,4 +359,21 @@ TEST(FirstPlans, LateDependentHappeningsStaySeparated) {
   EXPECT_GT(std::strtod(c.out.c_str() + at + 9, nullptr), 8192.0) << c.out;
 }
 
+// Around time 1200 a unit in the last place of the float times is half the
+// separation: re-deriving the starts from the ends once left a satellite's
+// calibration 0.0001 after the turn that points it at its target (skipped
+// without the corpus).
+TEST(FirstPlans, SeparationSurvivesStartRounding) {
+  const std::string root = benchmarks_dir();
+  if (root.empty()) GTEST_SKIP() << "benchmarks absent";
+  const std::string family = root + "/satellite-complex-automatic/";
+  if (!file_exists(family + "instance-20.pddl")) GTEST_SKIP() << "pair absent";
+  TempDir dir;
+  dir.copy_in(family + "domain.pddl", "domain.pddl");
+  dir.copy_in(family + "instance-20.pddl", "problem.pddl");
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "60", "-cputime", "30"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+}
+
 }  // namespace
