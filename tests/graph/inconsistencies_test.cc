@@ -6,6 +6,7 @@
 
 #include "graph/graph_harness.h"
 #include "support/run_tav.h"
+#include "support/shop_domain.h"
 
 namespace {
 
@@ -20,18 +21,6 @@ GraphRun courier(const std::string& script) {
   return run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
                           "fixpoint 6\nstart 6\n" + script);
 }
-
-const char* kShopDomain = R"(
-(define (domain shop)
-  (:requirements :typing :durative-actions :timed-initial-literals)
-  (:types shop)
-  (:predicates (open ?s - shop) (at-shop ?s - shop) (bought ?s - shop))
-  (:durative-action buy
-    :parameters (?s - shop)
-    :duration (= ?duration 1)
-    :condition (and (at start (at-shop ?s)) (over all (open ?s)))
-    :effect (at end (bought ?s))))
-)";
 
 const char* kShopProblem = R"(
 (define (problem shopping)

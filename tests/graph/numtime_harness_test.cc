@@ -29,6 +29,7 @@
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/run_tav.h"
+#include "support/shop_domain.h"
 
 namespace {
 
@@ -247,18 +248,6 @@ namespace {
 // Random legal moves of the plan-change script (after "init" enters goals
 // and initial facts); the value and time checks run after every move.
 // Shops open in windows; buying needs the shop open over the whole action.
-const char* kShopDomain = R"(
-(define (domain shop)
-  (:requirements :typing :durative-actions :timed-initial-literals)
-  (:types shop)
-  (:predicates (open ?s - shop) (at-shop ?s - shop) (bought ?s - shop))
-  (:durative-action buy
-    :parameters (?s - shop)
-    :duration (= ?duration 1)
-    :condition (and (at start (at-shop ?s)) (over all (open ?s)))
-    :effect (at end (bought ?s))))
-)";
-
 const char* kShopProblem = R"(
 (define (problem shopping)
   (:domain shop)
