@@ -10,15 +10,13 @@
 
 namespace {
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 // Courier facts: 8 (hand-free), 9 (at box hall), 11 (robot-at hall);
 // actions 14 (move hall kitchen), 4 (move kitchen hall), 8 (drop box hall).
 GraphRun courier(const std::string& script) {
   // The scripts were written for a graph of goal level 6 (the reachability
   // fixpoint gives the goals level 5): fixed here, so that they test the
   // graph alone.
-  return run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+  return run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
                           "fixpoint 6\nstart 6\n" + script);
 }
 
@@ -98,7 +96,7 @@ TEST(InconsistencyLists, ThreatsAreRecordedWithTheThreateningAction) {
 
 TEST(InconsistencyLists, NumericEntriesMoveFieldsAndIgnoreStalePositions) {
   auto fuel = [](const std::string& s) {
-    return run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"), s);
+    return run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"), s);
   };
   run_steps(fuel, {
                       {"unsup_num 0 1\nunsup_num 1 2\nunsup_num 2 3\nunsup_num 1 2\nremove_num 0\nprint lists\n",
