@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -20,6 +21,23 @@ namespace {
 const char* const kModule = "H_relaxed";
 
 bool traced() { return RvR.info_search > 4 && RvR.verbose; }
+
+// For each fact, how many level lists (of any level record, held or parked)
+// hold a record of it. A fact with none needs no walk down the levels: the
+// answer is its level -1 record. The counts only grow past the end of the
+// table, so every count is at least the number of lists that hold the fact.
+std::vector<int32_t> listed_levels;
+
+void note_list_started(int f) {
+  if ((size_t)f >= listed_levels.size()) listed_levels.resize((size_t)f + 1, 0);
+  listed_levels[(size_t)f]++;
+}
+
+void note_list_emptied(int f) {
+  if ((size_t)f < listed_levels.size() && listed_levels[(size_t)f] > 0) listed_levels[(size_t)f]--;
+}
+
+bool listed_anywhere(int f) { return (size_t)f >= listed_levels.size() || listed_levels[(size_t)f] > 0; }
 
 // Gives a record back to the free list, emptied.
 void release(dg_inform* r) {
@@ -105,6 +123,7 @@ dg_inform* first_valid_chained(int f, int l, dg_inform** below) {
         if (r->next != nullptr && r->next->prev == r) r->next->prev = r->prev;
         r->prev = r->next = nullptr;
         clear_bit(gl->dg_facts_vect, (size_t)f);
+        note_list_emptied(f);
       }
     }
     *slot = next;
@@ -210,6 +229,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
   if (gl != nullptr && related_fact == -1 && gl->dg_facts[f] != nullptr) {
     delete_dg_fact_list(f, level);
     gl->dg_facts[f] = nullptr;
+    note_list_emptied(f);
   }
   dg_inform* r = calloc_dg_inform();
   r->fact_pos = f;
@@ -250,6 +270,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
   }
   if (gl->dg_facts[f] == nullptr) {
     gl->dg_facts[f] = r;
+    note_list_started(f);
     set_bit(gl->dg_facts_vect, (size_t)f);
     if (RvR.ri_list) link_into_chain(f, lev, r);
     return 1;
@@ -360,6 +381,7 @@ void reset_computed_dg_costs(int l) {
       int b = __builtin_ctz(bits);
       bits &= bits - 1;
       int f = (int)(w << 5) + b;
+      if (gl->dg_facts[f] != nullptr) note_list_emptied(f);
       delete_dg_fact_list(f, &gl->level);
       gl->dg_facts[f] = nullptr;
     }
@@ -375,7 +397,7 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
   }
   if (RvR.cri_intermediate_levels == 2) return get_intermediate_reachab_inform(f, level, out);
   if (RvR.ri_list) return get_chained_fact_cost(f, level, out);
-  for (int l = get_prev(level); l >= 0; l = get_prev(l)) {
+  for (int l = listed_anywhere(f) ? get_prev(level) : -1; l >= 0; l = get_prev(l)) {
     GraphLevel* gl = vectlevel[l];
     if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) continue;
     // Conditional records whose fact no longer holds are dropped when met,
