@@ -61,12 +61,7 @@ class MutexWorld : public testing::Test {
     for (size_t a = 0; a < acts.size(); a++) {
       const Act& x = acts[a];
       EfConn& e = gef_conn[a];
-      e.PC = copy_list(x.pc);
-      e.num_PC = (int)x.pc.size();
-      e.A = copy_list(x.add);
-      e.num_A = (int)x.add.size();
-      e.D = copy_list(x.del);
-      e.num_D = (int)x.del.size();
+      set_action_lists(e, x.pc, x.add, x.del);
       e.position = (int)a;
       e.split_mark = SPLIT_MARK_NONE;
       if (x.durative) {

@@ -8,6 +8,16 @@ int32_t* copy_list(const std::vector<int32_t>& l, size_t room) {
   return p;
 }
 
+void set_action_lists(EfConn& e, const std::vector<int32_t>& pc, const std::vector<int32_t>& add,
+                      const std::vector<int32_t>& del) {
+  e.PC = copy_list(pc);
+  e.num_PC = (int)pc.size();
+  e.A = copy_list(add);
+  e.num_A = (int)add.size();
+  e.D = copy_list(del);
+  e.num_D = (int)del.size();
+}
+
 void fill_fact_lists(const std::vector<std::vector<std::set<int>>>& lists) {
   auto fill = [](const std::set<int>& s, int32_t** p, int32_t* n) {
     *p = copy_list(std::vector<int32_t>(s.begin(), s.end()), 4);
