@@ -37,30 +37,7 @@ GraphLevel* held_level(const int32_t* p) {
   return &vectlevel[l]->level == p ? vectlevel[l] : nullptr;
 }
 
-int count_inconsistencies() {
-  return RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
-}
-
 bool is_timed_fact(int f) { return RvR.timed_facts && gft_conn[f].fact_type == FT_TIMED; }
-
-// Level records held: indices 0 .. g, levels above g parked in index order,
-// missing ones from the top of the pool or newly created.
-void arrange_levels(int g) {
-  for (int l = g + 1; l < RvR.num_vectlevel; l++) {
-    if (vectlevel[l] == nullptr) continue;
-    park_level(vectlevel[l]);
-    vectlevel[l] = nullptr;
-  }
-  if (RvR.num_vectlevel > g + 1) RvR.num_vectlevel = g + 1;
-  while (RvR.num_vectlevel < g + 1) {
-    if (RvR.num_temp_vectlevel > 0) {
-      vectlevel[RvR.num_vectlevel++] = temp_vectlevel[--RvR.num_temp_vectlevel];
-      temp_vectlevel[RvR.num_temp_vectlevel] = nullptr;
-    } else {
-      create_vectlevel();
-    }
-  }
-}
 
 // Entry of the goals at the goal level g: fact goals needed there and
 // carried downward, numeric goals needed down to level 0.
@@ -133,7 +110,7 @@ void insert_stored_plan() {
       if (RvR.input_plan_act_left == nullptr || RvR.input_plan_act_left[a] <= 0) continue;
       if (l <= RvR.curr_plan_length && verify_action_preconditions_at_level(a, l)) {
         RvR.num_marked_actions++;
-        RvR.num_inconsistences = count_inconsistencies();
+        RvR.num_inconsistences = inconsistency_count();
         insert_remove_action(a, l, C_T_INSERT_ACTION, RvR.remove_useless_acts);
         vectlevel[RvR.last_action_level]->action.fixed_action = 1;
         p->placed_level = RvR.last_action_level;
@@ -162,13 +139,13 @@ void insert_stored_plan() {
       if (inserted && counter < RvR.last_action_level) level = RvR.last_action_level + 1;
       if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
       if (RvR.info_search > 1) printf("\nInitialize->insert action %s  in level %d", print_op_name_string(p->act_pos, temp_name), level);
-      RvR.num_inconsistences = count_inconsistencies();
+      RvR.num_inconsistences = inconsistency_count();
       insert_remove_action(p->act_pos, level, C_T_INSERT_ACTION, RvR.remove_useless_acts);
       inserted = true;
       counter = level + 1;
     }
   }
-  RvR.num_inconsistences = count_inconsistencies();
+  RvR.num_inconsistences = inconsistency_count();
   // Threats created by the stored plan itself are not repaired.
   while (RvR.num_treated_c_l > 0) {
     Inconsistence* e = treated_c_l[0];
@@ -181,7 +158,7 @@ void insert_stored_plan() {
       break;
     }
   }
-  RvR.num_inconsistences = count_inconsistencies();
+  RvR.num_inconsistences = inconsistency_count();
 }
 
 }  // namespace
@@ -266,7 +243,7 @@ int initialize(State* start, State* goal, int restart) {
   const int g = stored ? RvR.stored_plan_length : RvR.fixpoint_plan_length;
   if (g < 0 || g >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
   RvR.curr_plan_length = g;
-  arrange_levels(g);
+  hold_levels(g);
   RvR.num_vectlevel = g + 1;
   reset_plan();
   if (RvR.info_search > 5) printf("\n After Reset plan Lev %d", g);

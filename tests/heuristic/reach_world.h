@@ -20,6 +20,7 @@
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "base/int_list.h"
+#include "support/model_lists.h"
 
 namespace reach_world {
 
@@ -44,12 +45,6 @@ struct Node {
 struct NumEffect {
   int op, var, amount;
 };
-
-inline int32_t* copy_list(const List& l, size_t room = 0) {
-  auto* p = static_cast<int32_t*>(calloc(l.size() + room + 1, sizeof(int32_t)));
-  for (size_t i = 0; i < l.size(); i++) p[i] = l[i];
-  return p;
-}
 
 class ReachWorld : public testing::Test {
  protected:
@@ -129,15 +124,7 @@ class ReachWorld : public testing::Test {
       e.cost = x.cost;
       e.duration = x.duration;
       if (x.durative) {
-        e.sf = static_cast<SpecialFacts*>(calloc(1, sizeof(SpecialFacts)));
-        e.sf->PC_overall = copy_list(x.overall);
-        e.sf->num_PC_overall = (int)x.overall.size();
-        e.sf->PC_end = copy_list(x.end);
-        e.sf->num_PC_end = (int)x.end.size();
-        e.sf->A_start = copy_list(x.add_start);
-        e.sf->num_A_start = (int)x.add_start.size();
-        e.sf->D_start = copy_list(x.del_start);
-        e.sf->num_D_start = (int)x.del_start.size();
+        e.sf = special_facts(x.overall, x.end, x.add_start, x.del_start);
       }
       bool numeric_cond = false;
       for (const List* l : {&x.pc, &x.overall, &x.end})

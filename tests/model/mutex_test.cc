@@ -17,6 +17,7 @@
 #include "model/mutex.h"
 #include "grounding/numeric.h"
 #include "pddl/memory.h"
+#include "support/model_lists.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ struct Act {
   List overall, end, add_start, del_start;
   bool durative = false;
 };
-
-int32_t* copy_list(const List& l, size_t room = 0) {
-  auto* p = static_cast<int32_t*>(calloc(l.size() + room + 1, sizeof(int32_t)));
-  for (size_t i = 0; i < l.size(); i++) p[i] = l[i];
-  return p;
-}
 
 class MutexWorld : public testing::Test {
  protected:
@@ -75,15 +70,7 @@ class MutexWorld : public testing::Test {
       e.position = (int)a;
       e.split_mark = SPLIT_MARK_NONE;
       if (x.durative) {
-        e.sf = static_cast<SpecialFacts*>(calloc(1, sizeof(SpecialFacts)));
-        e.sf->PC_overall = copy_list(x.overall);
-        e.sf->num_PC_overall = (int)x.overall.size();
-        e.sf->PC_end = copy_list(x.end);
-        e.sf->num_PC_end = (int)x.end.size();
-        e.sf->A_start = copy_list(x.add_start);
-        e.sf->num_A_start = (int)x.add_start.size();
-        e.sf->D_start = copy_list(x.del_start);
-        e.sf->num_D_start = (int)x.del_start.size();
+        e.sf = special_facts(x.overall, x.end, x.add_start, x.del_start);
       }
       for (int f : x.pc) lists[(size_t)f][0].insert((int)a);
       for (int f : x.overall) lists[(size_t)f][0].insert((int)a);
