@@ -58,13 +58,7 @@ void enter_goals(const State* goal, int g) {
       if (!is_num_prec_satisfied(c, g)) insert_unsup_numeric_fact(c, g);
       continue;
     }
-    FactNode* node = &lev->fact[entry];
-    node->w_is_goal = 1;
-    node->w_is_used = 1;
-    insert_unsup_fact(node);
-    set_bit(lev->prec_vect, (size_t)entry);
-    set_bit(lev->false_crit_vect, (size_t)entry);
-    backward_precond_propagation(node);
+    enter_fact_goal(lev, entry);
   }
   lev->num_prec = fact_goals;
   RvR.num_false_needed = fact_goals;
@@ -232,6 +226,16 @@ void reset_plan() {
 
   if (RvR.timed_facts)
     for (int w = 0; w < gnum_timed_windows; w++) gtimed_windows[w].num_act_PC = 0;
+}
+
+void enter_fact_goal(GraphLevel* lev, int f) {
+  FactNode* node = &lev->fact[f];
+  node->w_is_goal = 1;
+  node->w_is_used = 1;
+  insert_unsup_fact(node);
+  set_bit(lev->prec_vect, (size_t)f);
+  set_bit(lev->false_crit_vect, (size_t)f);
+  backward_precond_propagation(node);
 }
 
 int initialize(State* start, State* goal, int restart) {

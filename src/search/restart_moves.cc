@@ -409,13 +409,7 @@ void restore_empty_action_graph(State* start, State* goal) {
     }
     gft_conn[entry].prec_weight = 1.0f;
     gft_conn[entry].goal_weight = 1.0f;
-    FactNode* node = &lev->fact[entry];
-    node->w_is_goal = 1;
-    node->w_is_used = 1;
-    insert_unsup_fact(node);
-    set_bit(lev->prec_vect, (size_t)entry);
-    set_bit(lev->false_crit_vect, (size_t)entry);
-    backward_precond_propagation(node);
+    enter_fact_goal(lev, entry);
   }
   lev->num_prec = fact_goals;
   RvR.num_false_needed = fact_goals;

@@ -25,6 +25,8 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return fs::exists(path); }
 
+std::string example_text(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
+
 TavRun run_captured(const std::function<void()>& child) {
   TempDir io;
   std::string out_path = io.path + "/stdout", err_path = io.path + "/stderr";

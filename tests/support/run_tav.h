@@ -38,6 +38,9 @@ struct TempDir {
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// Text of a file of the shipped examples, e.g. "strips/domain.pddl".
+std::string example_text(const std::string& name);
+
 // Runs the plan checker with `args` (the program name is always
 // "plancheck") in directory `cwd` (the current one when empty), with
 // LC_ALL=C.
