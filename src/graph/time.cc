@@ -204,7 +204,9 @@ int insert_propagation_list(ActionNode* node) {
   return 1;
 }
 
-void insert_time(ActionNode* n) {
+void insert_time(ActionNode* n) { insert_time_from(n, 0.0f); }
+
+void insert_time_from(ActionNode* n, float earliest) {
   num_shifted_act = 0;
   if (RvR.temporal_problem) temporal_constraints(n);
   int a = n->position;
@@ -213,8 +215,11 @@ void insert_time(ActionNode* n) {
   n->action_f = nullptr;
   float s = condition_bounds(n, d, 0.0f, true);
   s = ordering_bounds(n, d, s, 0.0f);
+  if (s < earliest) s = earliest;
   if (has_timed_conditions(a)) {
-    float w = find_temporal_interval(n, nullptr, s);
+    // Re-timing an action that already holds windows (plan compression, the
+    // move to a later window) takes it out of the windows it leaves.
+    float w = rechoose_temporal_interval(n, s);
     if (w >= 0) s = w;
   }
   float end = s + d;

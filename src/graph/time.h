@@ -29,6 +29,9 @@ int insert_propagation_list(ActionNode* node);
 
 // Times the action just inserted and everything that depends on it.
 void insert_time(ActionNode* node);
+// The same with the start held at `earliest` or later (a move of the action
+// to a later window stays in place while it is re-timed).
+void insert_time_from(ActionNode* node, float earliest);
 // Withdraws the times of the action being removed (still in its slot) and
 // re-times what depended on it.
 void update_time(ActionNode* node);

@@ -162,9 +162,7 @@ float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
   return t;
 }
 
-float check_time_interval(ActionNode* act, float time) {
-  int a = act->position;
-  float s = act->time_f - get_action_time(a, *act->level);
+float rechoose_temporal_interval(ActionNode* act, float time) {
   if (act->PC_interval != nullptr) {
     kept_windows.assign(act->PC_interval, act->PC_interval + gnum_timed_facts);
   } else {
@@ -172,7 +170,6 @@ float check_time_interval(ActionNode* act, float time) {
   }
   float g = find_temporal_interval(act, nullptr, time);
   if (g < 0) return -1.0f;
-  if (g <= s && has_timed_preconds(a)) remove_all_unsup_tmd_of_act(act);
   // The action leaves every window it no longer uses; find_temporal_interval
   // has already entered it in the windows now chosen.
   if (act->PC_interval != nullptr) {
@@ -181,6 +178,15 @@ float check_time_interval(ActionNode* act, float time) {
     }
     remove_timed_vect_data(kept_windows.data(), act->level);
   }
+  return g;
+}
+
+float check_time_interval(ActionNode* act, float time) {
+  int a = act->position;
+  float s = act->time_f - get_action_time(a, *act->level);
+  float g = rechoose_temporal_interval(act, time);
+  if (g < 0) return -1.0f;
+  if (g <= s && has_timed_preconds(a)) remove_all_unsup_tmd_of_act(act);
   return g;
 }
 

@@ -20,6 +20,11 @@ float find_temporal_interval(ActionNode* act, int* delaying_fact, float time);
 // Re-runs the choice for an action that already has times from the new
 // earliest start and moves it between window lists; the start, or -1.
 float check_time_interval(ActionNode* act, float time);
+// The choice of find_temporal_interval for an action that may already hold
+// windows: it leaves the lists of the windows it no longer uses, so it is
+// listed in exactly the windows of its last successful choice. The start,
+// or -1 (windows and lists unchanged).
+float rechoose_temporal_interval(ActionNode* act, float time);
 // Window choice for a candidate action at `level` (nothing is recorded
 // beyond temp_PC_int): the start, or -1 with `unsupported` the number of
 // timed preconditions without a window.

@@ -27,6 +27,33 @@ bool trace_above(int level) { return RvR.verbose && RvR.info_search > level; }
 
 constexpr float kMax = (float)MAXCOST;
 
+// The relaxed-plan costing of comparison p (negative index) at level L, on a
+// relaxed plan of its own started on the state of L: the costing keeps its
+// plan, its cut-off flags and its relaxed numeric state in Hvar and
+// local_search, which otherwise hold whatever the last relaxed-plan
+// evaluation left (with the flag that stops the costing cleared, every
+// comparison would cost 0). Comparisons are combined by their maximum like
+// facts, so each one is costed alone.
+float cost_comparison(int p, int L, EvalCost* ec) {
+  const GraphLevel* gl = vectlevel[L];
+  reset_relaxed_plan_state();
+  if (Hvar.threated_bit_vect_facts != nullptr) reset_bitarray(Hvar.threated_bit_vect_facts, (size_t)gnum_ft_block);
+  if (Hvar.bit_vect_cvars != nullptr) reset_bitarray(Hvar.bit_vect_cvars, (size_t)gnum_block_compvar);
+  if (Hvar.common_level_bit_vect_cvars != nullptr)
+    reset_bitarray(Hvar.common_level_bit_vect_cvars, (size_t)gnum_block_compvar);
+  const size_t n = (size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0);
+  if (n > 0 && gl->numeric.values != nullptr && Hvar.common_level_max_values != nullptr &&
+      Hvar.common_level_min_values != nullptr) {
+    memcpy(Hvar.common_level_max_values, gl->numeric.values, n * sizeof(float));
+    memcpy(Hvar.common_level_min_values, gl->numeric.values, n * sizeof(float));
+  }
+  memcpy(Hvar.true_bit_vect_facts, gl->fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
+  memcpy(Hvar.needed_bit_vect_facts, gl->prec_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
+  local_search.continue_eval = 1;
+  local_search.bounded_eval = 0;
+  return compute_relaxed_fact_cost(p, L, ec, L, 0);
+}
+
 // Running maximum that values of MAXCOST or more leave unchanged.
 void max_ignoring_maxcost(float* into, float v) {
   if (v < kMax && v > *into) *into = v;
@@ -406,7 +433,7 @@ float max_action_cost(Neighbor* e) {
       float v;
       if (p < 0) {
         ec.parent_action = a;
-        v = compute_relaxed_fact_cost(p, L, &ec, L, 0);
+        v = cost_comparison(p, L, &ec);
       } else {
         if (gft_conn[p].level > L) return;
         if (which > 0 && is_fact_in_additive_effects_start(a, p)) return;

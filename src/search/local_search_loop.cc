@@ -100,10 +100,6 @@ bool check_cpu_time(float* search_time) {
 }
 
 int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
-  // Unsupported timed preconditions are not repaired by this search (no
-  // window moves yet), and with timed initial literals its repeats never
-  // end: such problems go straight to the best-first search.
-  if (RvR.timed_facts) return 0;
   RvR.goal_state = goal;
   RvR.total_num_try = 1;
   gmax_cpu_time_for_quality_mode = FLT_MAX;

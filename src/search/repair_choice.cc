@@ -139,7 +139,9 @@ int timed_shift_and_critical_path(FactNode* node, float* shift, int* levels, int
     // start, moving it between the window lists (choosing afresh would list
     // it twice).
     *shift = check_time_interval(act, want);
-    if (*shift >= 0.0f && *shift != act->time_f + d) insert_time(act);
+    // Re-timed from its conditions alone, the action would take its earlier
+    // window again: its start stays at the shifted one or later.
+    if (*shift >= 0.0f && *shift != act->time_f + d) insert_time_from(act, *shift);
   }
   if (RvR.info_search > 2 && RvR.verbose) {
     char buf[NAME_BUF_SIZE];

@@ -1,5 +1,6 @@
 // Neighbourhoods and moves of the numeric, timed and derived repairs.
 #include "search/repair_moves.h"
+#include "search/restart_moves.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 #include "search/move_choice.h"
 #include "search/neighborhood.h"
 #include "search/repair_choice.h"
-#include "search/restart_moves.h"
 
 namespace {
 
@@ -98,8 +98,11 @@ int fix_unsup_timed_fact(Inconsistence* incons, int num, float shift) {
            *incons->level, print_ft_name_string(incons->fact, name));
   }
   if (num < 1) {
-    // No move can repair the entry: restart rather than drop it silently.
-    restart_TimedFct();
+    // The neighbourhood holds the action of the entry's level whenever
+    // there is one: an empty one means no plan action needs the fact there
+    // any more. The entry is dropped (a restart could not reach it, and it
+    // would be chosen again step after step).
+    remove_unsup_timed_fact(node);
     return 0;
   }
   float value;

@@ -13,7 +13,7 @@ int fix_unsup_num_fact(Inconsistence* incons, int num);
 // Moves of a timed entry: a later window, then removals along the critical
 // path; num_neighborhood.
 int define_neighborhood_for_timed_fact(FactNode* node, float* shift, int reset);
-// Repairs a timed entry with `num` moves; an empty neighbourhood restarts.
+// Repairs a timed entry with `num` moves; an empty neighbourhood drops it.
 int fix_unsup_timed_fact(Inconsistence* incons, int num, float shift);
 // Insertion moves for the smallest tuples of derived fact `fact`.
 int create_min_tuple_neighborhood(GdpTupleStore* store, int fact, int level);

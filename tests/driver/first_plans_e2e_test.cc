@@ -143,9 +143,7 @@ void write_fixture(const TempDir& dir, const Fixture& f) {
 }
 
 // Each fixture gets a plan that the checker accepts, with the summary on
-// standard output and nothing on standard error: by the local search, or by
-// best-first search for the timed literals (the local search leaves timed
-// problems to it).
+// standard output and nothing on standard error, from the local search.
 TEST(FirstPlans, FixturesGetValidPlans) {
   for (const Fixture& f : kFixtures) {
     SCOPED_TRACE(f.name);
@@ -154,11 +152,8 @@ TEST(FirstPlans, FixturesGetValidPlans) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
-    const bool timed = &f == &kFixtures[2];
-    EXPECT_EQ(r.out.find("\n\nSwitching to Best-first Search") != std::string::npos, timed) << r.out;
-    EXPECT_NE(r.out.find(timed ? "\n\nSolution found: \nTotal time:" : "\nSolution found:\nTotal time:"),
-              std::string::npos)
-        << r.out;
+    EXPECT_EQ(r.out.find("\n\nSwitching to Best-first Search"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nSolution found:\nTotal time:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n     Plan file:       plan_problem.pddl_1.SOL"), std::string::npos) << r.out;
     // The temporal writer numbers no file in this mode, the STRIPS writer does.
     const bool temporal = &f == &kFixtures[2];

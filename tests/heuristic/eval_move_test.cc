@@ -334,3 +334,29 @@ TEST(MoveEvaluation, TooManySupportedPreconditionsEndWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MoveEvaluation, MaxCombinedCostsUnsatisfiedNumericPreconditions) {
+  // use needs x >= 2 with x = 1 at level 1: one inc or one boost repairs it,
+  // so the max-combined evaluation rates the insertion above an insertion of
+  // inc, whose preconditions all hold; the estimate must not depend on what
+  // an earlier relaxed-plan evaluation left behind.
+  GraphRun r = run_graph_script(kCounterDomain, kCounterProblem, R"(start 3
+init
+ev_max (use) 1
+ev_max (inc) 1
+ev_repair (used) 3
+ev_dg (dec) 0
+ev_max (use) 1
+)");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // The achiever's cost and end time add to the move's own.
+  EXPECT_EQ(r.out,
+            "= max 1.00 w 1.00 n 0 c 2.00 t 2.00\n"
+            "= max 0.00 w 0.00 n 0 c 1.00 t 1.00\n"
+            "= dg 1.00 w 1.00 n 1 c 1.00 t 1.00\n"
+            "= max 1.00 w 1.00 n 0 c 2.00 t 2.00\n");
+}
+
+}  // namespace

@@ -156,4 +156,86 @@ TEST(LocalSearchRun, OneSeedSamePlansAndSteps) {
   EXPECT_EQ(tried, 3);
 }
 
+// Two depots, each open in two windows; one truck, and one crate unloaded at
+// a time. The first window of each depot closes before the truck can get
+// there, the second of d1 holds only one unloading: plans unload both crates
+// at d2 from 20 on, or one at d1 in [10, 14] and the other at d2.
+const char kWindowsDomain[] = R"(
+(define (domain depot)
+  (:requirements :typing :durative-actions :timed-initial-literals)
+  (:types place crate)
+  (:predicates (at ?p - place) (road ?a ?b - place) (holding ?c - crate) (stored ?c - crate)
+               (open ?p - place) (depot ?p - place) (idle))
+  (:durative-action drive :parameters (?a ?b - place)
+    :duration (= ?duration 4)
+    :condition (and (at start (at ?a)) (over all (road ?a ?b)))
+    :effect (and (at start (not (at ?a))) (at end (at ?b))))
+  (:durative-action unload :parameters (?c - crate ?p - place)
+    :duration (= ?duration 3)
+    :condition (and (at start (holding ?c)) (at start (idle)) (over all (at ?p)) (over all (depot ?p))
+                    (over all (open ?p)))
+    :effect (and (at start (not (holding ?c))) (at start (not (idle))) (at end (idle)) (at end (stored ?c)))))
+)";
+const char kWindowsProblem[] = R"(
+(define (problem depot-2) (:domain depot)
+  (:objects home d1 d2 - place c1 c2 - crate)
+  (:init (at home) (idle) (road home d1) (road d1 home) (road home d2) (road d2 home) (road d1 d2) (road d2 d1)
+         (depot d1) (depot d2) (holding c1) (holding c2)
+         (at 1 (open d1)) (at 3 (not (open d1))) (at 10 (open d1)) (at 14 (not (open d1)))
+         (at 5 (open d2)) (at 7 (not (open d2))) (at 20 (open d2)) (at 30 (not (open d2))))
+  (:goal (and (stored c1) (stored c2)))
+  (:metric minimize (total-time)))
+)";
+
+// Start times of the plan lines naming `action` ("START:   (ACTION ...)").
+std::vector<double> starts_of(const std::string& plan, const std::string& action) {
+  std::vector<double> out;
+  for (size_t at = plan.find(action); at != std::string::npos; at = plan.find(action, at + 1)) {
+    const size_t line = plan.rfind('\n', at);
+    out.push_back(std::stod(plan.substr(line == std::string::npos ? 0 : line + 1)));
+  }
+  return out;
+}
+
+// The local search alone plans into the windows, under several seeds.
+TEST(LocalSearchRun, TimedLiteralWindowsWithoutTheFallback) {
+  for (const char* seed : {"1", "2", "7"}) {
+    SCOPED_TRACE(seed);
+    TempDir dir;
+    dir.write("domain.pddl", kWindowsDomain);
+    dir.write("problem.pddl", kWindowsProblem);
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-nobestfirst", "-seed", seed,
+                        "-cputime", "20"},
+                       dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\nSolution found:\nTotal time:"), std::string::npos) << r.out;
+    expect_valid(dir.path, "plan_problem.pddl.SOL");
+    const std::string plan = read_file(dir.path + "/plan_problem.pddl.SOL");
+    const std::vector<double> unloads = starts_of(plan, "(UNLOAD ");
+    ASSERT_EQ(unloads.size(), 2u) << plan;
+    for (double t : unloads) EXPECT_GE(t, 10.0) << plan;
+  }
+}
+
+// Corpus pairs with timed initial literals get valid plans from the local
+// search, not from the best-first fallback (skipped without the corpus).
+TEST(LocalSearchRun, CorpusTimedLiteralPairs) {
+  if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
+  for (const char* family : {"satellite-time-time-windows-strips", "umts-temporal-time-windows-strips"}) {
+    SCOPED_TRACE(family);
+    const std::string source = benchmarks_dir() + "/" + family;
+    if (!file_exists(source + "/instance-1.pddl")) GTEST_SKIP() << source << " absent";
+    TempDir dir;
+    dir.copy_in(source + "/domain.pddl", "domain.pddl");
+    dir.copy_in(source + "/instance-1.pddl", "problem.pddl");
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "17", "-cputime", "60"},
+                       dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Switching to Best-first Search"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nSolution found:\nTotal time:"), std::string::npos) << r.out;
+    expect_valid(dir.path, "plan_problem.pddl.SOL");
+  }
+}
+
 }  // namespace

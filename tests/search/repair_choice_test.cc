@@ -1,16 +1,19 @@
 // Choice of the numeric and timed inconsistency to repair, on hand-made
 // inconsistency lists; the move of an action to a later window of a timed
-// fact and its critical path, on a hand-made window table.
+// fact, its critical path and the repair step of a timed entry, on a
+// hand-made window table.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/bits.h"
 #include "base/settings.h"
 #include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
 #include "graph/levels.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
@@ -21,20 +24,27 @@
 #include "grounding/timed.h"
 #include "model/mutex.h"
 #include "search/repair_choice.h"
+#include "search/repair_moves.h"
 
 namespace {
 
-// Lists `levels` as numeric (or timed) inconsistencies.
+// Lists `levels` as numeric (or timed) inconsistencies; the list slots are
+// emptied again at the end (the list would reuse the records).
 struct Entries {
   std::vector<int32_t> levels;
   std::vector<Inconsistence> recs;
-  Entries(std::vector<int32_t> ls, bool timed) : levels(std::move(ls)), recs(levels.size()) {
+  Inconsistence** list;
+  Entries(std::vector<int32_t> ls, bool timed)
+      : levels(std::move(ls)), recs(levels.size()), list(timed ? unsup_tmd_facts : unsup_num_fact) {
     for (size_t i = 0; i < levels.size(); i++) {
       recs[i].level = &levels[i];
       recs[i].fact = 0;
-      (timed ? unsup_tmd_facts : unsup_num_fact)[i] = &recs[i];
+      list[i] = &recs[i];
     }
     (timed ? RvR.num_unsup_tmd_facts : RvR.num_unsup_num_fact) = (int)levels.size();
+  }
+  ~Entries() {
+    for (size_t i = 0; i < levels.size(); i++) list[i] = nullptr;
   }
 };
 
@@ -203,6 +213,76 @@ TEST_F(TimedShift, LaterWindowThenCriticalPath) {
   // A level above the plan has nothing to repair.
   RvR.curr_plan_length = 0;
   EXPECT_EQ(timed_shift_and_critical_path(fact, &shift, levels, 8), 0);
+}
+
+// The window lists name exactly the actions given, per window.
+void expect_listed(const std::vector<std::vector<ActionNode*>>& lists) {
+  for (size_t w = 0; w < lists.size(); w++) {
+    SCOPED_TRACE("window " + std::to_string(w));
+    const TimedInterval& win = gtimed_fct_vect[0][w];
+    ASSERT_EQ(win.num_act_PC, (int)lists[w].size());
+    for (size_t i = 0; i < lists[w].size(); i++) EXPECT_EQ(win.act_PC[i], lists[w][i]);
+  }
+}
+
+// The move to the later window survives the re-timing that follows it, and
+// the action is listed in the window it uses only. Re-timing it from its
+// conditions alone brings it back to the first window, again listed once.
+TEST_F(TimedShift, LaterWindowHoldsAndListsFollowTheAction) {
+  const int a = action(2, {});
+  const int b = action(1, {kTimed});
+  create_first_levels(3);
+  RvR.curr_plan_length = 2;
+  ActionNode* na = &vectlevel[0]->action;
+  na->position = a;
+  na->w_is_used = 1;
+  na->time_f = 2;
+  ActionNode* nb = &vectlevel[1]->action;
+  nb->position = b;
+  nb->w_is_used = 1;
+  ASSERT_EQ(find_temporal_interval(nb, nullptr, 2), 2.0f);
+  nb->time_f = 3;
+  expect_listed({{nb}, {}});
+
+  float shift = -1;
+  int levels[8];
+  ASSERT_GE(timed_shift_and_critical_path(&vectlevel[1]->fact[kTimed], &shift, levels, 8), 1);
+  ASSERT_EQ(shift, 5.0f);
+  EXPECT_EQ(nb->time_f, 6.0f) << "starts where the later window opens";
+  EXPECT_EQ(nb->PC_interval[0], 1);
+  expect_listed({{}, {nb}});
+
+  insert_time(nb);
+  EXPECT_EQ(nb->time_f, 1.0f);
+  EXPECT_EQ(nb->PC_interval[0], 0);
+  expect_listed({{nb}, {}});
+}
+
+// A timed entry whose level holds no action has an empty neighbourhood: the
+// step drops it and leaves the plan as it is.
+TEST_F(TimedShift, EmptyNeighbourhoodDropsTheEntry) {
+  const int a = action(1, {kTimed});
+  create_first_levels(3);
+  RvR.curr_plan_length = 2;
+  ActionNode* na = &vectlevel[0]->action;
+  na->position = a;
+  na->w_is_used = 1;
+  ASSERT_EQ(find_temporal_interval(na, nullptr, 0), 0.0f);
+  na->time_f = 1;
+  RvR.num_plan_actions = 1;
+  insert_unsup_timed_fact(kTimed, 1);
+  ASSERT_EQ(RvR.num_unsup_tmd_facts, 1);
+  Inconsistence* entry = unsup_tmd_facts[0];
+
+  float shift = -1;
+  const int n = define_neighborhood_for_timed_fact(&vectlevel[1]->fact[kTimed], &shift, 1);
+  ASSERT_EQ(n, 0);
+  EXPECT_EQ(fix_unsup_timed_fact(entry, n, shift), 0);
+  EXPECT_EQ(RvR.num_unsup_tmd_facts, 0);
+  EXPECT_EQ(vectlevel[1]->fact[kTimed].false_position, -1);
+  EXPECT_EQ(na->position, a) << "the plan is unchanged";
+  EXPECT_EQ(na->w_is_used, 1);
+  EXPECT_EQ(na->time_f, 1.0f);
 }
 
 }  // namespace
