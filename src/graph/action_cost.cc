@@ -62,12 +62,6 @@ float stored_cost(float cost, int32_t* floor_flag) {
 
 }  // namespace
 
-float round_to_four_decimals(float value) {
-  double scaled = static_cast<double>(value) * 10000.0 + 0.5;
-  int64_t units = static_cast<int64_t>(scaled);
-  return static_cast<float>(units) / 10000.0f;
-}
-
 float get_action_cost(int a, int l, int32_t* floor_flag) {
   if (a < 0) {
     if (floor_flag != nullptr) *floor_flag = 0;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "grounding/numeric.h"  // round_to_four_decimals
+
 // Cost of action a at level l. A stored cost of 0 gives the floor 0.1 and
 // sets *floor_flag (when given) to 1, else 0. A negative a costs 0.0.
 float get_action_cost(int a, int l, int32_t* floor_flag);
@@ -18,7 +20,3 @@ float get_action_time(int a, int l);
 // negative c.
 float get_cond_action_cost(int c, int32_t* floor_flag);
 
-// A time or duration rounded to four decimals: widened to double,
-// multiplied by 10000, plus one half, truncated to a 64-bit integer, then
-// divided by 10000 in single precision.
-float round_to_four_decimals(float value);

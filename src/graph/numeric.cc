@@ -211,11 +211,11 @@ void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int lev
   float b = n.second_op >= 0 ? src[n.second_op] : 0.0f;
   bool truth;
   switch (n.op) {
-    case MUL_OP: dst[cvar] = a * b; return;
-    case DIV_OP: dst[cvar] = a / b; return;
-    case MINUS_OP: dst[cvar] = a - b; return;
-    case UMINUS_OP: dst[cvar] = -a; return;
-    case PLUS_OP: dst[cvar] = a + b; return;
+    case MUL_OP: dst[cvar] = node_value(cvar, a * b); return;
+    case DIV_OP: dst[cvar] = node_value(cvar, a / b); return;
+    case MINUS_OP: dst[cvar] = node_value(cvar, a - b); return;
+    case UMINUS_OP: dst[cvar] = node_value(cvar, -a); return;
+    case PLUS_OP: dst[cvar] = node_value(cvar, a + b); return;
     case INCREASE_OP:
     case DECREASE_OP:
     case SCALE_UP_OP:

@@ -131,6 +131,40 @@ bool effect_rules_for_var(int a, int b, int v, int& k) {
   return false;
 }
 
+// Action `a` changes variable v by a numeric effect at start (`at_start`) or
+// at its end.
+bool changes_var_at(int a, int v, bool at_start) {
+  const EfConn& e = gef_conn[a];
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    const DescNumEff& d = e.numeric_effects[i];
+    if ((d.is_at_start != 0) == at_start && d.lval >= 0 && gcomp_var[d.lval].first_op == v) return true;
+  }
+  return false;
+}
+
+// The duration of `b`, fixed when b starts, reads variable v.
+bool duration_reads_var(int b, int v) {
+  const EfConn& e = gef_conn[b];
+  return e.has_duration && e.dur_var >= 0 && is_var_in_prec_cvar(v, e.dur_var) != 0;
+}
+
+// The duration of an action is fixed by the values when it starts, so a
+// change of a variable it reads must not move across that start: these keep
+// the order of the levels for variable v.
+//
+// `reader` above `changer`: it starts after the change; true when that takes
+// an end-start ordering (the change is an end effect).
+bool start_reader_after_change(int changer, int v, int& k) {
+  if (changes_var_at(changer, v, false)) return true;
+  start_start_rule(k);
+  return false;
+}
+// `changer` above `reader`: the change comes after the reader's start.
+void change_after_start_reader(int changer, int v, int& k) {
+  if (changes_var_at(changer, v, true)) start_start_rule(k);
+  else start_end_rule(k);
+}
+
 float duration_of(int action, int level) { return get_action_time(action, level); }
 
 // Resolves the start-start-and-end-end kind by the durations.
@@ -310,6 +344,11 @@ int Accurate_Econstraint_type_numeric(int a, int b, int level) {
         }
       }
     }
+    // b's duration is fixed by the values when b starts.
+    for (uint32_t bits = l_a & r_b; bits != 0; bits &= bits - 1) {
+      int v = w * 32 + __builtin_ctz(bits);
+      if (duration_reads_var(b, v) && start_reader_after_change(a, v, k)) return ORDER_END_START;
+    }
     for (uint32_t bits = l_b & t_a; bits != 0; bits &= bits - 1) {
       int v = w * 32 + __builtin_ctz(bits);
       for (int i = 0; i < la.pc_start.count; i++) {
@@ -330,6 +369,12 @@ int Accurate_Econstraint_type_numeric(int a, int b, int level) {
         if (r == 1) return ORDER_END_START;
         if (r == 2) end_end_rule(k);
       }
+    }
+    // a's duration was fixed by the values when a started.
+    uint32_t r_a = get_bit_table_block(a, (uint64_t)w, r_vals);
+    for (uint32_t bits = l_b & r_a; bits != 0; bits &= bits - 1) {
+      int v = w * 32 + __builtin_ctz(bits);
+      if (duration_reads_var(a, v)) change_after_start_reader(b, v, k);
     }
     uint32_t ls_a = get_bit_table_block(a, (uint64_t)w, lstar_vals);
     uint32_t ls_b = get_bit_table_block(b, (uint64_t)w, lstar_vals);

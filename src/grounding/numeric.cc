@@ -1,5 +1,6 @@
 #include "grounding/numeric.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,32 @@ int gnum_comp_var_effects = 0;
 float* gcomp_var_value = nullptr;
 float* gcomp_var_value_before = nullptr;
 uint32_t* gis_inertial = nullptr;
+std::vector<uint8_t> gis_duration_cvar;
+
+float round_to_four_decimals(float value) {
+  double scaled = static_cast<double>(value) * 10000.0 + 0.5;
+  // 9e18 keeps the conversion inside the 64-bit range; NaN fails the test.
+  if (!(std::fabs(scaled) < 9.0e18)) return value;
+  int64_t units = static_cast<int64_t>(scaled);
+  return static_cast<float>(units) / 10000.0f;
+}
+
+void mark_duration_cvar(int k) {
+  if (k < 0 || k >= gnum_comp_var) return;
+  switch (gcomp_var[k].op) {
+    case MUL_OP:
+    case DIV_OP:
+    case MINUS_OP:
+    case UMINUS_OP:
+    case PLUS_OP:
+      break;
+    default:
+      return;
+  }
+  if (gis_duration_cvar.size() <= (size_t)k) gis_duration_cvar.resize((size_t)k + 1, 0);
+  gis_duration_cvar[(size_t)k] = 1;
+  if (gcomp_var_value != nullptr) gcomp_var_value[k] = round_to_four_decimals(gcomp_var_value[k]);
+}
 int goptimization_exp = -1;
 int max_num_value = NUM_VALUE_START;
 
@@ -252,6 +279,7 @@ int add_numvar_with_node(NumVar* numvar) {
 float eval_comp_var(const CompositeNumVar* node, int index, const float* values) {
   auto eval = [values](int k) { return eval_comp_var(&gcomp_var[k], k, values); };
   auto store = [index](float v) {
+    v = node_value(index, v);
     if (index >= 0) gcomp_var_value[index] = v;
     return v;
   };

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "grounding/records.h"
 
@@ -142,6 +143,28 @@ void make_compvar(CompositeNumVar* node, int index, NumVar* numvar, int numvar_i
 int add_numvar_with_node(NumVar* numvar);
 // Makes room for one more variable in gfullnum_initial.
 void ensure_fullnum_capacity();
+
+// A time or duration rounded to four decimals: widened to double,
+// multiplied by 10000, plus one half, truncated to a 64-bit integer, then
+// divided by 10000 in single precision. A value that is no finite number or
+// too large to count in units of 1/10000 is returned unchanged.
+float round_to_four_decimals(float value);
+
+// Nodes that are the computed duration of some durative action. Plans give
+// durations with four decimals and a plan's effects that read ?duration use
+// that printed value, so such a node holds its value rounded to four
+// decimals wherever it is evaluated: the effects then change the variables
+// by the same amounts as when the plan is executed, and no rounding error
+// piles up along a plan (an energy recharged by ?duration * rate, ...).
+extern std::vector<uint8_t> gis_duration_cvar;
+// Marks node k as a duration (only computed nodes: constants and plain
+// variables keep their value) and rounds its current value.
+void mark_duration_cvar(int k);
+inline bool is_duration_cvar(int k) {
+  return k >= 0 && (size_t)k < gis_duration_cvar.size() && gis_duration_cvar[(size_t)k] != 0;
+}
+// Value v of node k as the node holds it.
+inline float node_value(int k, float v) { return is_duration_cvar(k) ? round_to_four_decimals(v) : v; }
 
 // Evaluates `node` (index `index`, -1 for a node not stored in gcomp_var),
 // reading leaves from `values` and storing computed values in

@@ -92,6 +92,7 @@ void calc_duration_of_actions(int from, int to) {
       if (k < 0) tav_fatal(stdout, 1, "\n\nDuration inequalities are not supported by this version\n");
       float d = eval_comp_var(&gcomp_var[k], k, gcomp_var_value);
       gef_conn[ef].dur_var = k;
+      mark_duration_cvar(k);
       // A duration that is no finite number (a division by zero) or too large
       // to count in units of 1/10000 cannot be rounded.
       if (!std::isfinite(d)) {
@@ -254,6 +255,13 @@ void propagate_inertias() {
         memcpy(e->dur_rvals, dur_rvals_scratch.data(), sizeof(int32_t) * dur_rvals_scratch.size());
       for (size_t i = 0; i < dur_rvals_scratch.size() && static_cast<int>(i) < max_num_value; i++)
         tmp_dur_rvals[i] = dur_rvals_scratch[i];
+      // The duration reads values that actions change: the action takes part
+      // in the numeric interference tests (its duration reads are in r_vals)
+      // even without numeric conditions or effects of its own.
+      if (!dur_rvals_scratch.empty()) {
+        e->is_numeric = 1;
+        if (RvR.bit_vect_numeric_actions != nullptr) set_bit(RvR.bit_vect_numeric_actions, (size_t)ef);
+      }
     }
     for (IntList* l = e->metric_vars; l != nullptr; l = l->next) {
       if (!test_bit(gis_inertial, l->item)) {

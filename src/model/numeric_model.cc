@@ -816,6 +816,7 @@ void add_composite_vars(int from, int to) {
       if (plop != nullptr && plop->duration != nullptr) {
         int k = index_in_cvars_of_expression(duration_rhs_of(ef), ef);
         gef_conn[ef].dur_var = k;
+        mark_duration_cvar(k);
         gef_conn[ef].has_duration = 1;
       } else {
         gef_conn[ef].has_duration = 0;

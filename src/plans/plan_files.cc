@@ -298,8 +298,32 @@ void check_split_parts(int n) {
   }
 }
 
+// A time as the plan file gives it ("%.4f"), in units of 1/10000.
+int64_t written_units(double t) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.4f", t);
+  return std::llround(strtod(buf, nullptr) * 10000.0);
+}
+
+// Whether the start s or the end s + duration of a line, as written, lies
+// closer than two units (the checker's tolerance) to a written happening.
+bool meets_written_happening(const std::vector<int64_t>& happenings, double s, float duration) {
+  const int64_t start = written_units(s);
+  const int64_t end = start + written_units((double)duration);
+  for (int64_t h : happenings)
+    if (std::llabs(h - start) < 2 || std::llabs(h - end) < 2) return true;
+  return false;
+}
+
+void add_written_happenings(std::vector<int64_t>& happenings, double s, float duration) {
+  const int64_t start = written_units(s);
+  happenings.push_back(start);
+  happenings.push_back(start + written_units((double)duration));
+}
+
 void write_temporal_body(FILE* fp, int n) {
   std::set<int> used_slots;
+  std::vector<int64_t> happenings;
   int slot = 0;
   double previous_end = 0.0;
   for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
@@ -330,15 +354,27 @@ void write_temporal_body(FILE* fp, int n) {
           later = Econstraint_type(lj->action.position, j, a, node_level) == ORDER_START_END;
         }
       }
-      if (own_mark == SPLIT_MARK_NONE) slot = p;
-      else if (later) p += (node_level - l) / 2;
-      else slot = p;
+      const bool counts_slot = own_mark == SPLIT_MARK_NONE || !later;
+      if (later) p += (node_level - l) / 2;
       while (used_slots.count(p)) p++;
+      // A line that starts within one tolerance of the previous line's end,
+      // or whose start or end would be written within one tolerance of a
+      // happening already written, takes the next free slot: two lines whose
+      // slots differ can still meet (different rounded starts), and the
+      // checker reads happenings closer than the tolerance as simultaneous.
+      const double base = (double)round_to_four_decimals(b);
+      for (;;) {
+        s = base + (double)p * RvR.time_tolerance;
+        const bool near_previous = std::fabs((float)s - (float)previous_end) < (float)RvR.time_tolerance;
+        if (!near_previous && !meets_written_happening(happenings, s, duration)) break;
+        do p++;
+        while (used_slots.count(p));
+      }
       used_slots.insert(p);
-      s = (double)round_to_four_decimals(b) + (double)p * RvR.time_tolerance;
+      if (counts_slot) slot = p;
       printf("\n\n USE SPLITTED ACTIONS \n\n");
-      if (std::fabs((float)s - (float)previous_end) < (float)RvR.time_tolerance) s += RvR.time_tolerance;
       fprintf(fp, "%.4f:  ", s);
+      add_written_happenings(happenings, s, duration);
       previous_end = s + duration;
     }
     write_action_name(fp, a);

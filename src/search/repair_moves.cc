@@ -105,12 +105,22 @@ int fix_unsup_timed_fact(Inconsistence* incons, int num, float shift) {
     remove_unsup_timed_fact(node);
     return 0;
   }
+  if (traced(2)) {
+    printf("\n>< NEIGHBORHOOD EVALUTATION ><  Num act: %d\n", num);
+    if (num == 1) printf("\n\n  ___Only ONE action ENABLE");
+  }
   float value;
   int ties = 1, listed = 1;
   if (num == 1) value = action_cost(neighb_vect[0]);
   else value = find_min(incons, pos_temp_vect, num, &ties, &listed);
   if (value >= 0 && shift >= 0) {
+    // The move to a later window (made with the neighbourhood) repaired it.
     remove_unsup_timed_fact(node);
+    if (traced(0)) {
+      char name[NAME_BUF_SIZE];
+      printf("\nAzione shiftata (time = %f) : %s", shift,
+             print_op_name_string(vectlevel[*incons->level]->action.position, name));
+    }
     return 0;
   }
   int choice;
@@ -118,8 +128,16 @@ int fix_unsup_timed_fact(Inconsistence* incons, int num, float shift) {
     choice = 0;
     neighb_vect[0]->cost.weight = neighb_vect[0]->cost.act_cost = neighb_vect[0]->cost.act_time = 0;
   } else if (value > 0) {
-    if (noisy()) choice = (int)(random() % num);
-    else choice = ties <= 1 ? pos_temp_vect[0] : pos_temp_vect[random() % ties];
+    if (noisy()) {
+      choice = (int)(random() % num);
+      if (traced(1)) printf("\n Random choice= %d", choice);
+    } else if (ties <= 1) {
+      choice = pos_temp_vect[0];
+      if (traced(4)) printf("\n Num min=1, choice 0");
+    } else {
+      choice = pos_temp_vect[random() % ties];
+      if (traced(4)) printf("\nChoice= %d ", choice);
+    }
   } else if (listed == 1) {
     choice = pos_temp_vect[0];
   } else if (noisy()) {
@@ -128,6 +146,12 @@ int fix_unsup_timed_fact(Inconsistence* incons, int num, float shift) {
     choice = ties != 1 && ties > 0 ? pos_temp_vect[random() % ties] : pos_temp_vect[0];
   }
   const Neighbor* n = neighb_vect[choice];
+  if (traced(1)) {
+    char name[NAME_BUF_SIZE];
+    printf("\n\n=== Action choosen unsup fact: %s, num %d, level %d choice %d \n     Incons %.3f   Cost %.3f   Time %.3f ",
+           print_op_name_string(n->act_pos, name), RvR.total_num_try, n->act_level, choice, n->cost.weight,
+           n->cost.act_cost, n->cost.act_time);
+  }
   return insert_remove_action(n->act_pos, n->act_level, n->constraint_type, RvR.remove_useless_acts);
 }
 

@@ -507,9 +507,7 @@ int search_step(int step, int, int r, PlanAction** plan_list, State* start, Stat
       fix_threated_fact(inc, 0);
       break;
     default:
-      // Unsupported timed preconditions are repaired by moving actions in
-      // their windows, which this planner does not do yet: the step makes
-      // no move.
+      // No other kind of entry is listed: the step makes no move.
       break;
   }
   refresh_plan_figures();

@@ -3,6 +3,7 @@
 // rounding of durations, and non-durative domains.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "base/settings.h"
@@ -146,6 +147,12 @@ TEST(ActionCost, RoundingToFourDecimalsIsHalfUp) {
                         {1.0000501f, 1.0001f}, {1.0000499f, 1.0f},   {0.00005f, 0.0f}, {0.0000501f, 0.0001f},
                         {0.0f, 0.0f},          {1234.56789f, 1234.5679f}};
   for (const Case& c : cases) EXPECT_EQ(round_to_four_decimals(c.in), c.want) << c.in;
+  // Values without a count of 1/10000 in 64 bits come back unchanged
+  // instead of overflowing the conversion.
+  EXPECT_EQ(round_to_four_decimals(INFINITY), INFINITY);
+  EXPECT_EQ(round_to_four_decimals(-INFINITY), -INFINITY);
+  EXPECT_TRUE(std::isnan(round_to_four_decimals(NAN)));
+  EXPECT_EQ(round_to_four_decimals(1e30f), 1e30f);
 }
 
 TEST(ActionCost, StoredCostAndDurationByOptimizationMode) {

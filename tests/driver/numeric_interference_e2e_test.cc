@@ -1,0 +1,212 @@
+// Temporal plans whose actions meet through numeric variables, run end to
+// end and checked by the independent plan checker: durations computed from
+// changing values, effects that read ?duration, and actions that test and
+// change the same variable at the same instant.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+const char kTolerance[] = "0.0002";
+
+TavRun run_plancheck(const std::string& dir, const std::string& plan) {
+  return run_captured([&] {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> args = {"plancheck", "-t", kTolerance, "domain.pddl", "problem.pddl", plan};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(PLANCHECK_BINARY, argv.data());
+    _exit(127);
+  });
+}
+
+// Runs the planner in `dir` on domain.pddl and problem.pddl and checks the
+// plan file it writes.
+void expect_valid_run(const std::string& dir, const std::vector<std::string>& options, const std::string& what) {
+  std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
+  args.insert(args.end(), options.begin(), options.end());
+  TavRun r = run_tav(args, dir);
+  ASSERT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
+  const std::string plan = "plan_problem.pddl.SOL";
+  ASSERT_TRUE(file_exists(dir + "/" + plan)) << what;
+  TavRun c = run_plancheck(dir, plan);
+  EXPECT_EQ(c.status, 0) << what << ":\n" << c.out << c.err << "\n" << read_file(dir + "/" + plan);
+}
+
+// A rover on a line of places: every move takes 16 units of energy and needs
+// at least 79, so every move but the last is followed by a recharge of
+// 16 / 11 = 1.454545..., written as 1.4545. The recharge adds
+// ?duration * rate, so the written plan gains 15.9995 per recharge: a
+// planner that adds the exact 16 drifts 0.0005 from the written plan per
+// cycle until a written duration breaks its formula.
+const char kChargeDomain[] = R"(
+(define (domain charge-line)
+  (:requirements :typing :durative-actions :fluents)
+  (:types place)
+  (:predicates (at ?p - place) (link ?a ?b - place))
+  (:functions (energy) (rate))
+  (:durative-action move
+    :parameters (?a ?b - place)
+    :duration (= ?duration 1)
+    :condition (and (at start (at ?a)) (at start (link ?a ?b)) (at start (>= (energy) 79)))
+    :effect (and (at start (not (at ?a))) (at start (decrease (energy) 16)) (at end (at ?b))))
+  (:durative-action recharge
+    :parameters ()
+    :duration (= ?duration (/ (- 80 (energy)) (rate)))
+    :condition (and (at start (<= (energy) 80)))
+    :effect (and (at end (increase (energy) (* ?duration (rate)))))))
+)";
+const char kChargeProblem[] = R"(
+(define (problem line-of-eight)
+  (:domain charge-line)
+  (:objects p0 p1 p2 p3 p4 p5 p6 p7 - place)
+  (:init (at p0) (= (energy) 80) (= (rate) 11)
+         (link p0 p1) (link p1 p2) (link p2 p3) (link p3 p4) (link p4 p5) (link p5 p6) (link p6 p7))
+  (:goal (at p7))
+  (:metric minimize (total-time)))
+)";
+
+// Two runs test and raise a shared load when they start and lower it when
+// they end (so they are split into start and end parts); both may start
+// right after two zero-length preparations at time 168. The written starts
+// must not meet: each run changes the load the other one's start tests.
+const char kSharedLoadDomain[] = R"(
+(define (domain shared-load)
+  (:requirements :typing :durative-actions :fluents)
+  (:types job)
+  (:predicates (warm) (ready ?j - job) (prepared ?j - job) (done ?j - job))
+  (:functions (load) (capacity))
+  (:durative-action warm-up
+    :parameters ()
+    :duration (= ?duration 168)
+    :condition (and (at start (not (warm))))
+    :effect (and (at end (warm))))
+  (:durative-action prepare
+    :parameters (?j - job)
+    :duration (= ?duration 0)
+    :condition (and (at start (warm)) (at start (ready ?j)))
+    :effect (and (at end (prepared ?j))))
+  (:durative-action run
+    :parameters (?j - job)
+    :duration (= ?duration 5)
+    :condition (and (at start (prepared ?j)) (at start (<= (load) (- (capacity) 10))))
+    :effect (and (at start (increase (load) 10)) (at end (decrease (load) 10))
+                 (at end (done ?j)))))
+)";
+const char kSharedLoadProblem[] = R"(
+(define (problem two-runs)
+  (:domain shared-load)
+  (:objects a b - job)
+  (:init (ready a) (ready b) (= (load) 0) (= (capacity) 30))
+  (:goal (and (done a) (done b)))
+  (:metric minimize (total-time)))
+)";
+
+// The weighing has no numeric condition or effect, but its duration reads
+// the load that the runs change: it must start where the load it was
+// computed from holds (its duration 1, 2 or 3 tells which).
+const char kWeighDomain[] = R"(
+(define (domain load-scale)
+  (:requirements :typing :durative-actions :fluents)
+  (:types job)
+  (:predicates (ready ?j - job) (done ?j - job) (weighed))
+  (:functions (load) (capacity))
+  (:durative-action run
+    :parameters (?j - job)
+    :duration (= ?duration 5)
+    :condition (and (at start (ready ?j)) (at start (<= (load) (- (capacity) 10))))
+    :effect (and (at start (not (ready ?j))) (at start (increase (load) 10))
+                 (at end (decrease (load) 10)) (at end (done ?j))))
+  (:durative-action weigh
+    :parameters ()
+    :duration (= ?duration (+ 1 (/ (load) 10)))
+    :condition (and (at start (not (weighed))))
+    :effect (and (at end (weighed)))))
+)";
+const char kWeighProblem[] = R"(
+(define (problem weigh-while-running)
+  (:domain load-scale)
+  (:objects a b - job)
+  (:init (ready a) (ready b) (= (load) 0) (= (capacity) 30))
+  (:goal (and (done a) (done b) (weighed)))
+  (:metric minimize (total-time)))
+)";
+
+TEST(NumericInterference, WrittenPlansHoldForDurationsAndSharedVariables) {
+  struct Case {
+    const char* name;
+    const char* domain;
+    const char* problem;
+    std::vector<std::string> seeds;
+  };
+  const Case cases[] = {
+      {"effects read the written duration", kChargeDomain, kChargeProblem, {"1", "3"}},
+      {"starts that change what the other tests", kSharedLoadDomain, kSharedLoadProblem, {"1", "4"}},
+      {"duration read from a changed variable", kWeighDomain, kWeighProblem, {"3", "4", "5"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& seed : c.seeds) {
+      TempDir dir;
+      dir.write("domain.pddl", c.domain);
+      dir.write("problem.pddl", c.problem);
+      expect_valid_run(dir.path, {"-speed", "-seed", seed, "-cputime", "30"},
+                       std::string(c.name) + ", seed " + seed);
+    }
+  }
+}
+
+// The written durations follow the numeric state of the written plan: each
+// recharge tops the energy up to 80 as the plan file gives it, so the
+// durations alternate between 1.4545 and 1.4546 instead of repeating 1.4545.
+TEST(NumericInterference, RechargeDurationsFollowTheWrittenEnergy) {
+  TempDir dir;
+  dir.write("domain.pddl", kChargeDomain);
+  dir.write("problem.pddl", kChargeProblem);
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string plan = read_file(dir.path + "/plan_problem.pddl.SOL");
+  EXPECT_NE(plan.find("(RECHARGE) [1.4546]"), std::string::npos) << plan;
+}
+
+// Corpus pairs that gave plans the checker refused (skipped without the
+// corpus): recharges whose written durations drifted from their formula or
+// left too little energy for a move, and two starts at one instant that
+// each change a storage level the other tests.
+TEST(NumericInterference, CorpusPlansStayValid) {
+  const std::string root = benchmarks_dir();
+  if (root.empty()) GTEST_SKIP() << "benchmarks absent";
+  struct Case {
+    const char* family;
+    const char* problem;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"rovers-time-automatic", "instance-20.pddl", {"-speed", "-seed", "3"}},
+      {"rovers-time-automatic", "instance-8.pddl", {"-speed", "-h", "0", "-seed", "2"}},
+      {"rovers-time-automatic", "instance-13.pddl", {"-speed", "-h", "0", "-seed", "2"}},
+      {"rovers-time-automatic", "instance-13.pddl", {"-speed", "-h", "0", "-seed", "18"}},
+      {"rovers-time-automatic", "instance-15.pddl", {"-speed", "-h", "0", "-seed", "1"}},
+      {"rovers-time-automatic", "instance-15.pddl", {"-speed", "-h", "0", "-seed", "7"}},
+      {"umts-temporal-time-windows-strips", "instance-50.pddl", {"-speed", "-seed", "3"}},
+  };
+  for (const Case& c : cases) {
+    const std::string family = root + "/" + c.family + "/";
+    if (!file_exists(family + c.problem)) continue;
+    TempDir dir;
+    dir.copy_in(family + "domain.pddl", "domain.pddl");
+    dir.copy_in(family + c.problem, "problem.pddl");
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"-cputime", "60"});
+    std::string what = std::string(c.family) + "/" + c.problem;
+    for (const std::string& o : c.options) what += " " + o;
+    expect_valid_run(dir.path, options, what);
+  }
+}
+
+}  // namespace
