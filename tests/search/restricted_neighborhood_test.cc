@@ -95,7 +95,7 @@ const bool registered =
                              // rn FACT LEVEL: the neighbourhood of the search step, in order.
                              const int f = a.fact(1), l = a.level(2);
                              repaired_entry(f, l);
-                             const int n = define_neighborhood(&vectlevel[l]->fact[f], 1);
+                             const int n = define_restricted_neighborhood(&vectlevel[l]->fact[f], 1);
                              printf("= %d:", n);
                              for (int i = 0; i < num_neighborhood; i++) print_move(neighb_vect[i]);
                              printf("\n");
@@ -110,7 +110,7 @@ const bool registered =
       // rn_min FACT LEVEL: the moves tied for the best value.
       const int f = a.fact(1), l = a.level(2);
       Inconsistence* e = repaired_entry(f, l);
-      const int n = define_neighborhood(&vectlevel[l]->fact[f], 1);
+      const int n = define_restricted_neighborhood(&vectlevel[l]->fact[f], 1);
       int ties = 0, listed = 0;
       const float best = find_min(e, pos_temp_vect, n, &ties, &listed);
       printf("= best %.2f ties", best);
