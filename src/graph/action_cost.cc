@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/settings.h"
 #include "graph/graph_alloc.h"
@@ -14,32 +15,92 @@
 
 namespace {
 
-// Scratch copy of the current values while a level's values are used.
-float* temp_value = nullptr;
-int temp_value_size = 0;
+// The evaluations below read the leaves of a few expression trees from a
+// level's values and store every computed node in gcomp_var_value. Copying
+// all values around each evaluation made the cost of an action as expensive
+// as the size of the numeric model; instead the nodes of the trees involved
+// are listed, their current values saved and put back afterwards.
+std::vector<int> touched;         // nodes whose current value is saved
+std::vector<float> touched_saved;  // their values before the evaluation
+float* snapshot = nullptr;         // values after the at-start effects
+int snapshot_size = 0;
 
-void ensure_temp_value() {
-  if (temp_value_size >= gnum_comp_var && temp_value != nullptr) return;
-  int n = gnum_comp_var > 0 ? gnum_comp_var : 1;
-  free(temp_value);
-  temp_value = graph_alloc<float>((size_t)n, __LINE__);
-  temp_value_size = n;
+// Appends node k and every node under it (operands of gcomp_var).
+void list_tree(int k) {
+  while (k >= 0 && k < gnum_comp_var) {
+    touched.push_back(k);
+    const CompositeNumVar& n = gcomp_var[k];
+    switch (n.op) {
+      case FIX_NUMBER:
+      case VARIABLE_OP:
+      case TIME_VAR_OP:
+        return;
+      default:
+        break;
+    }
+    if (n.second_op >= 0) list_tree(n.second_op);
+    if (n.first_op == k) return;
+    k = n.first_op;
+  }
 }
 
-// Saves the current values and loads level l's values into the current
-// and the before-effects arrays.
-void load_level_values(int l) {
-  size_t bytes = sizeof(float) * (size_t)gnum_comp_var;
-  memcpy(temp_value, gcomp_var_value, bytes);
-  memcpy(gcomp_var_value_before, vectlevel[l]->numeric.values, bytes);
-  memcpy(gcomp_var_value, vectlevel[l]->numeric.values, bytes);
+// Appends the nodes an effect reads and writes: its variable and the tree of
+// its expression (the effect node itself lives in gcomp_var_effects).
+void list_effect(int e) {
+  const CompositeNumVar& n = gcomp_var_effects[e];
+  list_tree(n.first_op);
+  list_tree(n.second_op);
 }
 
-void restore_values() { memcpy(gcomp_var_value, temp_value, sizeof(float) * (size_t)gnum_comp_var); }
+void save_touched() {
+  touched_saved.resize(touched.size());
+  for (size_t i = 0; i < touched.size(); i++) touched_saved[i] = gcomp_var_value[touched[i]];
+}
+
+void restore_touched() {
+  for (size_t i = touched.size(); i-- > 0;) gcomp_var_value[touched[i]] = touched_saved[i];
+}
 
 float metric_on(const float* values) {
   if (goptimization_exp < 0) return 0.0f;
   return eval_comp_var(&gcomp_var[goptimization_exp], goptimization_exp, values);
+}
+
+// Change of the metric when action a's numeric effects apply to level l's
+// values: at-start effects read the level's values, the end effects the
+// values after the at-start ones; gcomp_var_value is left as it was.
+float metric_change(int a, int l) {
+  if (goptimization_exp < 0) return 0.0f;
+  const float* level = vectlevel[l]->numeric.values;
+  const EfConn& e = gef_conn[a];
+  touched.clear();
+  list_tree(goptimization_exp);
+  if (e.sf != nullptr)
+    for (int i = 0; i < e.sf->num_A_start; i++)
+      if (e.sf->A_start[i] < 0) list_effect(-e.sf->A_start[i]);
+  for (int i = 0; i < e.num_A; i++)
+    if (e.A[i] < 0) list_effect(-e.A[i]);
+  save_touched();
+  for (int k : touched) gcomp_var_value[k] = level[k];
+  const float before = metric_on(level);
+  if (e.sf != nullptr)
+    for (int i = 0; i < e.sf->num_A_start; i++) {
+      const int k = -e.sf->A_start[i];
+      if (k > 0) eval_comp_var(&gcomp_var_effects[k], k, level);
+    }
+  if (snapshot_size < gnum_comp_var || snapshot == nullptr) {
+    free(snapshot);
+    snapshot = graph_alloc<float>((size_t)gnum_comp_var, __LINE__);
+    snapshot_size = gnum_comp_var;
+  }
+  for (int k : touched) snapshot[k] = gcomp_var_value[k];
+  for (int i = 0; i < e.num_A; i++) {
+    const int k = -e.A[i];
+    if (k > 0) eval_comp_var(&gcomp_var_effects[k], k, snapshot);
+  }
+  const float after = metric_on(gcomp_var_value);
+  restore_touched();
+  return after - before;
 }
 
 bool level_exists(int l) { return l >= 0 && l <= MAX_PLAN_LENGTH && vectlevel[l] != nullptr; }
@@ -67,15 +128,9 @@ float get_action_cost(int a, int l, int32_t* floor_flag) {
     if (floor_flag != nullptr) *floor_flag = 0;
     return 0.0f;
   }
-  ensure_temp_value();
   if (RvR.bit_vect_variable_cost_actions != nullptr && test_bit(RvR.bit_vect_variable_cost_actions, (size_t)a) &&
       level_exists(l)) {
-    load_level_values(l);
-    float before = metric_on(gcomp_var_value_before);
-    apply_numeric_effects_of_efconn(a);
-    float after = metric_on(gcomp_var_value);
-    gef_conn[a].cost = snap_cost(after - before);
-    restore_values();
+    gef_conn[a].cost = snap_cost(metric_change(a, l));
   }
   return stored_cost(gef_conn[a].cost, floor_flag);
 }
@@ -83,13 +138,14 @@ float get_action_cost(int a, int l, int32_t* floor_flag) {
 float get_action_time(int a, int l) {
   if (a < 0) return 0.0f;
   if (!RvR.durative_actions) return 1.0f;
-  ensure_temp_value();
   EfConn* ef = &gef_conn[a];
   if (RvR.variable_durations && level_exists(l) && ef->dur_rvals != nullptr) {
-    load_level_values(l);
-    float d = eval_comp_var(&gcomp_var[ef->dur_var], ef->dur_var, gcomp_var_value_before);
+    touched.clear();
+    list_tree(ef->dur_var);
+    save_touched();
+    float d = eval_comp_var(&gcomp_var[ef->dur_var], ef->dur_var, vectlevel[l]->numeric.values);
+    restore_touched();
     ef->duration = round_to_four_decimals(d);
-    restore_values();
   }
   switch (RvR.optimize) {
     case 1:

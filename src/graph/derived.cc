@@ -95,25 +95,25 @@ static void remotion_walk(int f, int level, uint32_t* visited) {
   }
 }
 
-void bw_derived_preconds_propagation(int fact, int level, uint32_t* visited) {
+// Runs `walk` from `fact` at `level` with the caller's visited set, or with
+// the shared one, cleared again afterwards.
+static void walk_with_visited(void (*walk)(int, int, uint32_t*), int fact, int level, uint32_t* visited) {
   if (visited != nullptr) {
-    propagation_walk(fact, level, visited);
+    walk(fact, level, visited);
     return;
   }
   uint32_t* v = take_visited();
-  propagation_walk(fact, level, v);
+  walk(fact, level, v);
   reset_bitarray(v, gnum_ft_block);
+}
+
+void bw_derived_preconds_propagation(int fact, int level, uint32_t* visited) {
+  walk_with_visited(propagation_walk, fact, level, visited);
 }
 
 void bw_derived_preconds_remotion(int fact, int level, uint32_t* visited) {
   if (num_try == -2000 || fact < 0) return;
-  if (visited != nullptr) {
-    remotion_walk(fact, level, visited);
-    return;
-  }
-  uint32_t* v = take_visited();
-  remotion_walk(fact, level, v);
-  reset_bitarray(v, gnum_ft_block);
+  walk_with_visited(remotion_walk, fact, level, visited);
 }
 
 static void push_review(int f) {

@@ -55,6 +55,10 @@ bool supported_from(const GraphLevel* below, int f) {
 
 }  // namespace
 
+int inconsistency_count() {
+  return RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
+}
+
 void insert_unsup_fact(FactNode* node) {
   int f = node->position;
   int type = gft_conn[f].fact_type;

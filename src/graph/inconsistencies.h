@@ -12,6 +12,9 @@
 
 #include "graph/graph_records.h"
 
+// Entries of the four lists together.
+int inconsistency_count();
+
 // Lists the fact of `node` at the node's level as UNSUP_FACT (nothing for
 // split-action link facts, timed facts and facts already listed).
 void insert_unsup_fact(FactNode* node);

@@ -187,6 +187,23 @@ void park_level(GraphLevel* level) {
   temp_vectlevel[RvR.num_temp_vectlevel++] = level;
 }
 
+void hold_levels(int g) {
+  for (int l = g + 1; l < RvR.num_vectlevel && l <= MAX_PLAN_LENGTH; l++) {
+    if (vectlevel[l] == nullptr) continue;
+    park_level(vectlevel[l]);
+    vectlevel[l] = nullptr;
+  }
+  if (RvR.num_vectlevel > g + 1) RvR.num_vectlevel = g + 1;
+  while (RvR.num_vectlevel < g + 1) {
+    if (RvR.num_temp_vectlevel > 0) {
+      vectlevel[RvR.num_vectlevel++] = temp_vectlevel[--RvR.num_temp_vectlevel];
+      temp_vectlevel[RvR.num_temp_vectlevel] = nullptr;
+    } else {
+      create_vectlevel();
+    }
+  }
+}
+
 void up_vectlevel(int l) {
   if (RvR.curr_plan_length > MAX_PLAN_LENGTH - 2) compress_vectlevel();
   if (l < 0 || l > RvR.curr_plan_length) graph_internal_error(__LINE__, " Error ");

@@ -47,6 +47,10 @@ void compress_vectlevel();
 // Puts a level record on top of the pool; a full pool ends the run.
 void park_level(GraphLevel* level);
 
+// Holds levels 0 .. g: the ones above g are parked in index order, missing
+// ones come from the top of the pool or are created.
+void hold_levels(int g);
+
 // The prev/next links after an action was inserted at, or removed from,
 // level l.
 void link_inserted_level(int l);

@@ -11,6 +11,7 @@
 #include "graph/time.h"
 #include "grounding/names.h"
 #include "graph/action_subgraph.h"
+#include "graph/inconsistencies.h"
 #include "grounding/connectivity.h"
 #include "base/bits.h"
 
@@ -118,10 +119,6 @@ float earliest_end_after_placed(int b, int j, float d_b) {
   return g + d_b;
 }
 
-int count_inconsistencies() {
-  return RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
-}
-
 }  // namespace
 
 void compress_numeric_plan() {
@@ -158,7 +155,7 @@ void compress_numeric_plan() {
         insert_remove_action(b, level, C_T_INSERT_ACTION, RvR.remove_useless_acts);
         j++;
       }
-      RvR.num_inconsistences = count_inconsistencies();
+      RvR.num_inconsistences = inconsistency_count();
     }
   }
   if (RvR.info_search > 2 && RvR.num_inconsistences > 0) printf("\n\n\nError: Compress Numerical Plan failed");

@@ -37,30 +37,7 @@ GraphLevel* held_level(const int32_t* p) {
   return &vectlevel[l]->level == p ? vectlevel[l] : nullptr;
 }
 
-int count_inconsistencies() {
-  return RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
-}
-
 bool is_timed_fact(int f) { return RvR.timed_facts && gft_conn[f].fact_type == FT_TIMED; }
-
-// Level records held: indices 0 .. g, levels above g parked in index order,
-// missing ones from the top of the pool or newly created.
-void arrange_levels(int g) {
-  for (int l = g + 1; l < RvR.num_vectlevel; l++) {
-    if (vectlevel[l] == nullptr) continue;
-    park_level(vectlevel[l]);
-    vectlevel[l] = nullptr;
-  }
-  if (RvR.num_vectlevel > g + 1) RvR.num_vectlevel = g + 1;
-  while (RvR.num_vectlevel < g + 1) {
-    if (RvR.num_temp_vectlevel > 0) {
-      vectlevel[RvR.num_vectlevel++] = temp_vectlevel[--RvR.num_temp_vectlevel];
-      temp_vectlevel[RvR.num_temp_vectlevel] = nullptr;
-    } else {
-      create_vectlevel();
-    }
-  }
-}
 
 // Entry of the goals at the goal level g: fact goals needed there and
 // carried downward, numeric goals needed down to level 0.
@@ -81,13 +58,7 @@ void enter_goals(const State* goal, int g) {
       if (!is_num_prec_satisfied(c, g)) insert_unsup_numeric_fact(c, g);
       continue;
     }
-    FactNode* node = &lev->fact[entry];
-    node->w_is_goal = 1;
-    node->w_is_used = 1;
-    insert_unsup_fact(node);
-    set_bit(lev->prec_vect, (size_t)entry);
-    set_bit(lev->false_crit_vect, (size_t)entry);
-    backward_precond_propagation(node);
+    enter_fact_goal(lev, entry);
   }
   lev->num_prec = fact_goals;
   RvR.num_false_needed = fact_goals;
@@ -98,19 +69,9 @@ void enter_initial_facts(const State* start) {
   GraphLevel* zero = vectlevel[0];
   for (int i = 0; i < start->num_facts; i++) {
     const int f = start->facts[i];
-    FactNode* node = &zero->fact[f];
-    node->w_is_true = 1;
+    zero->fact[f].w_is_true = 1;
     calc_new_derived_predicates(f, 0, 1, nullptr);
-    set_bit(zero->fact_vect, (size_t)f);
-    if (node->w_is_goal > 0) {
-      set_bit(zero->true_crit_vect, (size_t)f);
-      clear_bit(zero->false_crit_vect, (size_t)f);
-    }
-    if (is_timed_fact(f)) continue;
-    forward_noop_propagation(f, 0);
-    node->time_f = 0.0f;
-    node->action_f = nullptr;
-    forward_noop_propagation_time(&zero->noop[f]);
+    enter_initial_fact(zero, f);
   }
   zero->num_fact = start->num_facts;
 }
@@ -133,7 +94,7 @@ void insert_stored_plan() {
       if (RvR.input_plan_act_left == nullptr || RvR.input_plan_act_left[a] <= 0) continue;
       if (l <= RvR.curr_plan_length && verify_action_preconditions_at_level(a, l)) {
         RvR.num_marked_actions++;
-        RvR.num_inconsistences = count_inconsistencies();
+        RvR.num_inconsistences = inconsistency_count();
         insert_remove_action(a, l, C_T_INSERT_ACTION, RvR.remove_useless_acts);
         vectlevel[RvR.last_action_level]->action.fixed_action = 1;
         p->placed_level = RvR.last_action_level;
@@ -162,13 +123,13 @@ void insert_stored_plan() {
       if (inserted && counter < RvR.last_action_level) level = RvR.last_action_level + 1;
       if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
       if (RvR.info_search > 1) printf("\nInitialize->insert action %s  in level %d", print_op_name_string(p->act_pos, temp_name), level);
-      RvR.num_inconsistences = count_inconsistencies();
+      RvR.num_inconsistences = inconsistency_count();
       insert_remove_action(p->act_pos, level, C_T_INSERT_ACTION, RvR.remove_useless_acts);
       inserted = true;
       counter = level + 1;
     }
   }
-  RvR.num_inconsistences = count_inconsistencies();
+  RvR.num_inconsistences = inconsistency_count();
   // Threats created by the stored plan itself are not repaired.
   while (RvR.num_treated_c_l > 0) {
     Inconsistence* e = treated_c_l[0];
@@ -181,7 +142,7 @@ void insert_stored_plan() {
       break;
     }
   }
-  RvR.num_inconsistences = count_inconsistencies();
+  RvR.num_inconsistences = inconsistency_count();
 }
 
 }  // namespace
@@ -257,6 +218,30 @@ void reset_plan() {
     for (int w = 0; w < gnum_timed_windows; w++) gtimed_windows[w].num_act_PC = 0;
 }
 
+void enter_fact_goal(GraphLevel* lev, int f) {
+  FactNode* node = &lev->fact[f];
+  node->w_is_goal = 1;
+  node->w_is_used = 1;
+  insert_unsup_fact(node);
+  set_bit(lev->prec_vect, (size_t)f);
+  set_bit(lev->false_crit_vect, (size_t)f);
+  backward_precond_propagation(node);
+}
+
+void enter_initial_fact(GraphLevel* zero, int f) {
+  FactNode* node = &zero->fact[f];
+  set_bit(zero->fact_vect, (size_t)f);
+  if (node->w_is_goal > 0) {
+    set_bit(zero->true_crit_vect, (size_t)f);
+    clear_bit(zero->false_crit_vect, (size_t)f);
+  }
+  if (is_timed_fact(f)) return;
+  forward_noop_propagation(f, 0);
+  node->time_f = 0.0f;
+  node->action_f = nullptr;
+  forward_noop_propagation_time(&zero->noop[f]);
+}
+
 int initialize(State* start, State* goal, int restart) {
   if (RvR.info_search > 0) printf("\n INITIALIZE: ");
   num_try = STEP_UNSET;
@@ -266,7 +251,7 @@ int initialize(State* start, State* goal, int restart) {
   const int g = stored ? RvR.stored_plan_length : RvR.fixpoint_plan_length;
   if (g < 0 || g >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
   RvR.curr_plan_length = g;
-  arrange_levels(g);
+  hold_levels(g);
   RvR.num_vectlevel = g + 1;
   reset_plan();
   if (RvR.info_search > 5) printf("\n After Reset plan Lev %d", g);

@@ -128,6 +128,20 @@ void offer_effect(int f, int k, float cost, float end, int n) {
 
 bool in_s0(const std::vector<uint32_t>& s0, int p) { return test_bit(s0.data(), (size_t)p); }
 
+// Cost of action k entered at level l after conditions of cost c reached in
+// m actions, and in *n the actions that takes; the relaxed estimate counts
+// the facts of `s0` as supported.
+float entry_cost(int k, int l, float c, int m, const std::vector<uint32_t>& s0, int* n) {
+  if (RvR.criprecond == CRIPRECOND_RELAXED) {
+    memcpy(Hvar.ri_supp_bit_vect_facts, s0.data(), sizeof(uint32_t) * (size_t)gnum_ft_block);
+    float ignored = 0.0f;
+    return cri_predict_cost_relaxed(k, &ignored, n);
+  }
+  const float cost = c + get_action_cost(k, l, nullptr);
+  *n = m >= MAXCOST ? MAXCOST : m + 1;
+  return cost;
+}
+
 // Evaluates action k of the recomputation at level l; false when not yet
 // applicable.
 bool evaluate_action(int k, int l) {
@@ -161,16 +175,8 @@ bool evaluate_action(int k, int l) {
   for (int p : pc_end(k))
     if (!(p >= 0 && adds_start(k, p))) take(p, true);
 
-  float cost;
   int n;
-  if (RvR.criprecond == CRIPRECOND_RELAXED) {
-    memcpy(Hvar.ri_supp_bit_vect_facts, s0.data(), sizeof(uint32_t) * (size_t)gnum_ft_block);
-    float ignored = 0.0f;
-    cost = cri_predict_cost_relaxed(k, &ignored, &n);
-  } else {
-    cost = c + get_action_cost(k, l, nullptr);
-    n = m >= MAXCOST ? MAXCOST : m + 1;
-  }
+  const float cost = entry_cost(k, l, c, m, s0, &n);
   const float end = t + dur;
   set_bit(Hvar.ri_state_bit_vect_actions, (size_t)k);
 
@@ -327,16 +333,8 @@ void cri_update_for_fact(int f, int l) {
         for (int p : pc_end(k))
           if (!(p >= 0 && adds_start(k, p))) look(p, 2);
         if (!applicable || all_in_s0) continue;
-        float cost;
         int n;
-        if (RvR.criprecond == CRIPRECOND_RELAXED) {
-          memcpy(Hvar.ri_supp_bit_vect_facts, s0_update.data(), sizeof(uint32_t) * (size_t)gnum_ft_block);
-          float ignored = 0.0f;
-          cost = cri_predict_cost_relaxed(k, &ignored, &n);
-        } else {
-          cost = c + get_action_cost(k, l, nullptr);
-          n = m >= MAXCOST ? MAXCOST : m + 1;
-        }
+        const float cost = entry_cost(k, l, c, m, s0_update, &n);
         const float end = t + dur;
         set_bit(Hvar.ri_state_bit_vect_actions, (size_t)k);
         auto offer = [&](int e) {

@@ -33,8 +33,10 @@ constexpr float kMax = (float)MAXCOST;
 // local_search, which otherwise hold whatever the last relaxed-plan
 // evaluation left (with the flag that stops the costing cleared, every
 // comparison would cost 0). Comparisons are combined by their maximum like
-// facts, so each one is costed alone.
+// facts, so each one is costed alone. A comparison that holds at L costs
+// nothing, as a true fact does (the costing itself would count an achiever).
 float cost_comparison(int p, int L, EvalCost* ec) {
+  if (is_num_prec_satisfied(-p, L)) return 0.0f;
   const GraphLevel* gl = vectlevel[L];
   reset_relaxed_plan_state();
   if (Hvar.threated_bit_vect_facts != nullptr) reset_bitarray(Hvar.threated_bit_vect_facts, (size_t)gnum_ft_block);

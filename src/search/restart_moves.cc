@@ -55,15 +55,11 @@ bool action_in_use_at(int l) {
   return lev != nullptr && lev->action.position >= 0 && lev->action.w_is_used > 0;
 }
 
-int count_inconsistencies() {
-  return RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
-}
-
 void remove_at(int l) {
   const int a = action_at(l);
   if (a < 0) return;
   if (RvR.info_search > 2) printf("\n   restart: remove %s from level %d", print_op_name_string(a, temp_name), l);
-  RvR.num_inconsistences = count_inconsistencies();
+  RvR.num_inconsistences = inconsistency_count();
   remove_action_through_plan_change(a, l, RvR.remove_useless_acts);
 }
 
@@ -367,7 +363,7 @@ void restart_MetricMaximizeCost() {
     maximizing_last = chosen;
     const int act = maximizing_list[chosen];
     if (RvR.info_search > 1) printf("\n   insert %s at the goal level", print_op_name_string(act, temp_name));
-    RvR.num_inconsistences = count_inconsistencies();
+    RvR.num_inconsistences = inconsistency_count();
     insert_remove_action(act, RvR.curr_plan_length, C_T_INSERT_ACTION, RvR.remove_useless_acts);
   }
   if (RvR.info_search > 0) printf("\n\n----- End Inizialization -----");
@@ -388,29 +384,6 @@ void restart_search() {
   if (RvR.info_search > 1) printf("\n^^^^END RESTART_SEARCH");
   RvR.initializing = 0;
 }
-
-namespace {
-
-// Holds levels 0 .. g: the ones above go to the pool, missing ones come
-// from the pool or are made.
-void hold_levels(int g) {
-  for (int l = g + 1; l < RvR.num_vectlevel && l <= MAX_PLAN_LENGTH; l++) {
-    if (vectlevel[l] == nullptr) continue;
-    park_level(vectlevel[l]);
-    vectlevel[l] = nullptr;
-  }
-  if (RvR.num_vectlevel > g + 1) RvR.num_vectlevel = g + 1;
-  while (RvR.num_vectlevel < g + 1) {
-    if (RvR.num_temp_vectlevel > 0) {
-      vectlevel[RvR.num_vectlevel++] = temp_vectlevel[--RvR.num_temp_vectlevel];
-      temp_vectlevel[RvR.num_temp_vectlevel] = nullptr;
-    } else {
-      create_vectlevel();
-    }
-  }
-}
-
-}  // namespace
 
 void restore_empty_action_graph(State* start, State* goal) {
   const int g = RvR.stored_plan_length;
@@ -436,13 +409,7 @@ void restore_empty_action_graph(State* start, State* goal) {
     }
     gft_conn[entry].prec_weight = 1.0f;
     gft_conn[entry].goal_weight = 1.0f;
-    FactNode* node = &lev->fact[entry];
-    node->w_is_goal = 1;
-    node->w_is_used = 1;
-    insert_unsup_fact(node);
-    set_bit(lev->prec_vect, (size_t)entry);
-    set_bit(lev->false_crit_vect, (size_t)entry);
-    backward_precond_propagation(node);
+    enter_fact_goal(lev, entry);
   }
   lev->num_prec = fact_goals;
   RvR.num_false_needed = fact_goals;
@@ -451,21 +418,11 @@ void restore_empty_action_graph(State* start, State* goal) {
   GraphLevel* zero = vectlevel[0];
   for (int i = 0; i < start->num_facts; i++) {
     const int f = start->facts[i];
-    FactNode* node = &zero->fact[f];
-    node->w_is_true = 1;
-    set_bit(zero->fact_vect, (size_t)f);
-    if (node->w_is_goal > 0) {
-      set_bit(zero->true_crit_vect, (size_t)f);
-      clear_bit(zero->false_crit_vect, (size_t)f);
-    }
-    if (RvR.timed_facts && gft_conn[f].fact_type == FT_TIMED) continue;
-    forward_noop_propagation(f, 0);
-    node->time_f = 0.0f;
-    node->action_f = nullptr;
-    forward_noop_propagation_time(&zero->noop[f]);
+    zero->fact[f].w_is_true = 1;
+    enter_initial_fact(zero, f);
   }
   zero->num_fact = start->num_facts;
-  RvR.num_inconsistences = count_inconsistencies();
+  RvR.num_inconsistences = inconsistency_count();
 }
 
 void load_quasi_sol() {
@@ -478,7 +435,7 @@ void load_quasi_sol() {
     // insertion then opens levels below the goal level.
     const int level = counter <= RvR.curr_plan_length ? counter : RvR.curr_plan_length;
     if (RvR.info_search > 1) printf("\nInitialize->insert action %s  in level %d", print_op_name_string(a, temp_name), level);
-    RvR.num_inconsistences = count_inconsistencies();
+    RvR.num_inconsistences = inconsistency_count();
     insert_remove_action(a, level, C_T_INSERT_ACTION, RvR.remove_useless_acts);
   }
   // The threats the stored plan leaves are not repaired.
@@ -488,6 +445,6 @@ void load_quasi_sol() {
     if (l == nullptr || &l->level != e->level) graph_internal_error(__LINE__, "threat on a level that is not held");
     remove_treated_noop(&l->noop[e->fact]);
   }
-  RvR.num_inconsistences = count_inconsistencies();
+  RvR.num_inconsistences = inconsistency_count();
   if (RvR.info_search > 1) printf("\n END INITIALIZE");
 }

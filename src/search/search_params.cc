@@ -4,6 +4,7 @@
 
 #include "base/settings.h"
 #include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
 #include "graph/search_callbacks.h"
 #include "grounding/connectivity.h"
 #include "search/move_choice.h"
@@ -116,8 +117,7 @@ void intial_heuristic_param() {
 
 void reset_plan_param(int saved_length) {
   RvR.curr_plan_length = RvR.stored_plan_length = saved_length - 1;
-  RvR.num_inconsistences =
-      RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
+  RvR.num_inconsistences = inconsistency_count();
 }
 
 void update_precond() {

@@ -13,30 +13,6 @@
 
 namespace {
 
-// Below the planner's separation of dependent happenings (0.00025).
-const char kTolerance[] = "0.0002";
-
-TavRun run_plancheck(const std::string& dir, const std::string& domain, const std::string& problem,
-                     const std::string& plan) {
-  return run_captured([&] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {"plancheck", "-t", kTolerance, domain, problem, plan};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-    _exit(127);
-  });
-}
-
-// Checks a plan file of `dir`; fails the test with the checker's verdict.
-void expect_valid_plan(const std::string& dir, const std::string& plan, const std::string& domain = "domain.pddl",
-                       const std::string& problem = "problem.pddl") {
-  ASSERT_TRUE(file_exists(dir + "/" + plan)) << plan;
-  TavRun c = run_plancheck(dir, domain, problem, plan);
-  EXPECT_EQ(c.status, 0) << plan << ":\n" << c.out << c.err << "\n" << read_file(dir + "/" + plan);
-}
-
 // A small logistics-like problem without numbers: a truck carries two
 // packages between three places.
 const char kStripsDomain[] = R"(
@@ -327,7 +303,7 @@ TEST(FirstPlans, CorpusPairsGetValidPlans) {
     EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << r.out << r.err;
     for (const char* name : {"plan_problem.pddl_1.SOL", "plan_problem.pddl.SOL"}) {
       if (!file_exists(dir.path + "/" + name)) continue;
-      TavRun c = run_plancheck(dir.path, "domain.pddl", "problem.pddl", name);
+      TavRun c = check_plan(dir.path, name);
       EXPECT_TRUE(c.status == 0 || c.status == 3) << name << ":\n" << c.out << c.err;
     }
   }
@@ -338,17 +314,13 @@ TEST(FirstPlans, CorpusPairsGetValidPlans) {
 // plan once ended a refuel and started the zoom that needs its fuel level at
 // the same instant (skipped without the corpus).
 TEST(FirstPlans, LateDependentHappeningsStaySeparated) {
-  const std::string root = benchmarks_dir();
-  if (root.empty()) GTEST_SKIP() << "benchmarks absent";
-  const std::string family = root + "/zenotravel-time-simple-automatic/";
-  if (!file_exists(family + "instance-5.pddl")) GTEST_SKIP() << "pair absent";
+  if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
   TempDir dir;
-  dir.copy_in(family + "domain.pddl", "domain.pddl");
-  dir.copy_in(family + "instance-5.pddl", "problem.pddl");
+  if (!copy_corpus_pair(dir, "zenotravel-time-simple-automatic", "instance-5.pddl")) GTEST_SKIP() << "pair absent";
   TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-h", "0", "-seed", "2", "-cputime", "30"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
-  TavRun c = run_plancheck(dir.path, "domain.pddl", "problem.pddl", "plan_problem.pddl.SOL");
+  TavRun c = check_plan(dir.path, "plan_problem.pddl.SOL");
   const size_t at = c.out.find("makespan ");
   ASSERT_NE(at, std::string::npos) << c.out;
   EXPECT_GT(std::strtod(c.out.c_str() + at + 9, nullptr), 8192.0) << c.out;
@@ -359,13 +331,9 @@ TEST(FirstPlans, LateDependentHappeningsStaySeparated) {
 // calibration 0.0001 after the turn that points it at its target (skipped
 // without the corpus).
 TEST(FirstPlans, SeparationSurvivesStartRounding) {
-  const std::string root = benchmarks_dir();
-  if (root.empty()) GTEST_SKIP() << "benchmarks absent";
-  const std::string family = root + "/satellite-complex-automatic/";
-  if (!file_exists(family + "instance-20.pddl")) GTEST_SKIP() << "pair absent";
+  if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
   TempDir dir;
-  dir.copy_in(family + "domain.pddl", "domain.pddl");
-  dir.copy_in(family + "instance-20.pddl", "problem.pddl");
+  if (!copy_corpus_pair(dir, "satellite-complex-automatic", "instance-20.pddl")) GTEST_SKIP() << "pair absent";
   TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "60", "-cputime", "30"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   expect_valid_plan(dir.path, "plan_problem.pddl.SOL");

@@ -14,37 +14,15 @@
 
 namespace {
 
-const char kTolerance[] = "0.0002";
-
-TavRun run_plancheck(const std::string& dir, const std::string& plan) {
-  return run_captured([&] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {"plancheck", "-t", kTolerance, "domain.pddl", "problem.pddl", plan};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-    _exit(127);
-  });
-}
-
 // The checker's value of a valid plan: its metric, or its length without
 // a metric; fails the test on an invalid plan.
 double plan_value(const std::string& dir, const std::string& plan) {
-  TavRun c = run_plancheck(dir, plan);
+  TavRun c = check_plan(dir, plan);
   EXPECT_EQ(c.status, 0) << plan << ":\n" << c.out << c.err << "\n" << read_file(dir + "/" + plan);
   const size_t m = c.out.find("metric ");
   if (m != std::string::npos) return atof(c.out.c_str() + m + 7);
   const size_t l = c.out.find("valid: length ");
   return l == std::string::npos ? -1.0 : atof(c.out.c_str() + l + 14);
-}
-
-bool copy_pair(const TempDir& dir, const std::string& family, const std::string& instance) {
-  const std::string root = benchmarks_dir();
-  if (root.empty() || !file_exists(root + "/" + family + "/" + instance)) return false;
-  dir.copy_in(root + "/" + family + "/domain.pddl", "domain.pddl");
-  dir.copy_in(root + "/" + family + "/" + instance, "problem.pddl");
-  return true;
 }
 
 TEST(ImprovingPlans, ThreeStrictlyBetterPlansWithN3) {
@@ -60,7 +38,7 @@ TEST(ImprovingPlans, ThreeStrictlyBetterPlansWithN3) {
   int ran = 0;
   for (const Case& c : cases) {
     TempDir dir;
-    if (!copy_pair(dir, c.family, c.instance)) continue;
+    if (!copy_corpus_pair(dir, c.family, c.instance)) continue;
     ran++;
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "3", "-seed", "3", "-cputime", "120"},
                        dir.path);
@@ -84,7 +62,7 @@ TEST(ImprovingPlans, ThreeStrictlyBetterPlansWithN3) {
 // taken for one ending at 150 and written after one ending at 280.
 TEST(ImprovingPlans, WrittenDurativePlansImproveByTheirWrittenTimes) {
   TempDir dir;
-  if (!copy_pair(dir, "zenotravel-time-simple-automatic", "instance-3.pddl")) GTEST_SKIP() << "benchmarks absent";
+  if (!copy_corpus_pair(dir, "zenotravel-time-simple-automatic", "instance-3.pddl")) GTEST_SKIP() << "benchmarks absent";
   TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "3", "-seed", "1", "-cputime", "8"}, dir.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   double previous = 0.0;
@@ -106,7 +84,7 @@ TEST(ImprovingPlans, WrittenDurativePlansImproveByTheirWrittenTimes) {
 // body.
 TEST(ImprovingPlans, QualityModeWritesItsKeptPlanOnEveryWayOut) {
   TempDir dir;
-  if (!copy_pair(dir, "rovers-time-simple-automatic", "instance-3.pddl")) GTEST_SKIP() << "benchmarks absent";
+  if (!copy_corpus_pair(dir, "rovers-time-simple-automatic", "instance-3.pddl")) GTEST_SKIP() << "benchmarks absent";
   for (const char* flips : {"2000", "2500"}) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-seed", "3", "-max_num_flips", flips},
                        dir.path);

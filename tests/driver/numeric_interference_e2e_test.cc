@@ -12,20 +12,6 @@
 
 namespace {
 
-const char kTolerance[] = "0.0002";
-
-TavRun run_plancheck(const std::string& dir, const std::string& plan) {
-  return run_captured([&] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {"plancheck", "-t", kTolerance, "domain.pddl", "problem.pddl", plan};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-    _exit(127);
-  });
-}
-
 // Runs the planner in `dir` on domain.pddl and problem.pddl and checks the
 // plan file it writes.
 void expect_valid_run(const std::string& dir, const std::vector<std::string>& options, const std::string& what) {
@@ -35,7 +21,7 @@ void expect_valid_run(const std::string& dir, const std::vector<std::string>& op
   ASSERT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
   const std::string plan = "plan_problem.pddl.SOL";
   ASSERT_TRUE(file_exists(dir + "/" + plan)) << what;
-  TavRun c = run_plancheck(dir, plan);
+  TavRun c = check_plan(dir, plan);
   EXPECT_EQ(c.status, 0) << what << ":\n" << c.out << c.err << "\n" << read_file(dir + "/" + plan);
 }
 
@@ -179,8 +165,7 @@ TEST(NumericInterference, RechargeDurationsFollowTheWrittenEnergy) {
 // left too little energy for a move, and two starts at one instant that
 // each change a storage level the other tests.
 TEST(NumericInterference, CorpusPlansStayValid) {
-  const std::string root = benchmarks_dir();
-  if (root.empty()) GTEST_SKIP() << "benchmarks absent";
+  if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
   struct Case {
     const char* family;
     const char* problem;
@@ -196,11 +181,8 @@ TEST(NumericInterference, CorpusPlansStayValid) {
       {"umts-temporal-time-windows-strips", "instance-50.pddl", {"-speed", "-seed", "3"}},
   };
   for (const Case& c : cases) {
-    const std::string family = root + "/" + c.family + "/";
-    if (!file_exists(family + c.problem)) continue;
     TempDir dir;
-    dir.copy_in(family + "domain.pddl", "domain.pddl");
-    dir.copy_in(family + c.problem, "problem.pddl");
+    if (!copy_corpus_pair(dir, c.family, c.problem)) continue;
     std::vector<std::string> options = c.options;
     options.insert(options.end(), {"-cputime", "60"});
     std::string what = std::string(c.family) + "/" + c.problem;

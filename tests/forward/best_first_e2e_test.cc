@@ -106,18 +106,24 @@ struct SearchRun {
   std::string replay;
 };
 
+// Preprocesses domain and problem as "tav -o D -f P -speed" would, ready for
+// the best-first search.
+void preprocess(const std::string& domain, const std::string& problem) {
+  std::vector<std::string> args = {"tav", "-o", domain, "-f", problem, "-speed"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Preprocessed pre{};
+  preprocess_run((int)args.size(), argv.data(), &pre);
+  max_state_facts = gnum_ft_conn;
+}
+
 // Preprocesses domain and problem as "tav -o D -f P -speed" would, runs the
 // best-first search and replays its plan, all in a child process.
 SearchRun search(const std::string& domain, const std::string& problem) {
   SearchRun r;
   r.run = run_captured([&] {
-    std::vector<std::string> args = {"tav", "-o", domain, "-f", problem, "-speed"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Preprocessed pre{};
-    preprocess_run((int)args.size(), argv.data(), &pre);
-    max_state_facts = gnum_ft_conn;
+    preprocess(domain, problem);
     printf("\n<search>");
     const bool found = do_best_first_search();
     printf("</search>\nfound: %d\nlength: %d\n<plan>", found ? 1 : 0, gnum_plan_ops);
@@ -276,13 +282,7 @@ TEST(BestFirstSearch, StatesPerSecond) {
     const std::string dom = dir.copy_in(resolve(d), "d.pddl");
     const std::string prob = dir.copy_in(resolve(p), "p.pddl");
     const TavRun run = run_captured([&] {
-      std::vector<std::string> args = {"tav", "-o", dom, "-f", prob, "-speed"};
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      Preprocessed pre{};
-      preprocess_run((int)args.size(), argv.data(), &pre);
-      max_state_facts = gnum_ft_conn;
+      preprocess(dom, prob);
       struct tms a, b;
       times(&a);
       const int before = gevaluated_states;

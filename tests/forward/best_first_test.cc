@@ -15,6 +15,7 @@
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/expect_fatal.h"
+#include "support/model_lists.h"
 
 namespace {
 
@@ -28,12 +29,6 @@ struct Act {
   List overall = {}, end = {}, add_start = {}, del_start = {};
   bool durative = false;
 };
-
-int32_t* copy_list(const List& l) {
-  auto* p = static_cast<int32_t*>(calloc(l.size() + 1, sizeof(int32_t)));
-  for (size_t i = 0; i < l.size(); i++) p[i] = l[i];
-  return p;
-}
 
 class ForwardWorld : public testing::Test {
  protected:
@@ -65,24 +60,11 @@ class ForwardWorld : public testing::Test {
       const Act& x = acts[i];
       EfConn& e = gef_conn[i];
       e.op = x.op;
-      e.PC = copy_list(x.pc);
-      e.num_PC = (int)x.pc.size();
-      e.A = copy_list(x.add);
-      e.num_A = (int)x.add.size();
-      e.D = copy_list(x.del);
-      e.num_D = (int)x.del.size();
+      set_action_lists(e, x.pc, x.add, x.del);
       e.I = copy_list({});
       e.position = (int)i;
       if (x.durative) {
-        e.sf = static_cast<SpecialFacts*>(calloc(1, sizeof(SpecialFacts)));
-        e.sf->PC_overall = copy_list(x.overall);
-        e.sf->num_PC_overall = (int)x.overall.size();
-        e.sf->PC_end = copy_list(x.end);
-        e.sf->num_PC_end = (int)x.end.size();
-        e.sf->A_start = copy_list(x.add_start);
-        e.sf->num_A_start = (int)x.add_start.size();
-        e.sf->D_start = copy_list(x.del_start);
-        e.sf->num_D_start = (int)x.del_start.size();
+        e.sf = special_facts(x.overall, x.end, x.add_start, x.del_start);
       }
       for (const List* l : {&x.pc, &x.overall, &x.end})
         for (int f : *l)

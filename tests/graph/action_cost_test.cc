@@ -130,6 +130,42 @@ TEST(ActionCost, DurationsAreReEvaluatedAndRoundedOnTheLevel) {
   EXPECT_EQ(r.out, values + "= 2.5000\n" + want_tail + values);
 }
 
+// surge raises the price at its start and, at its end, pays the price and
+// resets it: the payment reads the price after the start effects (6), not
+// the reset one, whatever the order of the end effects.
+const char* kSurgeDomain = R"(
+(define (domain surge)
+  (:requirements :durative-actions :fluents)
+  (:predicates (done))
+  (:functions (price) (total-cost))
+  (:durative-action surge :parameters () :duration (= ?duration 1)
+    :effect (and (at start (increase (price) 1)) (at end (assign (price) 0))
+                 (at end (increase (total-cost) (* 2 (price)))) (at end (done)))))
+)";
+
+const char* kSurgeProblem = R"(
+(define (problem surge-1) (:domain surge)
+  (:init (= (price) 5) (= (total-cost) 0))
+  (:goal (done))
+  (:metric minimize (+ (total-cost) 1)))
+)";
+
+TEST(ActionCost, EndEffectsReadTheValuesAfterTheStartEffects) {
+  GraphRun names = run_graph_script(kSurgeDomain, kSurgeProblem, "print names\nprint cvars\n");
+  ASSERT_EQ(names.status, 0) << names.out << names.prefix;
+  const int surge = action_by_name_in(names.out, "(SURGE)");
+  const int price = cvar_by_name_in(names.out, "(PRICE)");
+  ASSERT_GE(surge, 0) << names.out;
+  ASSERT_GE(price, 0) << names.out;
+  const std::string a = std::to_string(surge), p = std::to_string(price);
+  GraphRun r = run_graph_script(kSurgeDomain, kSurgeProblem,
+                                "print values\ncost " + a + " 0\nvalue " + p + " 1 2\ncost " + a + " 1\nprint values\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.prefix;
+  // The current values are the same before and after the evaluations.
+  const std::string values = r.out.substr(0, r.out.find('\n') + 1);
+  EXPECT_EQ(r.out, values + "= 12.0000 floor 0\n= 6.0000 floor 0\n" + values);
+}
+
 TEST(ActionCost, WithoutDurativeActionsEveryActionLastsOne) {
   std::string dir = source_dir() + "/examples/strips/";
   GraphRun r = run_graph_script(read_file(dir + "domain.pddl"), read_file(dir + "problem.pddl"),

@@ -25,6 +25,14 @@ struct GraphRun {
   std::string err;
 };
 
+// Expects the script run to end with status 0 and to print exactly `want`.
+#define EXPECT_SCRIPT_OUT(run, want)             \
+  do {                                           \
+    GraphRun r_ = (run);                         \
+    EXPECT_EQ(r_.status, 0) << r_.out << r_.err; \
+    EXPECT_EQ(r_.out, want);                     \
+  } while (0)
+
 // Runs `script` on the fixture; `options` are extra command-line words.
 // The child ends with status 0 when every command ran and every check held;
 // a failed check prints "CHECK FAILED" with the line and ends it with 3.

@@ -6,10 +6,9 @@
 
 #include "graph/graph_harness.h"
 #include "support/run_tav.h"
+#include "support/shop_domain.h"
 
 namespace {
-
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
 
 // Courier facts: 8 (hand-free), 9 (at box hall), 11 (robot-at hall);
 // actions 14 (move hall kitchen), 4 (move kitchen hall), 8 (drop box hall).
@@ -17,21 +16,9 @@ GraphRun courier(const std::string& script) {
   // The scripts were written for a graph of goal level 6 (the reachability
   // fixpoint gives the goals level 5): fixed here, so that they test the
   // graph alone.
-  return run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+  return run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
                           "fixpoint 6\nstart 6\n" + script);
 }
-
-const char* kShopDomain = R"(
-(define (domain shop)
-  (:requirements :typing :durative-actions :timed-initial-literals)
-  (:types shop)
-  (:predicates (open ?s - shop) (at-shop ?s - shop) (bought ?s - shop))
-  (:durative-action buy
-    :parameters (?s - shop)
-    :duration (= ?duration 1)
-    :condition (and (at start (at-shop ?s)) (over all (open ?s)))
-    :effect (at end (bought ?s))))
-)";
 
 const char* kShopProblem = R"(
 (define (problem shopping)
@@ -109,7 +96,7 @@ TEST(InconsistencyLists, ThreatsAreRecordedWithTheThreateningAction) {
 
 TEST(InconsistencyLists, NumericEntriesMoveFieldsAndIgnoreStalePositions) {
   auto fuel = [](const std::string& s) {
-    return run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"), s);
+    return run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"), s);
   };
   run_steps(fuel, {
                       {"unsup_num 0 1\nunsup_num 1 2\nunsup_num 2 3\nunsup_num 1 2\nremove_num 0\nprint lists\n",

@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 // The courier problem, goal level 6. First levels of the
 // facts used below: (hand-free), (at box hall), (robot-at hall) 0;
 // (at letter office) 4.
@@ -24,16 +22,9 @@ GraphRun courier(const std::string& script) {
   // The scripts were written for a graph of goal level 6 (the reachability
   // fixpoint gives the goals level 5): fixed here, so that they test the
   // graph alone.
-  return run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+  return run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
                           "fixpoint 6\nstart 6\n" + script);
 }
-
-#define EXPECT_SCRIPT_OUT(run, want)                            \
-  do {                                                          \
-    GraphRun r_ = (run);                                        \
-    EXPECT_EQ(r_.status, 0) << r_.out << r_.err;                \
-    EXPECT_EQ(r_.out, want);                                    \
-  } while (0)
 
 TEST(GraphLevels, OpeningLevelZeroShiftsEveryLevelAndMovesSupportsDown) {
   EXPECT_SCRIPT_OUT(courier(R"(

@@ -29,6 +29,7 @@
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "support/run_tav.h"
+#include "support/shop_domain.h"
 
 namespace {
 
@@ -194,11 +195,9 @@ const bool registered =
       printf("\n");
     });
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 TEST(NumTimeHarness, FuelValuesFollowThePlanAtEveryStep) {
   ASSERT_TRUE(registered);
-  GraphRun r = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
+  GraphRun r = run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"),
                                 "value_checks on\n"
                                 "plan_insert (drive north south) 0\n"
                                 "plan_insert (refuel south) 1\n"
@@ -222,7 +221,7 @@ TEST(NumTimeHarness, DurativeTimesRespectConditionsAndOrderings) {
   // hand-computed schedule: each sample waits for its rover's drive, the
   // sample at the base holds the rover there (the drive deletes its
   // position at start), the other rover is not delayed.
-  GraphRun r = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
+  GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
                                 "value_checks on\n"
                                 "plan_insert (drive r1 base ridge) 0\n"
                                 "plan_insert (sample r1 ridge) 1\n"
@@ -247,18 +246,6 @@ namespace {
 // Random legal moves of the plan-change script (after "init" enters goals
 // and initial facts); the value and time checks run after every move.
 // Shops open in windows; buying needs the shop open over the whole action.
-const char* kShopDomain = R"(
-(define (domain shop)
-  (:requirements :typing :durative-actions :timed-initial-literals)
-  (:types shop)
-  (:predicates (open ?s - shop) (at-shop ?s - shop) (bought ?s - shop))
-  (:durative-action buy
-    :parameters (?s - shop)
-    :duration (= ?duration 1)
-    :condition (and (at start (at-shop ?s)) (over all (open ?s)))
-    :effect (at end (bought ?s))))
-)";
-
 const char* kShopProblem = R"(
 (define (problem shopping)
   (:domain shop)
@@ -274,8 +261,8 @@ TEST(NumTimeHarness, RandomMovesKeepValuesAndTimesSound) {
     std::string name, domain, problem;
   };
   std::vector<Fixture> fixtures = {
-      {"numeric", example("numeric/domain.pddl"), example("numeric/problem.pddl")},
-      {"durative", example("durative/domain.pddl"), example("durative/problem.pddl")},
+      {"numeric", example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl")},
+      {"durative", example_text("durative/domain.pddl"), example_text("durative/problem.pddl")},
       {"timed windows", kShopDomain, kShopProblem},
   };
   for (const Fixture& f : fixtures) {

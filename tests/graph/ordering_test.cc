@@ -14,6 +14,7 @@
 #include "base/bits.h"
 #include "model/mutex.h"
 #include "grounding/numeric.h"
+#include "support/model_lists.h"
 
 namespace {
 
@@ -23,12 +24,6 @@ struct Act {
   List pc, add, del;                         // at-start conditions, end adds and deletes
   List overall, end, add_start, del_start;   // durative lists
 };
-
-int32_t* copy_list(const List& l) {
-  auto* p = static_cast<int32_t*>(calloc(l.size() + 1, sizeof(int32_t)));
-  for (size_t i = 0; i < l.size(); i++) p[i] = l[i];
-  return p;
-}
 
 constexpr int kFacts = 8;
 
@@ -64,21 +59,8 @@ class OrderingKinds : public testing::Test {
       const Act& x = *src[i];
       e.position = i;
       e.split_mark = SPLIT_MARK_NONE;
-      e.PC = copy_list(x.pc);
-      e.num_PC = (int)x.pc.size();
-      e.A = copy_list(x.add);
-      e.num_A = (int)x.add.size();
-      e.D = copy_list(x.del);
-      e.num_D = (int)x.del.size();
-      e.sf = static_cast<SpecialFacts*>(calloc(1, sizeof(SpecialFacts)));
-      e.sf->PC_overall = copy_list(x.overall);
-      e.sf->num_PC_overall = (int)x.overall.size();
-      e.sf->PC_end = copy_list(x.end);
-      e.sf->num_PC_end = (int)x.end.size();
-      e.sf->A_start = copy_list(x.add_start);
-      e.sf->num_A_start = (int)x.add_start.size();
-      e.sf->D_start = copy_list(x.del_start);
-      e.sf->num_D_start = (int)x.del_start.size();
+      set_action_lists(e, x.pc, x.add, x.del);
+      e.sf = special_facts(x.overall, x.end, x.add_start, x.del_start);
     }
   }
 };

@@ -242,19 +242,10 @@ const bool registered =
                            }) &&
     register_graph_check("needs", check_needs_and_truths);
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 GraphRun courier(const std::string& script) {
   (void)registered;
-  return run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), script);
+  return run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"), script);
 }
-
-#define EXPECT_SCRIPT_OUT(run, want)             \
-  do {                                           \
-    GraphRun r_ = (run);                         \
-    EXPECT_EQ(r_.status, 0) << r_.out << r_.err; \
-    EXPECT_EQ(r_.out, want);                     \
-  } while (0)
 
 TEST(PlanChangeScript, CourierPlanMoveByMoveReachesNoFlawAndReplaysThePlan) {
   EXPECT_SCRIPT_OUT(courier(R"(
@@ -336,7 +327,7 @@ TEST(PlanChangeScript, RandomMovesOnNumericAndDurativeFixtures) {
   (void)registered;
   for (const char* fixture : {"numeric", "durative"}) {
     const std::string dir = std::string(fixture) + "/";
-    GraphRun r = run_graph_script(example(dir + "domain.pddl"), example(dir + "problem.pddl"),
+    GraphRun r = run_graph_script(example_text(dir + "domain.pddl"), example_text(dir + "problem.pddl"),
                                   "init\nvalue_checks on\nrandom 11 300\nnextstep 1\nrandom 12 300\nclear\nflaws\nquality\n");
     EXPECT_EQ(r.status, 0) << fixture << r.out << r.err;
     // Without actions the goals are the only flaws, and the plan costs
@@ -392,7 +383,7 @@ random 4 300
 // Round trips restore numeric values and times as well.
 TEST(PlanChangeScript, RoundTripsRestoreValuesAndTimes) {
   (void)registered;
-  EXPECT_SCRIPT_OUT(run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"), R"(
+  EXPECT_SCRIPT_OUT(run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"), R"(
 start 6
 init
 insert (drive north south) 0
@@ -405,7 +396,7 @@ remove 1
 same
 )"),
                     "= same\n= same\n");
-  EXPECT_SCRIPT_OUT(run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"), R"(
+  EXPECT_SCRIPT_OUT(run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"), R"(
 start 6
 init
 insert (drive r1 base ridge) 0
@@ -425,7 +416,7 @@ same
 // follows the latest end time after every change.
 TEST(PlanChangeScript, TotalTimeQualityFollowsTheLatestEnd) {
   (void)registered;
-  EXPECT_SCRIPT_OUT(run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"), R"(
+  EXPECT_SCRIPT_OUT(run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"), R"(
 init
 insert (drive r1 base ridge) 0
 endtime

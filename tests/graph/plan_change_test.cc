@@ -26,33 +26,23 @@ using plan_world::Act;
 using plan_world::World;
 using Plan = std::vector<std::pair<int, int>>;
 
-// Facts and actions of a key-and-door world: walk from A to C through B,
-// whose door opens with the key found at A.
-enum { AT_A, AT_B, AT_C, HAS_KEY, OPEN, NUM_FACTS };
-enum { MOVE_AB, MOVE_BA, MOVE_BC, PICK_KEY, OPEN_DOOR, MOVE_CB, DROP_KEY, LOSE_KEY };
-
-World key_world(int length) {
-  World w;
-  w.num_facts = NUM_FACTS;
-  w.acts = {
-      {.pre = {AT_A}, .add = {AT_B}, .del = {AT_A}},
-      {.pre = {AT_B}, .add = {AT_A}, .del = {AT_B}, .first_level = 1},
-      {.pre = {AT_B, OPEN}, .add = {AT_C}, .del = {AT_B}, .first_level = 2},
-      {.pre = {AT_A}, .add = {HAS_KEY}},
-      {.pre = {AT_B, HAS_KEY}, .add = {OPEN}, .first_level = 1},
-      {.pre = {AT_C}, .add = {AT_B}, .del = {AT_C}, .first_level = 3},
-      {.pre = {HAS_KEY}, .del = {HAS_KEY}, .first_level = 1},
-      {.del = {HAS_KEY}},
-  };
-  w.fact_levels = {0, 1, 3, 1, 2};
-  w.initial = {AT_A};
-  w.goals = {AT_C};
-  w.length = length;
-  return w;
-}
+using namespace plan_world::key;
 
 void insert(int a, int l) { insert_remove_action(a, l, C_T_INSERT_ACTION, 1); }
 void remove(int a, int l) { insert_remove_action(a, l, C_T_REMOVE_ACTION, 1); }
+
+// One random move: a plan action removed (one time in three, and always
+// once the goal level is past 14) or a random action inserted at a random
+// level.
+void random_move(std::mt19937& rng) {
+  const Plan p = plan_world::plan();
+  if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
+    const auto& [l, a] = p[rng() % p.size()];
+    remove(a, l);
+  } else {
+    insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
+  }
+}
 
 class PlanChange : public testing::Test {
  protected:
@@ -300,13 +290,7 @@ TEST_F(PlanChange, DurativeRoundTripsAndRandomMoves) {
     }
   std::mt19937 rng(5);
   for (int move = 0; move < 300; move++) {
-    const Plan p = plan_world::plan();
-    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
-      const auto& [l, a] = p[rng() % p.size()];
-      remove(a, l);
-    } else {
-      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
-    }
+    random_move(rng);
     ASSERT_EQ(plan_world::check(), "") << "move " << move;
   }
 }
@@ -395,13 +379,7 @@ TEST_F(PlanChange, DerivedFactWithTwoRules) {
 
   std::mt19937 rng(9);
   for (int move = 0; move < 300; move++) {
-    const Plan p = plan_world::plan();
-    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
-      const auto& [l, a] = p[rng() % p.size()];
-      remove(a, l);
-    } else {
-      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
-    }
+    random_move(rng);
     ASSERT_EQ(derived_state(), "") << "move " << move;
     ASSERT_EQ(plan_world::check(), "") << "move " << move;
   }

@@ -408,4 +408,28 @@ std::string snapshot() {
   return out.str();
 }
 
+namespace key {
+
+World key_world(int length) {
+  World w;
+  w.num_facts = NUM_FACTS;
+  w.acts = {
+      {.pre = {AT_A}, .add = {AT_B}, .del = {AT_A}},
+      {.pre = {AT_B}, .add = {AT_A}, .del = {AT_B}, .first_level = 1},
+      {.pre = {AT_B, OPEN}, .add = {AT_C}, .del = {AT_B}, .first_level = 2},
+      {.pre = {AT_A}, .add = {HAS_KEY}},
+      {.pre = {AT_B, HAS_KEY}, .add = {OPEN}, .first_level = 1},
+      {.pre = {AT_C}, .add = {AT_B}, .del = {AT_C}, .first_level = 3},
+      {.pre = {HAS_KEY}, .del = {HAS_KEY}, .first_level = 1},
+      {.del = {HAS_KEY}},
+  };
+  w.fact_levels = {0, 1, 3, 1, 2};
+  w.initial = {AT_A};
+  w.goals = {AT_C};
+  w.length = length;
+  return w;
+}
+
+}  // namespace key
+
 }  // namespace plan_world

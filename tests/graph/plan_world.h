@@ -68,4 +68,13 @@ std::vector<std::vector<int>> replay(const std::vector<int>& initial);
 // settled meanwhile).
 std::string snapshot();
 
+// Facts and actions of a key-and-door world: walk from A to C through B,
+// whose door opens with the key found at A; the goal is at C, at level
+// `length`.
+namespace key {
+enum { AT_A, AT_B, AT_C, HAS_KEY, OPEN, NUM_FACTS };
+enum { MOVE_AB, MOVE_BA, MOVE_BC, PICK_KEY, OPEN_DOOR, MOVE_CB, DROP_KEY, LOSE_KEY };
+World key_world(int length);
+}  // namespace key
+
 }  // namespace plan_world

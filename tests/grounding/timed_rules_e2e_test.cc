@@ -5,20 +5,9 @@
 #include <string>
 
 #include "support/run_tav.h"
+#include "support/shop_domain.h"
 
 namespace {
-
-const char* kShopDomain = R"(
-(define (domain shop)
-  (:requirements :typing :durative-actions :timed-initial-literals)
-  (:types shop)
-  (:predicates (open ?s - shop) (at-shop ?s - shop) (bought ?s - shop))
-  (:durative-action buy
-    :parameters (?s - shop)
-    :duration (= ?duration 1)
-    :condition (and (at start (at-shop ?s)) (over all (open ?s)))
-    :effect (at end (bought ?s))))
-)";
 
 const char* kShopProblem = R"(
 (define (problem shopping)

@@ -340,12 +340,12 @@ namespace {
 TEST(MoveEvaluation, MaxCombinedCostsUnsatisfiedNumericPreconditions) {
   // use needs x >= 2 with x = 1 at level 1: one inc or one boost repairs it,
   // so the max-combined evaluation rates the insertion above an insertion of
-  // inc, whose preconditions all hold; the estimate must not depend on what
+  // dec, whose comparison x >= 1 holds; the estimate must not depend on what
   // an earlier relaxed-plan evaluation left behind.
   GraphRun r = run_graph_script(kCounterDomain, kCounterProblem, R"(start 3
 init
 ev_max (use) 1
-ev_max (inc) 1
+ev_max (dec) 1
 ev_repair (used) 3
 ev_dg (dec) 0
 ev_max (use) 1

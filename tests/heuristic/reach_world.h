@@ -20,6 +20,7 @@
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "base/int_list.h"
+#include "support/model_lists.h"
 
 namespace reach_world {
 
@@ -44,12 +45,6 @@ struct Node {
 struct NumEffect {
   int op, var, amount;
 };
-
-inline int32_t* copy_list(const List& l, size_t room = 0) {
-  auto* p = static_cast<int32_t*>(calloc(l.size() + room + 1, sizeof(int32_t)));
-  for (size_t i = 0; i < l.size(); i++) p[i] = l[i];
-  return p;
-}
 
 class ReachWorld : public testing::Test {
  protected:
@@ -118,26 +113,13 @@ class ReachWorld : public testing::Test {
     for (size_t a = 0; a < acts.size(); a++) {
       const Act& x = acts[a];
       EfConn& e = gef_conn[a];
-      e.PC = copy_list(x.pc);
-      e.num_PC = (int)x.pc.size();
-      e.A = copy_list(x.add);
-      e.num_A = (int)x.add.size();
-      e.D = copy_list(x.del);
-      e.num_D = (int)x.del.size();
+      set_action_lists(e, x.pc, x.add, x.del);
       e.position = (int)a;
       e.split_mark = SPLIT_MARK_NONE;
       e.cost = x.cost;
       e.duration = x.duration;
       if (x.durative) {
-        e.sf = static_cast<SpecialFacts*>(calloc(1, sizeof(SpecialFacts)));
-        e.sf->PC_overall = copy_list(x.overall);
-        e.sf->num_PC_overall = (int)x.overall.size();
-        e.sf->PC_end = copy_list(x.end);
-        e.sf->num_PC_end = (int)x.end.size();
-        e.sf->A_start = copy_list(x.add_start);
-        e.sf->num_A_start = (int)x.add_start.size();
-        e.sf->D_start = copy_list(x.del_start);
-        e.sf->num_D_start = (int)x.del_start.size();
+        e.sf = special_facts(x.overall, x.end, x.add_start, x.del_start);
       }
       bool numeric_cond = false;
       for (const List* l : {&x.pc, &x.overall, &x.end})
@@ -162,18 +144,7 @@ class ReachWorld : public testing::Test {
       for (int f : x.del) lists[(size_t)f][2].insert((int)a);
       for (int f : x.del_start) lists[(size_t)f][2].insert((int)a);
     }
-    for (int f = 0; f < num_facts; f++) {
-      FtConn& ft = gft_conn[f];
-      ft.position = f;
-      ft.fact_type = FT_ORDINARY;
-      auto fill = [](const std::set<int>& s, int32_t** p, int32_t* n) {
-        *p = copy_list(List(s.begin(), s.end()), 4);
-        *n = (int)s.size();
-      };
-      fill(lists[(size_t)f][0], &ft.PC, &ft.num_PC);
-      fill(lists[(size_t)f][1], &ft.A, &ft.num_A);
-      fill(lists[(size_t)f][2], &ft.D, &ft.num_D);
-    }
+    fill_fact_lists(lists);
     static int32_t init_facts[64], goal_facts[64];
     for (size_t i = 0; i < init.size(); i++) init_facts[i] = init[i];
     ginitial_state.facts = init_facts;

@@ -123,8 +123,6 @@ int rounds(const std::string& out) {
   return n;
 }
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 TEST(RelaxedHarness, ExamplesUnderRandomMoves) {
   (void)registered;
   for (const char* fixture : {"strips", "numeric", "durative"})
@@ -133,14 +131,14 @@ TEST(RelaxedHarness, ExamplesUnderRandomMoves) {
           std::vector<std::string>{"-fast_best_action_evaluation", "-avoid_best_action_cycles", "1",
                                    "-consider_relaxed_plan_for_inconsistences"}}) {
       const std::string dir = std::string(fixture) + "/";
-      GraphRun r = run_graph_script(example(dir + "domain.pddl"), example(dir + "problem.pddl"), kScript, options);
+      GraphRun r = run_graph_script(example_text(dir + "domain.pddl"), example_text(dir + "problem.pddl"), kScript, options);
       EXPECT_EQ(r.status, 0) << fixture << " " << (options.empty() ? "" : options[0]) << "\n" << r.out << r.err.substr(0, 2000);
       EXPECT_EQ(rounds(r.out), 4) << fixture;
     }
 }
 
 TEST(RelaxedHarness, TracesOfTheCostingPrint) {
-  GraphRun r = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), "init\nrandom 5 10\nrelaxed\n",
+  GraphRun r = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"), "init\nrandom 5 10\nrelaxed\n",
                                 {"-info_search", "5"});
   EXPECT_EQ(r.status, 0) << r.out.substr(0, 3000) << r.err.substr(0, 2000);
   EXPECT_NE(r.out.find("FACT to Examine"), std::string::npos);

@@ -24,8 +24,6 @@ void toggle_bit(uint32_t* set, size_t i) {
   else set_bit(set, i);
 }
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 // Writes the current plan twice with "-pop" and prints both files, named
 // after the problem file that TAV_TEST_POP_PROBLEM names.
 const bool pop_registered = register_graph_command("store_pop_twice", [](const GraphArgs&) {
@@ -106,7 +104,7 @@ std::string between(const std::string& s, const std::string& open, const std::st
 TEST(GraphTraces, ListTheLevelsAndTheFlaws) {
   ASSERT_TRUE(traces_registered);
   const std::string plan = "plan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
-  GraphRun r = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), plan + "traces 3\n");
+  GraphRun r = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"), plan + "traces 3\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string temporal = between(r.out, "<temporal>", "</temporal>");
   EXPECT_EQ(temporal.rfind("\n\n -+- TEMPORAL PLAN -+-\n\n  0: Facts\n", 0), 0u) << temporal;
@@ -124,7 +122,7 @@ TEST(GraphTraces, ListTheLevelsAndTheFlaws) {
             std::string::npos)
       << unsup;
   EXPECT_EQ(between(r.out, "<costs>", "</costs>"), "");  // heuristic 3: nothing
-  GraphRun costs = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"), plan + "traces 4\n");
+  GraphRun costs = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"), plan + "traces 4\n");
   ASSERT_EQ(costs.status, 0) << costs.out << costs.err;
   EXPECT_NE(between(costs.out, "<costs>", "</costs>").find("\n COST OF UNSUPPORTED FACTS num 1 \n \tFact pos "),
             std::string::npos)
@@ -132,7 +130,7 @@ TEST(GraphTraces, ListTheLevelsAndTheFlaws) {
 }
 
 TEST(GraphTraces, NumericLevelsAreListedAndChecked) {
-  GraphRun r = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
+  GraphRun r = run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"),
                                 "plan_insert (drive north south) 0\ntraces\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string numeric = between(r.out, "<numeric>", "</numeric>");
@@ -149,7 +147,7 @@ TEST(PartialOrderPlan, OrderedPairsInFilesAndListing) {
   ASSERT_TRUE(pop_registered);
   TempDir dir;
   setenv("TAV_TEST_POP_PROBLEM", dir.write("p.pddl", "").c_str(), 1);
-  GraphRun r = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
+  GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
                                 "plan_insert (drive r1 base ridge) 0\n"
                                 "plan_insert (sample r1 ridge) 1\n"
                                 "plan_insert (drive r2 base crater) 2\n"
@@ -170,7 +168,7 @@ TEST(PartialOrderPlan, UnorderedActionsGiveAnEmptyListing) {
   TempDir dir;
   setenv("TAV_TEST_POP_PROBLEM", dir.write("p.pddl", "").c_str(), 1);
   // The two drives share nothing.
-  GraphRun r = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
+  GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
                                 "plan_insert (drive r1 base ridge) 0\n"
                                 "plan_insert (drive r2 base crater) 1\n"
                                 "store_pop_twice\n");
@@ -195,7 +193,7 @@ TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
       {"check level_number", 1, "\nCheck Plan... check:622, max 5\n MODIFIED 0, vectlevel 1, level 7\n ERROR level 1\n"},
   };
   for (const Case& c : cases) {
-    GraphRun r = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+    GraphRun r = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
                                   plan + c.command + "\n");
     EXPECT_EQ(r.status, c.status) << c.command << r.out << r.err;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.command << "\n" << r.out;
@@ -204,11 +202,11 @@ TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
 
 TEST(NumericCheck, AFlippedComparisonEndsTheRun) {
   ASSERT_TRUE(numeric_registered);
-  GraphRun ok = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
+  GraphRun ok = run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"),
                                  "plan_insert (drive north south) 0\ncheck_numeric\n");
   EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
   EXPECT_EQ(ok.out, "<consistent>");
-  GraphRun bad = run_graph_script(example("numeric/domain.pddl"), example("numeric/problem.pddl"),
+  GraphRun bad = run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"),
                                   "plan_insert (drive north south) 0\ncheck_numeric flip\n");
   EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
   EXPECT_NE(bad.out.find("<consistent>\n\n inconsistency in cvars array"), std::string::npos) << bad.out;

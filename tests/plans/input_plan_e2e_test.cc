@@ -13,18 +13,6 @@
 
 namespace {
 
-TavRun run_plancheck(const std::vector<std::string>& args) {
-  return run_captured([&] {
-    setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv;
-    static char name[] = "plancheck";
-    argv.push_back(name);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-  });
-}
-
 // The action lines of a plan file ("START: (NAME ...) [D]"), without their
 // start times.
 std::vector<std::string> plan_actions(const std::string& text) {

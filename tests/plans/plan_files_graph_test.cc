@@ -51,13 +51,11 @@ const bool registered = register_graph_command("write_plan", [](const GraphArgs&
 const bool temporal_registered =
     register_graph_command("temporal_problem", [](const GraphArgs&) { RvR.temporal_problem = 1; });
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 TEST(PlanFilesFromGraph, StripsAndTemporalBodies) {
   ASSERT_TRUE(registered && temporal_registered);
   TempDir dir;
   setenv("TAV_TEST_PLAN_PROBLEM", dir.write("p.pddl", "").c_str(), 1);
-  GraphRun strips = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+  GraphRun strips = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
                                      "temporal_problem\n"
                                      "plan_insert (pick box hall) 0\n"
                                      "plan_insert (move hall kitchen) 1\n"
@@ -72,7 +70,7 @@ TEST(PlanFilesFromGraph, StripsAndTemporalBodies) {
 
   // Each sample waits for its rover's drive; the two rovers work in
   // parallel.
-  GraphRun temporal = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
+  GraphRun temporal = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
                                        "plan_insert (drive r1 base ridge) 0\n"
                                        "plan_insert (sample r1 ridge) 1\n"
                                        "plan_insert (drive r2 base crater) 2\n"
@@ -102,7 +100,7 @@ TEST(PlanFilesFromGraph, StripsAndTemporalBodies) {
   EXPECT_LT(start[2], 0.001);           // the second rover does not wait
 
   // "-xml_addition_info": the temporal writer with each action's metadata.
-  GraphRun xml = run_graph_script(example("strips/domain.pddl"), example("strips/problem.pddl"),
+  GraphRun xml = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
                                   "temporal_problem\n"
                                   "plan_insert (pick box hall) 0\n"
                                   "plan_insert (move hall kitchen) 1\n"

@@ -11,26 +11,6 @@
 
 namespace {
 
-constexpr const char* kTolerance = "0.0002";
-
-TavRun run_plancheck(const std::string& dir, const std::string& plan) {
-  return run_captured([&] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {"plancheck", "-t", kTolerance, "domain.pddl", "problem.pddl", plan};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-    _exit(127);
-  });
-}
-
-void expect_valid(const std::string& dir, const std::string& plan) {
-  ASSERT_TRUE(file_exists(dir + "/" + plan)) << plan;
-  TavRun c = run_plancheck(dir, plan);
-  EXPECT_EQ(c.status, 0) << plan << ":\n" << c.out << c.err << read_file(dir + "/" + plan);
-}
-
 struct Example {
   TempDir dir;
   explicit Example(const std::string& name) {
@@ -62,7 +42,7 @@ TEST(LocalSearchRun, SolvesWithoutTheFallbackAndReportsThePlan) {
     EXPECT_NE(r.out.find("\n\nPlan computed:"), std::string::npos) << r.out;
     EXPECT_GT(figure(r.out, "Total Num Flips:  "), 0) << r.out;
     const bool temporal = std::string(name) == "durative";
-    expect_valid(ex.dir.path, temporal ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL");
+    expect_valid_plan(ex.dir.path, temporal ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL");
   }
 }
 
@@ -83,7 +63,7 @@ TEST(LocalSearchRun, NumberedPlansEachStrictlyBetter) {
     previous = q;
     from = at + 1;
     plans++;
-    expect_valid(ex.dir.path, "plan_problem.pddl_" + std::to_string(k) + ".SOL");
+    expect_valid_plan(ex.dir.path, "plan_problem.pddl_" + std::to_string(k) + ".SOL");
   }
   EXPECT_GE(plans, 1) << r.out;
 }
@@ -145,7 +125,7 @@ TEST(LocalSearchRun, OneSeedSamePlansAndSteps) {
         ASSERT_NE(at, std::string::npos) << r.out;
         flips[run] = r.out.substr(at, r.out.find('\n', at) - at);
         files[run] = read_file(dir.path + "/plan_problem.pddl_1.SOL");
-        expect_valid(dir.path, "plan_problem.pddl_1.SOL");
+        expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
       }
       EXPECT_EQ(flips[0], flips[1]);
       EXPECT_EQ(without_times(files[0]), without_times(files[1]));
@@ -210,7 +190,7 @@ TEST(LocalSearchRun, TimedLiteralWindowsWithoutTheFallback) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find("\nSolution found:\nTotal time:"), std::string::npos) << r.out;
-    expect_valid(dir.path, "plan_problem.pddl.SOL");
+    expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
     const std::string plan = read_file(dir.path + "/plan_problem.pddl.SOL");
     const std::vector<double> unloads = starts_of(plan, "(UNLOAD ");
     ASSERT_EQ(unloads.size(), 2u) << plan;
@@ -224,17 +204,14 @@ TEST(LocalSearchRun, CorpusTimedLiteralPairs) {
   if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
   for (const char* family : {"satellite-time-time-windows-strips", "umts-temporal-time-windows-strips"}) {
     SCOPED_TRACE(family);
-    const std::string source = benchmarks_dir() + "/" + family;
-    if (!file_exists(source + "/instance-1.pddl")) GTEST_SKIP() << source << " absent";
     TempDir dir;
-    dir.copy_in(source + "/domain.pddl", "domain.pddl");
-    dir.copy_in(source + "/instance-1.pddl", "problem.pddl");
+    if (!copy_corpus_pair(dir, family, "instance-1.pddl")) GTEST_SKIP() << family << " absent";
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "17", "-cputime", "60"},
                        dir.path);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("Switching to Best-first Search"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nSolution found:\nTotal time:"), std::string::npos) << r.out;
-    expect_valid(dir.path, "plan_problem.pddl.SOL");
+    expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
   }
 }
 

@@ -30,29 +30,7 @@ namespace {
 using plan_world::World;
 using Plan = std::vector<std::pair<int, int>>;
 
-// Walk from A to C through B, whose door opens with the key found at A.
-enum { AT_A, AT_B, AT_C, HAS_KEY, OPEN, NUM_FACTS };
-enum { MOVE_AB, MOVE_BA, MOVE_BC, PICK_KEY, OPEN_DOOR, MOVE_CB, DROP_KEY, LOSE_KEY };
-
-World key_world(int length) {
-  World w;
-  w.num_facts = NUM_FACTS;
-  w.acts = {
-      {.pre = {AT_A}, .add = {AT_B}, .del = {AT_A}},
-      {.pre = {AT_B}, .add = {AT_A}, .del = {AT_B}, .first_level = 1},
-      {.pre = {AT_B, OPEN}, .add = {AT_C}, .del = {AT_B}, .first_level = 2},
-      {.pre = {AT_A}, .add = {HAS_KEY}},
-      {.pre = {AT_B, HAS_KEY}, .add = {OPEN}, .first_level = 1},
-      {.pre = {AT_C}, .add = {AT_B}, .del = {AT_C}, .first_level = 3},
-      {.pre = {HAS_KEY}, .del = {HAS_KEY}, .first_level = 1},
-      {.del = {HAS_KEY}},
-  };
-  w.fact_levels = {0, 1, 3, 1, 2};
-  w.initial = {AT_A};
-  w.goals = {AT_C};
-  w.length = length;
-  return w;
-}
+using namespace plan_world::key;
 
 void insert(int a, int l) { insert_remove_action(a, l, C_T_INSERT_ACTION, 1); }
 

@@ -44,8 +44,6 @@ const bool registered =
       printf("= min time %.1f\n", (double)RvR.min_action_time);
     });
 
-std::string example(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
-
 // One rover does everything: drive to the ridge (0-5), sample (5-7), drive
 // back (7-12), drive to the crater (12-17), sample (17-19). The latest goal
 // holds at 19 and its supporter's chain of critical predecessors runs back
@@ -81,7 +79,7 @@ rs_temporal )";
     const long theta = random() % 19;
     const int level = theta <= 2 ? 4 : theta <= 7 ? 3 : theta <= 12 ? 2 : theta <= 14 ? 1 : 0;
     ASSERT_NE(after[level], "") << "seed " << seed;
-    GraphRun r = run_graph_script(example("durative/domain.pddl"), example("durative/problem.pddl"),
+    GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
                                   script + std::to_string(seed) + "\nplan\n");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out, times + "= min time 1.0\n" + after[level]) << "seed " << seed << " theta " << theta;

@@ -1,5 +1,7 @@
 #include "support/run_tav.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +24,8 @@ std::string read_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) { return fs::exists(path); }
+
+std::string example_text(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
 
 TavRun run_captured(const std::function<void()>& child) {
   TempDir io;
@@ -60,6 +64,39 @@ TavRun run_tav(const std::vector<std::string>& args, const std::string& cwd) {
     argv.push_back(nullptr);
     execv(TAV_BINARY, argv.data());
   });
+}
+
+TavRun run_plancheck(const std::vector<std::string>& args, const std::string& cwd) {
+  return run_captured([&] {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
+    std::vector<char*> argv;
+    static char name[] = "plancheck";
+    argv.push_back(name);
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PLANCHECK_BINARY, argv.data());
+  });
+}
+
+TavRun check_plan(const std::string& dir, const std::string& plan, const std::string& domain,
+                  const std::string& problem) {
+  return run_plancheck({"-t", kPlanTolerance, domain, problem, plan}, dir);
+}
+
+void expect_valid_plan(const std::string& dir, const std::string& plan, const std::string& domain,
+                       const std::string& problem) {
+  ASSERT_TRUE(file_exists(dir + "/" + plan)) << plan;
+  TavRun c = check_plan(dir, plan, domain, problem);
+  EXPECT_EQ(c.status, 0) << plan << ":\n" << c.out << c.err << "\n" << read_file(dir + "/" + plan);
+}
+
+bool copy_corpus_pair(const TempDir& dir, const std::string& family, const std::string& instance) {
+  const std::string root = benchmarks_dir();
+  if (root.empty() || !file_exists(root + "/" + family + "/" + instance)) return false;
+  dir.copy_in(root + "/" + family + "/domain.pddl", "domain.pddl");
+  dir.copy_in(root + "/" + family + "/" + instance, "problem.pddl");
+  return true;
 }
 
 TempDir::TempDir() {

@@ -38,6 +38,33 @@ struct TempDir {
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// Text of a file of the shipped examples, e.g. "strips/domain.pddl".
+std::string example_text(const std::string& name);
+
+// Runs the plan checker with `args` (the program name is always
+// "plancheck") in directory `cwd` (the current one when empty), with
+// LC_ALL=C.
+TavRun run_plancheck(const std::vector<std::string>& args, const std::string& cwd = "");
+
+// Tolerance the tests give the plan checker: below the planner's separation
+// of dependent happenings (0.00025).
+constexpr const char* kPlanTolerance = "0.0002";
+
+// Checks `plan` in directory `dir` against `domain` and `problem` of the
+// same directory, with kPlanTolerance.
+TavRun check_plan(const std::string& dir, const std::string& plan, const std::string& domain = "domain.pddl",
+                  const std::string& problem = "problem.pddl");
+
+// Expects `plan` in `dir` to exist and to be accepted by the plan checker;
+// a failure shows the checker's verdict and the plan.
+void expect_valid_plan(const std::string& dir, const std::string& plan, const std::string& domain = "domain.pddl",
+                       const std::string& problem = "problem.pddl");
+
+// Copies the domain of corpus family `family` and its problem `instance`
+// into `dir` as domain.pddl and problem.pddl; false (nothing copied) when
+// the benchmarks or that problem are absent.
+bool copy_corpus_pair(const TempDir& dir, const std::string& family, const std::string& instance);
+
 // One line of the benchmark list: family and the domain and problem paths
 // relative to benchmarks_dir().
 struct BenchPair {

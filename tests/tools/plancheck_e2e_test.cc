@@ -12,18 +12,6 @@
 
 namespace {
 
-TavRun run_plancheck(const std::vector<std::string>& args) {
-  return run_captured([&] {
-    setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv;
-    static char name[] = "plancheck";
-    argv.push_back(name);
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-  });
-}
-
 // Blocks with one hand.
 const char* kBlocksDomain = R"((define (domain bw)
  (:requirements :strips :typing)
