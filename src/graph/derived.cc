@@ -116,13 +116,6 @@ void bw_derived_preconds_remotion(int fact, int level, uint32_t* visited) {
   walk_with_visited(remotion_walk, fact, level, visited);
 }
 
-static void push_review(int f) {
-  IntList* cell = get_IntList();
-  cell->item = f;
-  cell->next = review_list;
-  review_list = cell;
-}
-
 // The rules with `f` as a precondition whose counters crossed zero (the
 // marks in changed_dp) fire or stop firing, in the order of FtConn.dp_PC.
 static bool fire_crossed_rules(int f, int level, bool now_true, int32_t* false_fact, int32_t* false_level) {

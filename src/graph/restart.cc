@@ -69,19 +69,9 @@ void enter_initial_facts(const State* start) {
   GraphLevel* zero = vectlevel[0];
   for (int i = 0; i < start->num_facts; i++) {
     const int f = start->facts[i];
-    FactNode* node = &zero->fact[f];
-    node->w_is_true = 1;
+    zero->fact[f].w_is_true = 1;
     calc_new_derived_predicates(f, 0, 1, nullptr);
-    set_bit(zero->fact_vect, (size_t)f);
-    if (node->w_is_goal > 0) {
-      set_bit(zero->true_crit_vect, (size_t)f);
-      clear_bit(zero->false_crit_vect, (size_t)f);
-    }
-    if (is_timed_fact(f)) continue;
-    forward_noop_propagation(f, 0);
-    node->time_f = 0.0f;
-    node->action_f = nullptr;
-    forward_noop_propagation_time(&zero->noop[f]);
+    enter_initial_fact(zero, f);
   }
   zero->num_fact = start->num_facts;
 }
@@ -236,6 +226,20 @@ void enter_fact_goal(GraphLevel* lev, int f) {
   set_bit(lev->prec_vect, (size_t)f);
   set_bit(lev->false_crit_vect, (size_t)f);
   backward_precond_propagation(node);
+}
+
+void enter_initial_fact(GraphLevel* zero, int f) {
+  FactNode* node = &zero->fact[f];
+  set_bit(zero->fact_vect, (size_t)f);
+  if (node->w_is_goal > 0) {
+    set_bit(zero->true_crit_vect, (size_t)f);
+    clear_bit(zero->false_crit_vect, (size_t)f);
+  }
+  if (is_timed_fact(f)) return;
+  forward_noop_propagation(f, 0);
+  node->time_f = 0.0f;
+  node->action_f = nullptr;
+  forward_noop_propagation_time(&zero->noop[f]);
 }
 
 int initialize(State* start, State* goal, int restart) {

@@ -23,6 +23,11 @@ int initialize(State* start, State* goal, int restart);
 // to the levels below.
 void enter_fact_goal(GraphLevel* lev, int f);
 
+// Sets initial fact `f`, already counted true at level 0 (`zero`), in the
+// level's true facts (and true-critical ones when it is a goal there) and
+// carries it upward from time 0; timed facts stay at level 0.
+void enter_initial_fact(GraphLevel* zero, int f);
+
 // Whether every condition of action a holds at `level` (the test a stored
 // plan's action passes before it is placed there).
 bool verify_action_preconditions_at_level(int a, int level);

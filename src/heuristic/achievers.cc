@@ -43,11 +43,6 @@ bool constr_is(int kind, int fact) {
   return kind == UNSUP_NUM_FACT ? (stored < 0 ? -stored : stored) == fact : stored == fact;
 }
 
-float time_f(int p, int l) {
-  GraphLevel* gl = (l >= 0 && l <= MAX_PLAN_LENGTH) ? vectlevel[l] : nullptr;
-  return gl != nullptr ? gl->fact[p].time_f : 0.0f;
-}
-
 // Sentinel of an early stop: the partial weight is the result.
 struct Rating {
   EvalCost* r;
@@ -399,4 +394,9 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
   *b_out = b;
   *bl_out = b >= 0 ? bl : 0;
   return b >= 0 ? best_n : n;
+}
+
+float time_f(int p, int l) {
+  GraphLevel* gl = (l >= 0 && l <= MAX_PLAN_LENGTH) ? vectlevel[l] : nullptr;
+  return gl != nullptr ? gl->fact[p].time_f : 0.0f;
 }

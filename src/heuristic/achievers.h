@@ -23,6 +23,10 @@ void update_fact_in_action_cost_list(int action, int level, int fact, float valu
 // achiever must be applied, -1 when no action changes the comparison.
 int choose_best_action_for_unsup_num_fact(int comparison, int level, int* best_action, int* best_level,
                                           EvalCost* best, int action_level, float time_offset);
+// Time of fact p at level l of the action graph; 0 for a level outside the
+// graph.
+float time_f(int p, int l);
+
 // Times an effect of `amount` must be applied to cover `gap`, capped to
 // [1, MAXCOST]; a gap that is not finite or an amount of 0 needs MAXCOST.
 int achiever_repetitions(float gap, float amount);

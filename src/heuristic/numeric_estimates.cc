@@ -14,6 +14,7 @@
 #include "graph/numeric.h"
 #include "graph/timed_windows.h"
 #include "heuristic/hvar.h"
+#include "heuristic/reach.h"
 #include "grounding/numeric.h"
 #include "grounding/names.h"
 #include "model/numeric_model.h"
@@ -34,11 +35,6 @@ int ceil_count(float q) {
   c = std::fabs(c);
   if (c >= (float)MAXCOST) return MAXCOST;
   return (int)c;
-}
-
-int saturating_add(int a, int b) {
-  long s = (long)a + b;
-  return s > MAXCOST ? MAXCOST : (int)s;
 }
 
 // Count toward `l op r` for a comparison that must make l smaller (strict

@@ -11,6 +11,7 @@
 #include "graph/numeric.h"
 #include "graph/timed_windows.h"
 #include "heuristic/hvar.h"
+#include "heuristic/reach.h"
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 
@@ -88,13 +89,6 @@ void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool in
 // Scaling effects cannot be estimated by this planner.
 [[noreturn]] void refuse_scaling() {
   tav_fatal(stdout, 1, "\nThis version of TAV doesn't support SCALE_UP and SCALE_DOWN effects\n");
-}
-
-float weighted_cost(float cost, float time) {
-  float w = 0.0f;
-  if (RvR.wcost != 0.0f) w += RvR.wcost * cost;
-  if (RvR.wtime != 0.0f) w += RvR.wtime * time;
-  return w;
 }
 
 // Scratch copies of ri_apply_action_effects_to_max_min_value.

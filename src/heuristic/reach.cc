@@ -65,19 +65,6 @@ void clear_supported_facts() {
 // Capacity of each fact's timed-dependency array.
 std::vector<int32_t> timed_deps_capacity;
 
-// Action counts saturate at MAXCOST ("unreachable") instead of overflowing.
-int saturating_add(int a, int b) {
-  long s = (long)a + b;
-  return s > MAXCOST ? MAXCOST : (int)s;
-}
-
-float weighted_cost(float cost, float time) {
-  float w = 0.0f;
-  if (RvR.wcost != 0.0f) w += RvR.wcost * cost;
-  if (RvR.wtime != 0.0f) w += RvR.wtime * time;
-  return w;
-}
-
 [[noreturn]] void internal_error(int line, const char* message) {
   tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", kModule, line, message);
 }
@@ -835,4 +822,16 @@ void compute_reachability(State* state) {
   Hvar.ri_activated_bit_vect_actions = nullptr;
   fx = nullptr;
   gfixpoint_time = cpu_now() - t0;
+}
+
+int saturating_add(int a, int b) {
+  long s = (long)a + b;
+  return s > MAXCOST ? MAXCOST : (int)s;
+}
+
+float weighted_cost(float cost, float time) {
+  float w = 0.0f;
+  if (RvR.wcost != 0.0f) w += RvR.wcost * cost;
+  if (RvR.wtime != 0.0f) w += RvR.wtime * time;
+  return w;
 }

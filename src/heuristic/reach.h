@@ -27,6 +27,12 @@ constexpr int MAX_NUMERIC_ONLY_PASSES = 3000;
 // records and RvR.fixpoint_plan_length.
 void compute_reachability(State* state);
 
+// a + b, saturated at MAXCOST ("unreachable") instead of overflowing.
+int saturating_add(int a, int b);
+// cost and time weighted by RvR.wcost and RvR.wtime (a zero weight drops
+// its term).
+float weighted_cost(float cost, float time);
+
 // CPU seconds of the last compute_reachability (for measurements).
 extern double gfixpoint_time;
 

@@ -52,11 +52,6 @@ bool traced(int threshold) { return RvR.verbose && RvR.info_search > threshold; 
 
 bool constr_kind(int kind) { return Hvar.constr != nullptr && Hvar.constr->kind == kind; }
 
-float time_f(int p, int l) {
-  GraphLevel* gl = (l >= 0 && l <= MAX_PLAN_LENGTH) ? vectlevel[l] : nullptr;
-  return gl != nullptr ? gl->fact[p].time_f : 0.0f;
-}
-
 float unsupportable(EvalCost* c) {
   Hvar.weight_facts_define_cost = kMax;
   c->weight = c->act_cost = c->act_time = kMax;

@@ -172,7 +172,7 @@ int calc_all_derived_predicates_from(int32_t* counters, uint32_t* fact_vect, int
 // ---------------------------------------------------------------------------
 // Propagation on the caller's vectors (level -1).
 
-static void push_review(int f) {
+void push_review(int f) {
   IntList* cell = get_IntList();
   cell->item = f;
   cell->next = review_list;

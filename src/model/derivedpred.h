@@ -26,6 +26,9 @@ extern uint32_t* prop_dp_index;
 // Scratch copy of a level's rule counters while a relaxed plan adds facts.
 extern int32_t* temp_dp_precs;
 
+// Puts derived fact f in front of review_list (a cell from the shared pool).
+void push_review(int f);
+
 // Allocates *counters when null and sets each rule's counter to its number
 // of preconditions.
 void initialize_dp_num_prec_vector(int32_t** counters);

@@ -10,6 +10,7 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
+#include "model/queries.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
 #include "base/bits.h"
@@ -41,12 +42,6 @@ int32_t* copy_list(const int32_t* list, int n, int extra) {
   int32_t* c = tav_alloc<int32_t>(n + extra, kModule, __LINE__);
   if (n > 0) memcpy(c, list, sizeof(int32_t) * n);
   return c;
-}
-
-bool list_contains(const int32_t* list, int n, int value) {
-  for (int i = 0; i < n; i++)
-    if (list[i] == value) return true;
-  return false;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
+#include "model/queries.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
 #include "base/bits.h"
@@ -51,12 +52,6 @@ void unlink_first(IntList** list, int item) {
       return;
     }
   }
-}
-
-bool list_contains(const int32_t* list, int n, int value) {
-  for (int i = 0; i < n; i++)
-    if (list[i] == value) return true;
-  return false;
 }
 
 // Removes entry i of a list, the last entry taking its place.

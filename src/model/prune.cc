@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
+#include "model/queries.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
@@ -17,12 +18,6 @@
 uint32_t* gis_not_appliable = nullptr;
 
 namespace {
-
-bool list_contains(const int32_t* list, int n, int value) {
-  for (int i = 0; i < n; i++)
-    if (list[i] == value) return true;
-  return false;
-}
 
 void remove_first(int32_t* list, int32_t* count, int value) {
   for (int i = 0; i < *count; i++) {

@@ -418,18 +418,8 @@ void restore_empty_action_graph(State* start, State* goal) {
   GraphLevel* zero = vectlevel[0];
   for (int i = 0; i < start->num_facts; i++) {
     const int f = start->facts[i];
-    FactNode* node = &zero->fact[f];
-    node->w_is_true = 1;
-    set_bit(zero->fact_vect, (size_t)f);
-    if (node->w_is_goal > 0) {
-      set_bit(zero->true_crit_vect, (size_t)f);
-      clear_bit(zero->false_crit_vect, (size_t)f);
-    }
-    if (RvR.timed_facts && gft_conn[f].fact_type == FT_TIMED) continue;
-    forward_noop_propagation(f, 0);
-    node->time_f = 0.0f;
-    node->action_f = nullptr;
-    forward_noop_propagation_time(&zero->noop[f]);
+    zero->fact[f].w_is_true = 1;
+    enter_initial_fact(zero, f);
   }
   zero->num_fact = start->num_facts;
   RvR.num_inconsistences = inconsistency_count();

@@ -60,12 +60,7 @@ class ForwardWorld : public testing::Test {
       const Act& x = acts[i];
       EfConn& e = gef_conn[i];
       e.op = x.op;
-      e.PC = copy_list(x.pc);
-      e.num_PC = (int)x.pc.size();
-      e.A = copy_list(x.add);
-      e.num_A = (int)x.add.size();
-      e.D = copy_list(x.del);
-      e.num_D = (int)x.del.size();
+      set_action_lists(e, x.pc, x.add, x.del);
       e.I = copy_list({});
       e.position = (int)i;
       if (x.durative) {

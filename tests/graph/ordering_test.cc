@@ -59,12 +59,7 @@ class OrderingKinds : public testing::Test {
       const Act& x = *src[i];
       e.position = i;
       e.split_mark = SPLIT_MARK_NONE;
-      e.PC = copy_list(x.pc);
-      e.num_PC = (int)x.pc.size();
-      e.A = copy_list(x.add);
-      e.num_A = (int)x.add.size();
-      e.D = copy_list(x.del);
-      e.num_D = (int)x.del.size();
+      set_action_lists(e, x.pc, x.add, x.del);
       e.sf = special_facts(x.overall, x.end, x.add_start, x.del_start);
     }
   }

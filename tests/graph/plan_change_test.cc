@@ -31,6 +31,19 @@ using namespace plan_world::key;
 void insert(int a, int l) { insert_remove_action(a, l, C_T_INSERT_ACTION, 1); }
 void remove(int a, int l) { insert_remove_action(a, l, C_T_REMOVE_ACTION, 1); }
 
+// One random move: a plan action removed (one time in three, and always
+// once the goal level is past 14) or a random action inserted at a random
+// level.
+void random_move(std::mt19937& rng) {
+  const Plan p = plan_world::plan();
+  if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
+    const auto& [l, a] = p[rng() % p.size()];
+    remove(a, l);
+  } else {
+    insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
+  }
+}
+
 class PlanChange : public testing::Test {
  protected:
   void TearDown() override { RvR.remove_act_next_step = 0; }
@@ -277,13 +290,7 @@ TEST_F(PlanChange, DurativeRoundTripsAndRandomMoves) {
     }
   std::mt19937 rng(5);
   for (int move = 0; move < 300; move++) {
-    const Plan p = plan_world::plan();
-    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
-      const auto& [l, a] = p[rng() % p.size()];
-      remove(a, l);
-    } else {
-      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
-    }
+    random_move(rng);
     ASSERT_EQ(plan_world::check(), "") << "move " << move;
   }
 }
@@ -372,13 +379,7 @@ TEST_F(PlanChange, DerivedFactWithTwoRules) {
 
   std::mt19937 rng(9);
   for (int move = 0; move < 300; move++) {
-    const Plan p = plan_world::plan();
-    if (!p.empty() && (rng() % 3 == 0 || RvR.curr_plan_length > 14)) {
-      const auto& [l, a] = p[rng() % p.size()];
-      remove(a, l);
-    } else {
-      insert(static_cast<int>(rng() % gnum_ef_conn), static_cast<int>(rng() % (RvR.curr_plan_length + 1)));
-    }
+    random_move(rng);
     ASSERT_EQ(derived_state(), "") << "move " << move;
     ASSERT_EQ(plan_world::check(), "") << "move " << move;
   }

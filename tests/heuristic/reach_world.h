@@ -113,12 +113,7 @@ class ReachWorld : public testing::Test {
     for (size_t a = 0; a < acts.size(); a++) {
       const Act& x = acts[a];
       EfConn& e = gef_conn[a];
-      e.PC = copy_list(x.pc);
-      e.num_PC = (int)x.pc.size();
-      e.A = copy_list(x.add);
-      e.num_A = (int)x.add.size();
-      e.D = copy_list(x.del);
-      e.num_D = (int)x.del.size();
+      set_action_lists(e, x.pc, x.add, x.del);
       e.position = (int)a;
       e.split_mark = SPLIT_MARK_NONE;
       e.cost = x.cost;
@@ -149,18 +144,7 @@ class ReachWorld : public testing::Test {
       for (int f : x.del) lists[(size_t)f][2].insert((int)a);
       for (int f : x.del_start) lists[(size_t)f][2].insert((int)a);
     }
-    for (int f = 0; f < num_facts; f++) {
-      FtConn& ft = gft_conn[f];
-      ft.position = f;
-      ft.fact_type = FT_ORDINARY;
-      auto fill = [](const std::set<int>& s, int32_t** p, int32_t* n) {
-        *p = copy_list(List(s.begin(), s.end()), 4);
-        *n = (int)s.size();
-      };
-      fill(lists[(size_t)f][0], &ft.PC, &ft.num_PC);
-      fill(lists[(size_t)f][1], &ft.A, &ft.num_A);
-      fill(lists[(size_t)f][2], &ft.D, &ft.num_D);
-    }
+    fill_fact_lists(lists);
     static int32_t init_facts[64], goal_facts[64];
     for (size_t i = 0; i < init.size(); i++) init_facts[i] = init[i];
     ginitial_state.facts = init_facts;
