@@ -193,12 +193,6 @@ void setup_scratch() {
   scratch.del.reserve(n);
 }
 
-bool in_list(const int32_t* list, int count, int f) {
-  for (int i = 0; i < count; i++)
-    if (list[i] == f) return true;
-  return false;
-}
-
 bool holds(const Scratch& sc, int f) { return f >= 0 && sc.in_source[(size_t)f]; }
 
 bool is_enabled(const EfConn& e) {
@@ -208,11 +202,11 @@ bool is_enabled(const EfConn& e) {
   const SpecialFacts& sf = *e.sf;
   for (int i = 0; i < sf.num_PC_overall; i++) {
     const int f = sf.PC_overall[i];
-    if (!holds(scratch, f) && !in_list(sf.A_start, sf.num_A_start, f)) return false;
+    if (!holds(scratch, f) && !list_contains(sf.A_start, sf.num_A_start, f)) return false;
   }
   for (int i = 0; i < sf.num_PC_end; i++) {
     const int f = sf.PC_end[i];
-    if (!holds(scratch, f) && !in_list(sf.A_start, sf.num_A_start, f)) return false;
+    if (!holds(scratch, f) && !list_contains(sf.A_start, sf.num_A_start, f)) return false;
   }
   return true;
 }
@@ -299,11 +293,11 @@ int result_to_dest(State* dest, State* source, int op) {
     // An action that deletes and adds the same fact at the same time
     // leaves it true (the delete happens first).
     for (int i = 0; i < e.num_D; i++)
-      if (!in_list(e.A, e.num_A, e.D[i])) mark_deleted(e.D[i]);
+      if (!list_contains(e.A, e.num_A, e.D[i])) mark_deleted(e.D[i]);
     if (e.sf != nullptr)
       for (int i = 0; i < e.sf->num_D_start; i++) {
         const int f = e.sf->D_start[i];
-        if (!in_list(e.A, e.num_A, f)) mark_deleted(f);
+        if (!list_contains(e.A, e.num_A, f)) mark_deleted(f);
       }
   }
 
@@ -323,7 +317,7 @@ int result_to_dest(State* dest, State* source, int op) {
     if (e.sf != nullptr)
       for (int i = 0; i < e.sf->num_A_start; i++) {
         const int f = e.sf->A_start[i];
-        if (!in_list(e.D, e.num_D, f)) add_to_dest(dest, f, &new_goal);
+        if (!list_contains(e.D, e.num_D, f)) add_to_dest(dest, f, &new_goal);
       }
   }
 

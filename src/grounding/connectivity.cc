@@ -44,17 +44,11 @@ static void add_unique(int32_t* list, int32_t* count, int32_t value) {
   list[(*count)++] = value;
 }
 
-static bool contains(const int32_t* list, int count, int32_t value) {
-  for (int i = 0; i < count; i++)
-    if (list[i] == value) return true;
-  return false;
-}
-
 // Same condition set: every condition of b is among a's, and as many.
 static bool same_conditions(const ActionEffect* a, const ActionEffect* b) {
   if (a->num_conditions != b->num_conditions) return false;
   for (int i = 0; i < b->num_conditions; i++)
-    if (!contains(a->conditions, a->num_conditions, b->conditions[i])) return false;
+    if (!list_contains(a->conditions, a->num_conditions, b->conditions[i])) return false;
   return true;
 }
 
@@ -223,7 +217,7 @@ static void build_groups(int j, Action* a, int32_t* members, uint8_t* used) {
         if (x == y) continue;
         const EfConn* gy = &gef_conn[op->E[y]];
         bool implied = true;
-        for (int q = 0; q < gy->num_PC && implied; q++) implied = contains(gx->PC, gx->num_PC, gy->PC[q]);
+        for (int q = 0; q < gy->num_PC && implied; q++) implied = list_contains(gx->PC, gx->num_PC, gy->PC[q]);
         if (implied) gx->I[gx->num_I++] = op->E[y];
       }
     }
@@ -310,7 +304,7 @@ void build_connectivity_graph() {
     for (int k = 0; k < g->num_A; k++) {
       const int f = g->A[k];
       if (f < 0) continue;
-      if (!RvR.pddl2_constructs && contains(g->PC, g->num_PC, f)) continue;
+      if (!RvR.pddl2_constructs && list_contains(g->PC, g->num_PC, f)) continue;
       gft_conn[f].A[gft_conn[f].num_A++] = i;
     }
   }

@@ -21,6 +21,14 @@ struct IntList;
 struct TimedPreconds;  // timed facts taken out of an action's condition lists
 struct DescNumEff;     // descriptor of one numeric effect
 
+// Whether value is among the first n entries of list (a PC, A or D list, or
+// any other list of indices).
+inline bool list_contains(const int32_t* list, int n, int value) {
+  for (int i = 0; i < n; i++)
+    if (list[i] == value) return true;
+  return false;
+}
+
 // Fact kinds of FtConn.fact_type.
 constexpr int FT_ORDINARY = -1;
 constexpr int FT_DERIVED = 1;

@@ -99,12 +99,6 @@ inline Lists lists_of(int ef) {
   return l;
 }
 
-inline bool in_list(const int32_t* list, int n, int x) {
-  for (int i = 0; i < n; i++)
-    if (list[i] == x) return true;
-  return false;
-}
-
 // ORs the rows of the non-negative facts of `list` into `acc`.
 inline void or_rows(uint32_t* acc, const int32_t* list, int n, uint32_t** matrix, size_t words) {
   for (int i = 0; i < n; i++) {
@@ -932,7 +926,7 @@ int are_mutex_ops(int a, int b) {
     for (int i = 0; i < n; i++) {
       int f = conds[i];
       if (f < 0) continue;
-      if (in_list(y.A, y.num_A, f) || in_list(ly.a_start, ly.n_a_start, f)) return true;
+      if (list_contains(y.A, y.num_A, f) || list_contains(ly.a_start, ly.n_a_start, f)) return true;
     }
     return false;
   };
@@ -942,7 +936,7 @@ int are_mutex_ops(int a, int b) {
   } else {
     auto adds_at_end = [](const EfConn& y, const int32_t* conds, int n) {
       for (int i = 0; i < n; i++)
-        if (conds[i] >= 0 && in_list(y.A, y.num_A, conds[i])) return true;
+        if (conds[i] >= 0 && list_contains(y.A, y.num_A, conds[i])) return true;
       return false;
     };
     if (adds_at_end(eb, ea.PC, ea.num_PC) || adds_at_end(ea, eb.PC, eb.num_PC)) return 1;
@@ -951,8 +945,8 @@ int are_mutex_ops(int a, int b) {
     for (int i = 0; i < x.num_or_preconds; i++) {
       int f = x.or_preconds[i];
       if (f < 0) continue;
-      if (in_list(y.A, y.num_A, f) || in_list(y.D, y.num_D, f) || in_list(ly.a_start, ly.n_a_start, f) ||
-          in_list(ly.d_start, ly.n_d_start, f))
+      if (list_contains(y.A, y.num_A, f) || list_contains(y.D, y.num_D, f) || list_contains(ly.a_start, ly.n_a_start, f) ||
+          list_contains(ly.d_start, ly.n_d_start, f))
         return true;
     }
     return false;

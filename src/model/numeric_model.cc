@@ -8,7 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
-#include "model/queries.h"
+#include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
 #include "base/bits.h"

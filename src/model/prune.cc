@@ -6,7 +6,6 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
-#include "model/queries.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"

@@ -78,9 +78,3 @@ int is_fact_supported_in_relaxed_plan(int f) {
   if (f < 0) return is_num_prec_satisfied_in_common_level(f);
   return test_bit(relaxed_state_facts(), f) ? 1 : 0;
 }
-
-bool list_contains(const int32_t* list, int n, int value) {
-  for (int i = 0; i < n; i++)
-    if (list[i] == value) return true;
-  return false;
-}

@@ -9,8 +9,6 @@
 // action's TimedPreconds, since it was taken out of the ordinary lists.
 #pragma once
 
-#include <cstdint>
-
 int is_fact_in_preconditions(int ef, int f);          // at start
 int is_fact_in_preconditions_overall(int ef, int f);  // over all
 int is_fact_in_preconditions_end(int ef, int f);      // at end
@@ -23,6 +21,3 @@ int is_fact_in_delete_effects_start(int ef, int f);
 int fact_is_supported(int f, int level);
 // Fact f (or comparison -f) holds in the relaxed state under evaluation.
 int is_fact_supported_in_relaxed_plan(int f);
-
-// Whether value is among the first n entries of list.
-bool list_contains(const int32_t* list, int n, int value);

@@ -63,25 +63,19 @@ void remove_at(int l) {
   remove_action_through_plan_change(a, l, RvR.remove_useless_acts);
 }
 
-bool in_list(const int32_t* list, int n, int f) {
-  for (int i = 0; i < n; i++)
-    if (list[i] == f) return true;
-  return false;
-}
-
 bool adds_at_start(int a, int f) {
   const SpecialFacts* sf = gef_conn[a].sf;
-  return sf != nullptr && in_list(sf->A_start, sf->num_A_start, f);
+  return sf != nullptr && list_contains(sf->A_start, sf->num_A_start, f);
 }
 
 // Action a needs f at start, or over all without adding it at start itself.
 bool consumes(int a, int f) {
   const EfConn& e = gef_conn[a];
-  if (in_list(e.PC, e.num_PC, f)) return true;
-  return e.sf != nullptr && in_list(e.sf->PC_overall, e.sf->num_PC_overall, f) && !adds_at_start(a, f);
+  if (list_contains(e.PC, e.num_PC, f)) return true;
+  return e.sf != nullptr && list_contains(e.sf->PC_overall, e.sf->num_PC_overall, f) && !adds_at_start(a, f);
 }
 
-bool produces(int a, int f) { return in_list(gef_conn[a].A, gef_conn[a].num_A, f) || adds_at_start(a, f); }
+bool produces(int a, int f) { return list_contains(gef_conn[a].A, gef_conn[a].num_A, f) || adds_at_start(a, f); }
 
 bool noop_in_use(int l, int f) {
   const GraphLevel* lev = level_at(l);
