@@ -11,18 +11,6 @@
 
 namespace {
 
-TavRun run_plancheck(const std::string& dir, const std::string& plan) {
-  return run_captured([&] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {"plancheck", "-t", "0.0002", "domain.pddl", "problem.pddl", plan};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-    _exit(127);
-  });
-}
-
 // A plan file without its header lines of measured times.
 std::string without_measured_times(const std::string& plan) {
   std::string out;
@@ -52,7 +40,7 @@ void expect_same_valid_plans(const std::string& domain, const std::string& probl
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("Switching to Best-first Search"), std::string::npos) << r.out;
     ASSERT_TRUE(file_exists(dir.path + "/" + plan_file)) << r.out;
-    TavRun c = run_plancheck(dir.path, plan_file);
+    TavRun c = check_plan(dir.path, plan_file);
     EXPECT_EQ(c.status, 0) << c.out << c.err << read_file(dir.path + "/" + plan_file);
     plans[run] = read_file(dir.path + "/" + plan_file);
   }
