@@ -1,6 +1,6 @@
-// The neighbourhood settings end to end: the cut options of the restricted
-// neighbourhood and the lookahead among tied moves each give plans the
-// checker accepts, and one seed gives one plan file.
+// The neighbourhood settings end to end: the restricted neighbourhood (the
+// default), its cut options and the lookahead among tied moves each give
+// plans the checker accepts, and one seed gives one plan file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,7 +65,7 @@ TEST(NeighbourhoodRun, EveryNeighbourhoodSettingGivesOneValidPlanPerSeed) {
   }
 }
 
-// Derived facts under the fast and the relaxed-plan evaluations.
+// Derived facts always take the restricted form, whatever "-h" says.
 TEST(NeighbourhoodRun, DerivedPredicatePairsWithEveryHeuristic) {
   const std::vector<BenchPair> pairs = benchmark_pairs();
   if (pairs.empty()) GTEST_SKIP() << "benchmarks absent";
