@@ -236,6 +236,18 @@ TEST(LocalSearchRun, TimedLiteralWindowsWithoutTheFallback) {
 
 // Corpus pairs with timed initial literals get valid plans from the local
 // search, not from the best-first fallback (skipped without the corpus).
+// The "-quality" mode writes the plan it held: an action split around its
+// timed conditions (umts) is one line there too, as in the other modes.
+TEST(LocalSearchRun, CorpusQualityModeWritesSplitActionsOnce) {
+  if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
+  TempDir dir;
+  if (!copy_corpus_pair(dir, "umts-temporal-time-windows-strips", "instance-1.pddl")) GTEST_SKIP() << "umts absent";
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-seed", "1", "-cputime", "5"},
+                     dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+}
+
 TEST(LocalSearchRun, CorpusTimedLiteralPairs) {
   if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
   for (const char* family : {"satellite-time-time-windows-strips", "umts-temporal-time-windows-strips"}) {
