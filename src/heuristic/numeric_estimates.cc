@@ -201,7 +201,11 @@ int num_actions_unsup_num_precondition_in_common_level(int cvar, int) {
   return count_rule(cvar, l, r, 1525);
 }
 
-void apply_numeric_effect_to(int ef, int i, const float* source, float* target, uint32_t* changed) {
+namespace {
+
+// Writes the new value of the variable of effect i of `ef` into `target`;
+// returns the variable.
+int write_effect_value(int ef, int i, const float* source, float* target) {
   const int effect = gef_conn[ef].numeric_effects[i].effect;
   const CompositeNumVar& e = gcomp_var_effects[effect];
   const int v = e.first_op, x = e.second_op;
@@ -213,6 +217,13 @@ void apply_numeric_effect_to(int ef, int i, const float* source, float* target, 
     case ASSIGN_OP: target[v] = source[x]; break;
     default: numeric_error(873, "Parte numerica errata: OPERATORE");
   }
+  return v;
+}
+
+}  // namespace
+
+void apply_numeric_effect_to(int ef, int i, const float* source, float* target, uint32_t* changed) {
+  const int v = write_effect_value(ef, i, source, target);
   if (test_bit(changed, (size_t)v)) return;
   set_bit(changed, (size_t)v);
   for (IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next) {
@@ -295,9 +306,9 @@ float numeric_goal_interference(int ef, int level) {
   const EfConn& e = gef_conn[ef];
   if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
   const LevelNumericState& ns = vectlevel[level]->numeric;
-  prepare_scratch(ns.values);
-  for (int i = 0; i < e.num_numeric_effects; i++)
-    apply_numeric_effect_to(ef, i, ns.values, scratch_values.data(), scratch_changed.data());
+  // Only the values are read below: no marks of the variables changed.
+  scratch_values.assign(ns.values, ns.values + (size_t)gnum_comp_var);
+  for (int i = 0; i < e.num_numeric_effects; i++) write_effect_value(ef, i, ns.values, scratch_values.data());
   const float* v = scratch_values.data();
   float cost = 0.0f;
   for (int i = 0; i < e.num_numeric_effects; i++) {
