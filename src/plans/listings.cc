@@ -56,12 +56,6 @@ const ActionNode* find_end_part_node(int l) {
   return nullptr;
 }
 
-bool duration_is_variable(int a) {
-  const EfConn& e = gef_conn[a];
-  return e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 && e.dur_var < gnum_comp_var &&
-         gcomp_var[e.dur_var].op != FIX_NUMBER;
-}
-
 void print_metric_value() {
   if (goptimization_exp < 0) return;
   const float v = vectlevel[RvR.curr_plan_length]->numeric.values[gcomp_var[goptimization_exp].first_op];
@@ -99,7 +93,7 @@ void print_actions_in_plan() {
       const int a = node->position;
       const int at = *node->level;
       const float duration = get_action_time(a, at);
-      if (duration_is_variable(a) && duration < 0.001f) continue;
+      if (duration_is_expression(a) && duration < 0.001f) continue;
       printf("\n %.4f: %s", node->time_f - duration, print_op_name_string(a, name));
       printf(" [D:%.4f; C:%.4f]", duration, get_action_cost(a, at, nullptr));
     }

@@ -173,13 +173,6 @@ void write_quality_body(FILE* fp) {
 
 // ---- Temporal plan body -------------------------------------------------------
 
-// Whether action a's duration is an expression, not a constant number.
-bool duration_is_expression(int a) {
-  const EfConn& e = gef_conn[a];
-  return e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 && e.dur_var < gnum_comp_var &&
-         gcomp_var[e.dur_var].op != FIX_NUMBER;
-}
-
 float node_start(const ActionNode& n) { return n.time_f - get_action_time(n.position, *n.level); }
 
 // Times of the levels' actions recomputed in level order before writing.
@@ -215,6 +208,12 @@ void write_items(FILE* fp, const int32_t* list, int n, bool precondition, const 
 }
 
 }  // namespace
+
+bool duration_is_expression(int a) {
+  const EfConn& e = gef_conn[a];
+  return e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 && e.dur_var < gnum_comp_var &&
+         gcomp_var[e.dur_var].op != FIX_NUMBER;
+}
 
 void store_action_metada(FILE* fp, ActionNode* node, float start) {
   const int a = node->position;

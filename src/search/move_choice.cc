@@ -16,6 +16,7 @@
 #include "grounding/names.h"
 #include "heuristic/eval_move.h"
 #include "heuristic/hvar.h"
+#include "heuristic/incons_plans.h"
 #include "heuristic/max_cost.h"
 #include "model/queries.h"
 
@@ -57,6 +58,44 @@ int count_needed_adds(int a, const GraphLevel* next, const uint32_t* crit, bool 
       if (node.w_is_goal > 0 && node.w_is_true == 1) count += weigh_by_need ? node.w_is_goal : 1;
     }
   return count;
+}
+
+// Lookahead among the moves tied for the best value: each tie's weight
+// grows by what the relaxed plan of the needs still open after the move
+// costs beyond that of the plan as it is; the ties are then ranked again
+// and those within 0.5 of the best stay tied, first in pos (the dropped
+// ties follow them, so pos keeps every listed move). Returns the best value.
+template <typename Combined>
+float rank_ties_by_next_goals(int* pos, int* T, const Combined& combined) {
+  for (int k = 0; k < *T; k++) {
+    Neighbor* e = neighb_vect[pos[k]];
+    const int l = e->act_level;
+    build_relaxed_plan_for_next_goals(l);
+    EvalCost after{};
+    build_relaxed_plan_from_action_for_next_goals(e, &after);
+    const int base = e->constraint_type == C_T_REMOVE_ACTION ? l + 1 : l;
+    const float diff = e->cost.weight + after.weight - vectlevel[base]->next_goals_search_cost;
+    if (diff > 0) e->cost.weight = diff;
+  }
+  int kept = 1;
+  float ref = combined(neighb_vect[pos[0]]->cost);
+  for (int k = 1; k < *T; k++) {
+    const float v = combined(neighb_vect[pos[k]]->cost);
+    if (v < ref - 0.5f) {
+      // The new reference: the ties kept so far move behind it.
+      const int p = pos[k];
+      for (int j = k; j > 0; j--) pos[j] = pos[j - 1];
+      pos[0] = p;
+      kept = 1;
+      ref = v;
+    } else if (std::fabs(v - ref) <= 0.5f) {
+      const int p = pos[k];
+      for (int j = k; j > kept; j--) pos[j] = pos[j - 1];
+      pos[kept++] = p;
+    }
+  }
+  *T = kept;
+  return ref;
 }
 
 }  // namespace
@@ -219,18 +258,19 @@ float find_min(Inconsistence*, int* pos, int n, int* num_min, int* num_neg) {
     }
   }
 
+  // The combined value of one evaluation without the distance term.
+  auto combined = [&](const EvalCost& c) {
+    if (c.weight >= UNUSABLE) return UNUSABLE;
+    if (fn12) return ((c.act_cost * wc + c.act_time * wt) / S) * mw + c.weight + 1.5f * c.timed_penalty;
+    return (c.act_time * ct + c.act_cost * cc) * mw + c.weight + c.timed_penalty * ctd;
+  };
+
   float B = FLT_MAX;
   int T = 1, E = 1;
   for (int i = 0; i < n; i++) {
     const EvalCost& c = neighb_vect[i]->cost;
-    float v;
-    if (c.weight >= UNUSABLE) {
-      v = UNUSABLE;
-    } else {
-      if (fn12)
-        v = ((c.act_cost * wc + c.act_time * wt) / S) * mw + c.weight + 1.5f * c.timed_penalty;
-      else
-        v = (c.act_time * ct + c.act_cost * cc) * mw + c.weight + c.timed_penalty * ctd;
+    float v = combined(c);
+    if (c.weight < UNUSABLE) {
       if (cd > 0 && RvR.input_plan_given == 1) {
         float d = c.plan_diff * cd;
         if (fn12) {
@@ -269,6 +309,10 @@ float find_min(Inconsistence*, int* pos, int n, int* num_min, int* num_neg) {
         pos[E++] = i;
       }
     }
+    local_search.best_act_value = B;
+  }
+  if (RvR.extended_effects_evaluation && T >= 2 && B < FLT_MAX) {
+    B = rank_ties_by_next_goals(pos, &T, combined);
     local_search.best_act_value = B;
   }
   *num_min = T;

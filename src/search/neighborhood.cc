@@ -2,9 +2,11 @@
 #include "search/derived_support.h"
 #include "search/repair_moves.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "base/bits.h"
 #include "base/fatal.h"
@@ -24,6 +26,8 @@
 #include "model/queries.h"
 #include "heuristic/cri_levels.h"
 #include "heuristic/eval_move.h"
+#include "heuristic/hvar.h"
+#include "heuristic/insertion_estimate.h"
 #include "heuristic/numeric_estimates.h"
 
 namespace {
@@ -161,6 +165,79 @@ bool action_helps_comparison(int a, int cvar, int level) {
   }
 }
 
+// Removal of the nearest action below level L that deletes f while f holds
+// there; whether a removal was added.
+bool add_threat_removal(int f, int L) {
+  for (int l = L - 1; l >= 0; l--) {
+    if (check_mutex_noop(f, l) >= 0) {
+      const int b = vectlevel[l]->action.position;
+      if (vectlevel[l]->fact[f].w_is_true && !is_action_in_tabu(b)) {
+        add_move(b, l, C_T_REMOVE_ACTION, f);
+        return true;
+      }
+      return false;
+    }
+  }
+  return false;
+}
+
+// Without action tabu, a need below the goal level that no removal repairs
+// is dropped instead of repaired; whether it was dropped.
+bool drop_unrepaired_need(FactNode* node, int f, int L) {
+  if (num_neighborhood != 0 || L >= RvR.curr_plan_length || RvR.tabu_act != 0 || !node->w_is_goal) return false;
+  GraphLevel* lv = vectlevel[L];
+  node->w_is_goal = 0;
+  clear_bit(lv->prec_vect, (size_t)f);
+  clear_bit(lv->true_crit_vect, (size_t)f);
+  clear_bit(lv->false_crit_vect, (size_t)f);
+  return true;
+}
+
+// Candidate insertions of the restricted neighbourhood, kept for the run.
+struct Candidates {
+  int* action = nullptr;
+  int* level = nullptr;
+  float* estimate = nullptr;
+  float* weighted = nullptr;
+  int count = 0;
+};
+Candidates cand;
+
+void ensure_candidates() {
+  if (cand.action != nullptr) return;
+  cand.action = tav_alloc<int>(MAX_MAX_NODES, "LocalSearch", 5);
+  cand.level = tav_alloc<int>(MAX_MAX_NODES, "LocalSearch", 6);
+  cand.estimate = tav_alloc<float>(MAX_MAX_NODES, "LocalSearch", 7);
+  cand.weighted = tav_alloc<float>(MAX_MAX_NODES, "LocalSearch", 8);
+}
+
+// Writes candidate slot i; false (with the capacity warning) past the last
+// slot.
+bool set_candidate(int i, int a, int x, float v, float w) {
+  if (i >= MAX_MAX_NODES - 1) {
+    printf("\n\nWarning:  Problem size too large. \n   Size of the array for the actions exceeded.\n   TAV should "
+           "be recompiled with a higher value for the parameter MAX_MAX_NODES.\n   If the source code is not "
+           "available, please contact the authors of TAV.\n");
+    return false;
+  }
+  cand.action[i] = a;
+  cand.level[i] = x;
+  cand.estimate[i] = v;
+  cand.weighted[i] = w;
+  return true;
+}
+
+// (v, w) ranks before (bv, bw): lower estimate, or equal with lower
+// weighted cost.
+bool ranks_before(float v, float w, float bv, float bw) { return v < bv || (v == bv && w < bw); }
+
+void swap_candidates(int i, int j) {
+  std::swap(cand.action[i], cand.action[j]);
+  std::swap(cand.level[i], cand.level[j]);
+  std::swap(cand.estimate[i], cand.estimate[j]);
+  std::swap(cand.weighted[i], cand.weighted[j]);
+}
+
 }  // namespace
 
 void reset_neighborhood() { num_neighborhood = 0; }
@@ -234,29 +311,8 @@ int define_neighborhood(FactNode* node, int top) {
     }
   }
 
-  // Removal of the nearest action below that deletes f while it holds.
-  if (top && L >= 1) {
-    for (int l = L - 1; l >= 0; l--) {
-      if (check_mutex_noop(f, l) >= 0) {
-        const int b = vectlevel[l]->action.position;
-        if (vectlevel[l]->fact[f].w_is_true && !is_action_in_tabu(b)) {
-          add_move(b, l, C_T_REMOVE_ACTION, f);
-          removal_added = true;
-        }
-        break;
-      }
-    }
-  }
-
-  // Without action tabu a need nothing can repair by removal is dropped.
-  if (top && num_neighborhood == 0 && L < plan_len && RvR.tabu_act == 0 && node->w_is_goal) {
-    GraphLevel* lv = vectlevel[L];
-    node->w_is_goal = 0;
-    clear_bit(lv->prec_vect, (size_t)f);
-    clear_bit(lv->true_crit_vect, (size_t)f);
-    clear_bit(lv->false_crit_vect, (size_t)f);
-    return 0;
-  }
+  if (top && L >= 1) removal_added = add_threat_removal(f, L);
+  if (top && drop_unrepaired_need(node, f, L)) return 0;
 
   const FtConn& ft = gft_conn[f];
   if (ft.fact_type == FT_DERIVED) {
@@ -283,6 +339,152 @@ int define_neighborhood(FactNode* node, int top) {
     }
     if (L > 1) define_neighborhood(&vectlevel[m]->fact[f], 0);
   }
+  return num_neighborhood;
+}
+
+int define_restricted_neighborhood(FactNode* node, int top) {
+  ensure_candidates();
+  Hvar.removed_act = -1;
+  if (trace(2)) printf("\n\n\nNEIGHBORHOOD DEFINITION:\n");
+  if (top) reset_neighborhood();
+  int L = *node->level;
+  int f = node->position;
+  const int plan_len = RvR.curr_plan_length;
+  if (L > plan_len) return 0;
+  verify_cri_until_level(L);
+
+  const bool derived = RvR.derived_predicates && gft_conn[f].fact_type == FT_DERIVED;
+  GdpTuple* tuple = nullptr;
+  int tuple_size = 0, tuple_level = L;
+  if (derived) {
+    create_gdp_path_for(f, L, vectlevel[L]->action.position, &gdp_path);
+    if (RvR.derived_preds_in_preconds) tuple = choose_best_tuple_and_level(&gdp_path, &tuple_size, L, &tuple_level);
+  }
+
+  // Removals of the actions from level L up that need f.
+  if (top && L < plan_len) {
+    for (int e = L;; e++) {
+      bool added_here = false;
+      const ActionNode& act = vectlevel[e]->action;
+      if (act.w_is_used && act.position >= 0) {
+        const int a = act.position;
+        if ((is_fact_in_preconditions(a, f) ||
+             (is_fact_in_preconditions_overall(a, f) && !is_fact_in_additive_effects_start(a, f))) &&
+            !is_action_in_tabu(a)) {
+          if (RvR.extended_unsupported_facts) insert_extended_unsupported_facts_for_action(a, e);
+          add_move(a, e, C_T_REMOVE_ACTION, f);
+          added_here = true;
+        }
+        if (e > 0 && is_fact_in_preconditions_end(a, f) && !is_fact_in_additive_effects_start(a, f) &&
+            !is_action_in_tabu(a)) {
+          add_move(a, e, C_T_REMOVE_ACTION, f);
+          break;
+        }
+      }
+      if (!(e < plan_len && vectlevel[e]->noop[f].w_is_goal && !added_here && e + 1 < plan_len)) break;
+    }
+  } else if (L == plan_len && RvR.extended_unsupported_facts && RvR.extended_unsupported_goals) {
+    insert_extended_unsupported_facts_for_action(-1, L);
+  }
+
+  if (derived) {
+    if (tuple != nullptr) {
+      const int g = choose_fact_to_support(tuple, tuple_size);
+      if (g >= 0) {
+        f = g;
+        L = tuple_level;
+        node = &vectlevel[L]->fact[f];
+      }
+    } else {
+      create_min_tuple_neighborhood(&gdp_path, f, L);
+    }
+  }
+
+  if (RvR.insert_threated_act_in_neighb && top && L > 0) add_threat_removal(f, L);
+  if (top && drop_unrepaired_need(node, f, L)) return 0;
+
+  // The lowest level an insertion may take: the walk down stops at an
+  // action that deletes f, at a level frozen by the input plan, or below
+  // the level of the inconsistencies already settled.
+  const FtConn& ft = gft_conn[f];
+  int stop = ft.level < 0 ? 0 : ft.level;
+  for (int i = L - 1; i >= 0 && i >= ft.level; i--) {
+    if (check_mutex_noop(f, i) >= 0 || frozen_by_input_plan(i) ||
+        (RvR.incremental_goal_resolution == 1 && RvR.num_solutions == 0 && i <= RvR.incons_prev_level)) {
+      stop = i + 1;
+      break;
+    }
+    stop = i;
+  }
+  if (stop > L) stop = L;
+
+  // Candidates: per achiever the levels its quick estimate ranks best.
+  cand.count = 0;
+  int best_act = -1, best_level = -1;
+  float best_v = FLT_MAX, best_w = FLT_MAX;
+  bool examined = false;
+  for (int k = 0; k < ft.num_A; k++) {
+    const int a = ft.A[k];
+    if (is_fact_in_delete_effects(a, f)) continue;
+    examined = true;
+    const int reach = gef_conn[a].level;
+    if (reach < 0) continue;
+    const bool tabu = is_action_in_tabu(a);
+    const int first = cand.count;
+    float av = FLT_MAX, aw = FLT_MAX;
+    for (int x = L; x >= stop && x >= reach; x--) {
+      if (x != L && !level_has_action(x)) continue;
+      EvalCost rec{};
+      const float v = dg_insertion_action_cost(a, x, &rec, 0.0f);
+      const float w = weight_cost(&rec);
+      bool changed = false;
+      if (RvR.lcut_neighb) {
+        if (v > av) continue;
+        if (v == av && w == aw) {
+          if (cand.count - first < RvR.lpar_cut_neighb && set_candidate(cand.count, a, x, v, w)) cand.count++;
+        } else if (set_candidate(first, a, x, v, w)) {
+          cand.count = first + 1;
+          av = v;
+          aw = w;
+          changed = true;
+        }
+      } else {
+        if (set_candidate(cand.count, a, x, v, w)) cand.count++;
+        if (ranks_before(v, w, av, aw)) {
+          av = v;
+          aw = w;
+          changed = true;
+        }
+      }
+      if (changed && !tabu && ranks_before(av, aw, best_v, best_w)) {
+        best_act = a;
+        best_level = x;
+        best_v = av;
+        best_w = aw;
+      }
+    }
+  }
+
+  int n = cand.count;
+  if (RvR.ncut_neighb) {
+    if (n > RvR.npar_cut_neighb) n = RvR.npar_cut_neighb < 0 ? 0 : RvR.npar_cut_neighb;
+    for (int i = 0; i < n; i++) {
+      int m = i;
+      for (int j = i + 1; j < cand.count; j++)
+        if (ranks_before(cand.estimate[j], cand.weighted[j], cand.estimate[m], cand.weighted[m])) m = j;
+      if (m != i) swap_candidates(i, m);
+    }
+  }
+  if (examined) {
+    const float limit = (float)RvR.hpar_cut_neighb * best_v;
+    for (int i = 0; i < n; i++) {
+      if (cand.action[i] == best_act && cand.level[i] == best_level) continue;
+      if (RvR.hcut_neighb && cand.estimate[i] > limit) continue;
+      add_move(cand.action[i], cand.level[i], C_T_INSERT_ACTION, f);
+    }
+  }
+  if (best_act >= 0 && gef_conn[best_act].level >= 0 && gef_conn[best_act].level <= best_level)
+    add_move(best_act, best_level, C_T_INSERT_ACTION, f);
   return num_neighborhood;
 }
 

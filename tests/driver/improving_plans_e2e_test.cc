@@ -31,7 +31,7 @@ TEST(ImprovingPlans, ThreeStrictlyBetterPlansWithN3) {
     const char* instance;
   };
   const std::vector<Case> cases = {
-      {"zenotravel-strips-automatic", "instance-8.pddl"},    // no metric: plan length
+      {"zenotravel-strips-automatic", "instance-10.pddl"},   // no metric: plan length
       {"rovers-time-simple-automatic", "instance-3.pddl"},   // durative, total time
       {"zenotravel-numeric-automatic", "instance-5.pddl"},   // numeric metric
   };

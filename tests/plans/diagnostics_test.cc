@@ -93,27 +93,20 @@ const bool traces_registered = register_graph_command("traces", [](const GraphAr
   RvR.heuristic = heuristic;
 });
 
-std::string between(const std::string& s, const std::string& open, const std::string& close) {
-  const size_t a = s.find(open);
-  if (a == std::string::npos) return "<missing " + open + ">";
-  const size_t b = s.find(close, a + open.size());
-  return s.substr(a + open.size(), b == std::string::npos ? std::string::npos : b - a - open.size());
-}
-
 // The traces of a partial plan with one unsupported precondition.
 TEST(GraphTraces, ListTheLevelsAndTheFlaws) {
   ASSERT_TRUE(traces_registered);
   const std::string plan = "plan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
   GraphRun r = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"), plan + "traces 3\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string temporal = between(r.out, "<temporal>", "</temporal>");
+  const std::string temporal = text_between(r.out, "<temporal>", "</temporal>");
   EXPECT_EQ(temporal.rfind("\n\n -+- TEMPORAL PLAN -+-\n\n  0: Facts\n", 0), 0u) << temporal;
   EXPECT_NE(temporal.find("\n     Action\t(PICK BOX HALL), used 1, end_time "), std::string::npos) << temporal;
   EXPECT_NE(temporal.find("--- GOAL LEVEL ---\n"), std::string::npos) << temporal;
-  const std::string level = between(r.out, "<level>", "</level>");
+  const std::string level = text_between(r.out, "<level>", "</level>");
   EXPECT_EQ(level.rfind("\n LEVEL 0 Fact:\n\t (hand-free ) [", 0), 0u) << level;
   EXPECT_NE(level.find("\n LEVEL 0 Action: (PICK BOX HALL) ["), std::string::npos) << level;
-  const std::string unsup = between(r.out, "<unsup>", "</unsup>");
+  const std::string unsup = text_between(r.out, "<unsup>", "</unsup>");
   // The move is inserted above the pick, which left the robot's place
   // unsupported at level 1.
   EXPECT_NE(unsup.find("\n\n<<< UNSUP FACT: 1\nFalse pos 0  Level 1  Unsup fact (robot-at hall) "), std::string::npos)
@@ -121,10 +114,10 @@ TEST(GraphTraces, ListTheLevelsAndTheFlaws) {
   EXPECT_NE(unsup.find("\n<<< TREATED FACT: 0\n\nDomain without timed facts.\n\n\n<<< UNSUP NUM FACT: 0"),
             std::string::npos)
       << unsup;
-  EXPECT_EQ(between(r.out, "<costs>", "</costs>"), "");  // heuristic 3: nothing
+  EXPECT_EQ(text_between(r.out, "<costs>", "</costs>"), "");  // heuristic 3: nothing
   GraphRun costs = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"), plan + "traces 4\n");
   ASSERT_EQ(costs.status, 0) << costs.out << costs.err;
-  EXPECT_NE(between(costs.out, "<costs>", "</costs>").find("\n COST OF UNSUPPORTED FACTS num 1 \n \tFact pos "),
+  EXPECT_NE(text_between(costs.out, "<costs>", "</costs>").find("\n COST OF UNSUPPORTED FACTS num 1 \n \tFact pos "),
             std::string::npos)
       << costs.out;
 }
@@ -133,7 +126,7 @@ TEST(GraphTraces, NumericLevelsAreListedAndChecked) {
   GraphRun r = run_graph_script(example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"),
                                 "plan_insert (drive north south) 0\ntraces\n");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::string numeric = between(r.out, "<numeric>", "</numeric>");
+  const std::string numeric = text_between(r.out, "<numeric>", "</numeric>");
   EXPECT_EQ(numeric.rfind("\n\n -x- NUMERIC -x- 0\n-------------------------------------------------------"
                           "---\n Num value in level 0:\n",
                           0),

@@ -61,13 +61,6 @@ TavRun read_plan(const std::string& plan, const std::vector<std::string>& extra 
   });
 }
 
-std::string between(const std::string& s, const std::string& open, const std::string& close) {
-  const size_t a = s.find(open);
-  if (a == std::string::npos) return "<missing " + open + ">";
-  const size_t b = s.find(close, a + open.size());
-  return s.substr(a + open.size(), b == std::string::npos ? std::string::npos : b - a - open.size());
-}
-
 TEST(InputPlan, ReadsEveryFormOfActionLine) {
   // A metadata tail longer than 255 characters whose far end looks like a
   // plan line: the line is read whole, so no second action appears.
@@ -87,7 +80,7 @@ TEST(InputPlan, ReadsEveryFormOfActionLine) {
       "7.5: (MOVE HALL KITCHEN) [1]\n";
   TavRun r = read_plan(plan);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(between(r.out, "<list>\n", "</list>"),
+  EXPECT_EQ(text_between(r.out, "<list>\n", "</list>"),
             "(MOVE HALL KITCHEN) 0.0000 1.0000 2\n"
             "(PICK LETTER KITCHEN) 1.0000 2.5000 1\n"
             "(MOVE KITCHEN HALL) 1.0000 1.0000 1\n"
@@ -186,7 +179,7 @@ TEST(InputPlan, ActionLookupComparesTheConstantCount) {
     printf("mismatches %d\n", mismatches);
   });
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string body = between(r.out, "<reader>", "</reader>");
+  const std::string body = text_between(r.out, "<reader>", "</reader>");
   EXPECT_NE(body.find("full (A "), std::string::npos) << body;
   EXPECT_NE(body.find("short -1\nnone -1\nhigh -1\nunknown -1\nmismatches 0\n"), std::string::npos) << body;
 }

@@ -25,6 +25,13 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return fs::exists(path); }
 
+std::string text_between(const std::string& s, const std::string& open, const std::string& close) {
+  const size_t a = s.find(open);
+  if (a == std::string::npos) return "<missing " + open + ">";
+  const size_t b = s.find(close, a + open.size());
+  return s.substr(a + open.size(), b == std::string::npos ? std::string::npos : b - a - open.size());
+}
+
 std::string example_text(const std::string& name) { return read_file(source_dir() + "/examples/" + name); }
 
 TavRun run_captured(const std::function<void()>& child) {

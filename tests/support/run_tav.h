@@ -38,6 +38,10 @@ struct TempDir {
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// The text of `s` after the first `open` up to the next `close` (to the
+// end without one); "<missing OPEN>" when `open` is absent.
+std::string text_between(const std::string& s, const std::string& open, const std::string& close);
+
 // Text of a file of the shipped examples, e.g. "strips/domain.pddl".
 std::string example_text(const std::string& name);
 

@@ -1,0 +1,96 @@
+// The neighbourhood settings end to end: the cut options of the restricted
+// neighbourhood and the lookahead among tied moves each give plans the
+// checker accepts, and one seed gives one plan file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+TavRun run_plancheck(const std::string& dir, const std::string& plan) {
+  return run_captured([&] {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<std::string> args = {"plancheck", "-t", "0.0002", "domain.pddl", "problem.pddl", plan};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(PLANCHECK_BINARY, argv.data());
+    _exit(127);
+  });
+}
+
+// A plan file without its header lines of measured times.
+std::string without_measured_times(const std::string& plan) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < plan.size()) {
+    size_t end = plan.find('\n', pos);
+    if (end == std::string::npos) end = plan.size();
+    const std::string line = plan.substr(pos, end - pos);
+    if (line.rfind("; ", 0) != 0 || line.find("ime ") == std::string::npos) out += line + "\n";
+    pos = end + 1;
+  }
+  return out;
+}
+
+// Runs the planner twice on the pair with `options`; both plans valid and
+// identical but for the measured times, found by the local search.
+void expect_same_valid_plans(const std::string& domain, const std::string& problem,
+                             const std::vector<std::string>& options, const std::string& plan_file) {
+  std::string plans[2];
+  for (int run = 0; run < 2; run++) {
+    TempDir dir;
+    dir.copy_in(domain, "domain.pddl");
+    dir.copy_in(problem, "problem.pddl");
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
+    args.insert(args.end(), options.begin(), options.end());
+    TavRun r = run_tav(args, dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("Switching to Best-first Search"), std::string::npos) << r.out;
+    ASSERT_TRUE(file_exists(dir.path + "/" + plan_file)) << r.out;
+    TavRun c = run_plancheck(dir.path, plan_file);
+    EXPECT_EQ(c.status, 0) << c.out << c.err << read_file(dir.path + "/" + plan_file);
+    plans[run] = read_file(dir.path + "/" + plan_file);
+  }
+  EXPECT_EQ(without_measured_times(plans[0]), without_measured_times(plans[1]));
+}
+
+TEST(NeighbourhoodRun, EveryNeighbourhoodSettingGivesOneValidPlanPerSeed) {
+  const std::vector<std::vector<std::string>> settings = {
+      {"-speed", "-seed", "3"},
+      {"-speed", "-seed", "3", "-extended_effects_evaluation"},
+      {"-speed", "-seed", "3", "-no_lcut_neighb", "-ncut_neighb", "-npar_cut_neighb", "2"},
+      {"-speed", "-seed", "3", "-no_hcut_neighb", "-lpar_cut_neighb", "3"},
+  };
+  for (const char* name : {"strips", "durative"}) {
+    const std::string ex = source_dir() + "/examples/" + name;
+    const bool temporal = std::string(name) == "durative";
+    for (const auto& s : settings) {
+      SCOPED_TRACE(std::string(name) + " " + s.back());
+      expect_same_valid_plans(ex + "/domain.pddl", ex + "/problem.pddl", s,
+                              temporal ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL");
+    }
+  }
+}
+
+// Derived facts under the fast and the relaxed-plan evaluations.
+TEST(NeighbourhoodRun, DerivedPredicatePairsWithEveryHeuristic) {
+  const std::vector<BenchPair> pairs = benchmark_pairs();
+  if (pairs.empty()) GTEST_SKIP() << "benchmarks absent";
+  int tried = 0;
+  for (const BenchPair& p : pairs) {
+    if (p.family != "psr-middle-derived-predicates-strips" || tried == 2) continue;
+    SCOPED_TRACE(p.problem);
+    for (const char* h : {"2", "6"})
+      expect_same_valid_plans(benchmarks_dir() + "/" + p.domain, benchmarks_dir() + "/" + p.problem,
+                              {"-speed", "-seed", "5", "-h", h, "-cputime", "20"}, "plan_problem.pddl_1.SOL");
+    tried++;
+  }
+  EXPECT_EQ(tried, 2);
+}
+
+}  // namespace
