@@ -164,6 +164,11 @@ void write_strips_body(FILE* fp) {
 
 void write_quality_body(FILE* fp) {
   for (const PlanAction* p = RvR.temporal_plan_actions; p != nullptr; p = p->next) {
+    // A split action is one line, its end part's (as the temporal writer
+    // gives it); the start part is not an action of the domain on its own.
+    if (RvR.actions_split && p->act_pos >= 0 && p->act_pos < gnum_ef_conn &&
+        gef_conn[p->act_pos].split_mark == SPLIT_MARK_START)
+      continue;
     fprintf(fp, "%.4f:  ", p->start_time);
     write_action_name(fp, p->act_pos);
     fprintf(fp, " [%.4f]\n", p->duration);

@@ -57,7 +57,17 @@ bool check_cpu_time(float* search_time) {
       printf("\n\nTime: %f\n\n", T);
       return true;
     }
-    if (T > gmax_cpu_time_for_quality_mode) {
+    // The "-cputime" limit also bounds this mode: the plan held in memory is
+    // written when it is reached, as at the mode's own deadline (otherwise a
+    // run stopped there from outside would lose it), and a search without a
+    // plan ends as in the other modes.
+    const bool over_limit = RvR.max_cputime > 0 && T > RvR.max_cputime;
+    if (over_limit && RvR.num_solutions == 0) {
+      printf("\n\nMax time exceeded.\n\n");
+      printf("\n\nTime: %f\n\n", T);
+      tav_exit(0);
+    }
+    if (T > gmax_cpu_time_for_quality_mode || over_limit) {
       times(&RvR.search_end_tms);
       *search_time = DeltaTime(search_start, RvR.search_end_tms);
       if (RvR.num_solutions > 0) {

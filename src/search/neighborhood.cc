@@ -281,6 +281,9 @@ int define_neighborhood(FactNode* node, int top) {
   const int plan_len = RvR.curr_plan_length;
   if (L > plan_len) return 0;
   verify_cri_until_level(L);
+  // The relaxed-plan heuristics and derived facts take the candidates the
+  // quick insertion estimates keep.
+  if (RvR.heuristic > 5 || gft_conn[f].fact_type == FT_DERIVED) return define_restricted_neighborhood(node, top);
   bool removal_added = false;
 
   // Removals of the actions above that need f.
@@ -315,11 +318,6 @@ int define_neighborhood(FactNode* node, int top) {
   if (top && drop_unrepaired_need(node, f, L)) return 0;
 
   const FtConn& ft = gft_conn[f];
-  if (ft.fact_type == FT_DERIVED) {
-    // A derived fact: insertions that make one of its smallest tuples true.
-    create_gdp_path_for(f, L, vectlevel[L]->action.position, &gdp_path);
-    return create_min_tuple_neighborhood(&gdp_path, f, L);
-  }
   if (top && RvR.neighb_at_fact_level) {
     for (int i = 0; i < ft.num_A; i++) {
       const int a = ft.A[i];

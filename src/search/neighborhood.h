@@ -22,10 +22,10 @@ bool is_action_in_tabu(int a);
 // call of the search step (the neighbourhood is emptied first). Returns the
 // number of elements.
 int define_neighborhood(FactNode* node, int top);
-// The same task with insertions kept by their quick insertion estimates
-// (per achiever its best levels; with the cuts, none far above the best
-// candidate); the best candidate comes last. Not yet the search step's
-// neighbourhood: define_neighborhood serves every setting of "-h".
+// The same for the relaxed-plan heuristics and derived facts: insertions are
+// kept by their quick insertion estimates (per achiever its best levels;
+// with the cuts, none far above the best candidate); the best candidate
+// comes last.
 int define_restricted_neighborhood(FactNode* node, int top);
 // Settles a threatened no-op while a graph is rebuilt: the threat is
 // accepted and its entry leaves the list. Returns 0.

@@ -676,3 +676,8 @@ TEST(GraphHarnessChild, DISABLED_Run) {
   fflush(stdout);
   _exit(0);
 }
+
+GraphRun run_courier_script(const std::string& script) {
+  return run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
+                          "fixpoint 6\nstart 6\n" + script);
+}

@@ -39,6 +39,11 @@ struct GraphRun {
 GraphRun run_graph_script(const std::string& domain, const std::string& problem, const std::string& script,
                           const std::vector<std::string>& options = {});
 
+// Runs `script` on the courier example (examples/strips) with the goal level
+// fixed at 6, as the scripts were written for (the reachability fixpoint
+// gives the goals level 5), so that they test the graph alone.
+GraphRun run_courier_script(const std::string& script);
+
 // Arguments of one command, with the converters of the argument kinds; a
 // bad argument ends the child with status 4 and a message.
 struct GraphArgs {

@@ -12,13 +12,7 @@ namespace {
 
 // Courier facts: 8 (hand-free), 9 (at box hall), 11 (robot-at hall);
 // actions 14 (move hall kitchen), 4 (move kitchen hall), 8 (drop box hall).
-GraphRun courier(const std::string& script) {
-  // The scripts were written for a graph of goal level 6 (the reachability
-  // fixpoint gives the goals level 5): fixed here, so that they test the
-  // graph alone.
-  return run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
-                          "fixpoint 6\nstart 6\n" + script);
-}
+GraphRun courier(const std::string& script) { return run_courier_script(script); }
 
 const char* kShopProblem = R"(
 (define (problem shopping)

@@ -18,13 +18,7 @@ namespace {
 // The courier problem, goal level 6. First levels of the
 // facts used below: (hand-free), (at box hall), (robot-at hall) 0;
 // (at letter office) 4.
-GraphRun courier(const std::string& script) {
-  // The scripts were written for a graph of goal level 6 (the reachability
-  // fixpoint gives the goals level 5): fixed here, so that they test the
-  // graph alone.
-  return run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),
-                          "fixpoint 6\nstart 6\n" + script);
-}
+GraphRun courier(const std::string& script) { return run_courier_script(script); }
 
 TEST(GraphLevels, OpeningLevelZeroShiftsEveryLevelAndMovesSupportsDown) {
   EXPECT_SCRIPT_OUT(courier(R"(

@@ -2,6 +2,7 @@
 // fallback and accepted by the plan checker, the "-n" mode, the step and time
 // limits, and reproducibility under one seed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <string>
@@ -87,6 +88,41 @@ TEST(LocalSearchRun, StepAndTimeLimitsEndTheRunWithStatusZero) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
   }
+}
+
+// x starts at 0 and inc raises it only while x < 3, so the goal x >= 5 is
+// reachable in the relaxed analysis but not in fact: the local search of the
+// "-quality" mode never finds a plan and only the CPU limit ends the run.
+TEST(LocalSearchRun, QualityModeEndsAtTheCpuLimit) {
+  TempDir dir;
+  dir.write("domain.pddl", R"(
+(define (domain capped)
+  (:requirements :fluents)
+  (:functions (x))
+  (:action inc :parameters () :precondition (< (x) 3) :effect (increase (x) 1)))
+)");
+  dir.write("problem.pddl", R"(
+(define (problem capped-1) (:domain capped)
+  (:init (= (x) 0))
+  (:goal (>= (x) 5)))
+)");
+  // A run that ignores the limit is stopped by the process CPU limit instead
+  // of hanging the test.
+  TavRun r = run_captured([&] {
+    if (chdir(dir.path.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
+    struct rlimit cpu = {60, 60};
+    setrlimit(RLIMIT_CPU, &cpu);
+    static char name[] = "tav";
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-cputime", "1"};
+    std::vector<char*> argv = {name};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(TAV_BINARY, argv.data());
+  });
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\n\nMax time exceeded.\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl_1.SOL"));
 }
 
 std::string without_times(const std::string& plan) {
@@ -200,6 +236,18 @@ TEST(LocalSearchRun, TimedLiteralWindowsWithoutTheFallback) {
 
 // Corpus pairs with timed initial literals get valid plans from the local
 // search, not from the best-first fallback (skipped without the corpus).
+// The "-quality" mode writes the plan it held: an action split around its
+// timed conditions (umts) is one line there too, as in the other modes.
+TEST(LocalSearchRun, CorpusQualityModeWritesSplitActionsOnce) {
+  if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
+  TempDir dir;
+  if (!copy_corpus_pair(dir, "umts-temporal-time-windows-strips", "instance-1.pddl")) GTEST_SKIP() << "umts absent";
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-seed", "1", "-cputime", "5"},
+                     dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+}
+
 TEST(LocalSearchRun, CorpusTimedLiteralPairs) {
   if (benchmarks_dir().empty()) GTEST_SKIP() << "benchmarks absent";
   for (const char* family : {"satellite-time-time-windows-strips", "umts-temporal-time-windows-strips"}) {

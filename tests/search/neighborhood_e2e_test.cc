@@ -1,6 +1,6 @@
-// The neighbourhood settings end to end: the cut options of the restricted
-// neighbourhood and the lookahead among tied moves each give plans the
-// checker accepts, and one seed gives one plan file.
+// The neighbourhood settings end to end: the restricted neighbourhood (the
+// default), its cut options and the lookahead among tied moves each give
+// plans the checker accepts, and one seed gives one plan file.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,18 +10,6 @@
 #include "support/run_tav.h"
 
 namespace {
-
-TavRun run_plancheck(const std::string& dir, const std::string& plan) {
-  return run_captured([&] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    std::vector<std::string> args = {"plancheck", "-t", "0.0002", "domain.pddl", "problem.pddl", plan};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(PLANCHECK_BINARY, argv.data());
-    _exit(127);
-  });
-}
 
 // A plan file without its header lines of measured times.
 std::string without_measured_times(const std::string& plan) {
@@ -52,7 +40,7 @@ void expect_same_valid_plans(const std::string& domain, const std::string& probl
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.find("Switching to Best-first Search"), std::string::npos) << r.out;
     ASSERT_TRUE(file_exists(dir.path + "/" + plan_file)) << r.out;
-    TavRun c = run_plancheck(dir.path, plan_file);
+    TavRun c = check_plan(dir.path, plan_file);
     EXPECT_EQ(c.status, 0) << c.out << c.err << read_file(dir.path + "/" + plan_file);
     plans[run] = read_file(dir.path + "/" + plan_file);
   }
@@ -77,7 +65,7 @@ TEST(NeighbourhoodRun, EveryNeighbourhoodSettingGivesOneValidPlanPerSeed) {
   }
 }
 
-// Derived facts under the fast and the relaxed-plan evaluations.
+// Derived facts always take the restricted form, whatever "-h" says.
 TEST(NeighbourhoodRun, DerivedPredicatePairsWithEveryHeuristic) {
   const std::vector<BenchPair> pairs = benchmark_pairs();
   if (pairs.empty()) GTEST_SKIP() << "benchmarks absent";
