@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -21,8 +22,46 @@ const char* const kModule = "H_relaxed";
 
 bool traced() { return RvR.info_search > 4 && RvR.verbose; }
 
+// For each fact, how many level lists (of any level record, held or parked)
+// hold a record of it. A fact with none needs no walk down the levels: the
+// answer is its level -1 record. The counts only grow past the end of the
+// table, so every count is at least the number of lists that hold the fact.
+std::vector<int32_t> listed_levels;
+
+void note_list_started(int f) {
+  if ((size_t)f >= listed_levels.size()) listed_levels.resize((size_t)f + 1, 0);
+  listed_levels[(size_t)f]++;
+}
+
+void note_list_emptied(int f) {
+  if ((size_t)f < listed_levels.size() && listed_levels[(size_t)f] > 0) listed_levels[(size_t)f]--;
+}
+
+bool listed_anywhere(int f) { return (size_t)f >= listed_levels.size() || listed_levels[(size_t)f] > 0; }
+
+// Answers of lookups while the graph is held still: one per fact, valid while
+// its stamp is the current one. Every change of a record or a list and every
+// opening and closing of the held span move the stamp on.
+struct LookupAnswer {
+  uint64_t stamp = 0;
+  int32_t level = 0;
+  int32_t found = 0;
+  dg_inform* record = nullptr;
+};
+std::vector<LookupAnswer> lookup_answers;
+uint64_t lookup_stamp = 1;
+int lookup_depth = 0;
+
+void records_changed() { lookup_stamp++; }
+
+void keep_answer(int f, int level, int found, dg_inform* record) {
+  if (lookup_depth == 0 || (size_t)f >= lookup_answers.size()) return;
+  lookup_answers[(size_t)f] = LookupAnswer{lookup_stamp, level, found, record};
+}
+
 // Gives a record back to the free list, emptied.
 void release(dg_inform* r) {
+  records_changed();
   r->num_actions = -1;
   r->best_act = -1;
   r->cost = r->duration = r->totcost = 0.0f;
@@ -105,6 +144,7 @@ dg_inform* first_valid_chained(int f, int l, dg_inform** below) {
         if (r->next != nullptr && r->next->prev == r) r->next->prev = r->prev;
         r->prev = r->next = nullptr;
         clear_bit(gl->dg_facts_vect, (size_t)f);
+        note_list_emptied(f);
       }
     }
     *slot = next;
@@ -195,6 +235,7 @@ dg_inform* calloc_dg_inform() {
 
 int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, int related_fact, float,
                         float cost) {
+  records_changed();
   const int lev = level != nullptr ? *level : -1;
   GraphLevel* gl = lev >= 0 ? vectlevel[lev] : nullptr;
   if (lev >= 0 && gl->dg_facts == nullptr) allocate_level_lists(gl);
@@ -210,6 +251,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
   if (gl != nullptr && related_fact == -1 && gl->dg_facts[f] != nullptr) {
     delete_dg_fact_list(f, level);
     gl->dg_facts[f] = nullptr;
+    note_list_emptied(f);
   }
   dg_inform* r = calloc_dg_inform();
   r->fact_pos = f;
@@ -250,6 +292,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
   }
   if (gl->dg_facts[f] == nullptr) {
     gl->dg_facts[f] = r;
+    note_list_started(f);
     set_bit(gl->dg_facts_vect, (size_t)f);
     if (RvR.ri_list) link_into_chain(f, lev, r);
     return 1;
@@ -346,6 +389,7 @@ void set_computed_dg_costs(int l) {
 }
 
 void reset_computed_dg_costs(int l) {
+  records_changed();
   if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
   GraphLevel* gl = vectlevel[l];
   if (gl->dg_computed == 0 || gl->dg_facts == nullptr) {
@@ -360,6 +404,7 @@ void reset_computed_dg_costs(int l) {
       int b = __builtin_ctz(bits);
       bits &= bits - 1;
       int f = (int)(w << 5) + b;
+      if (gl->dg_facts[f] != nullptr) note_list_emptied(f);
       delete_dg_fact_list(f, &gl->level);
       gl->dg_facts[f] = nullptr;
     }
@@ -375,7 +420,15 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
   }
   if (RvR.cri_intermediate_levels == 2) return get_intermediate_reachab_inform(f, level, out);
   if (RvR.ri_list) return get_chained_fact_cost(f, level, out);
-  for (int l = get_prev(level); l >= 0; l = get_prev(l)) {
+  const bool memo = lookup_depth > 0 && !traced();
+  if (memo && (size_t)f < lookup_answers.size()) {
+    const LookupAnswer& a = lookup_answers[(size_t)f];
+    if (a.stamp == lookup_stamp && a.level == level) {
+      *out = a.record;
+      return a.found;
+    }
+  }
+  for (int l = listed_anywhere(f) ? get_prev(level) : -1; l >= 0; l = get_prev(l)) {
     GraphLevel* gl = vectlevel[l];
     if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) continue;
     // Conditional records whose fact no longer holds are dropped when met,
@@ -387,6 +440,8 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
         if (traced()) {
           printf("\nGRI1: get fact reachability info: fact");
         }
+        // A conditional record answers only while its fact holds.
+        if (memo && r->related_fact == -1) keep_answer(f, level, l, r);
         *out = r;
         return l;
       }
@@ -396,11 +451,23 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
     }
   }
   *out = Hvar.init_ri[f];
+  if (memo) keep_answer(f, level, 0, *out);
   if (traced() && *out != nullptr)
     printf("\nGRI2: get fact reachability info: fact %s level %d  num_action %d duration %.2f cost %.2f    best_action %d - ",
            print_ft_name_string(f, temp_name), level, (*out)->num_actions, (double)(*out)->duration,
            (double)(*out)->cost, (*out)->best_act);
   return 0;
+}
+
+void begin_dg_lookup_memo() {
+  if (lookup_depth++ > 0) return;
+  records_changed();
+  if (lookup_answers.size() < (size_t)gnum_ft_conn) lookup_answers.resize((size_t)gnum_ft_conn);
+}
+
+void end_dg_lookup_memo() {
+  if (lookup_depth > 0) lookup_depth--;
+  records_changed();
 }
 
 int get_dg_num_fact_cost(int cvar, int, dg_num_inform** out) {

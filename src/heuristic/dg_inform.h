@@ -34,6 +34,11 @@ void reset_computed_dg_costs(int level);
 
 // The record valid for fact `f` at `level`; returns the level it came from.
 int get_dg_fact_cost(int f, int level, dg_inform** out);
+// Between the two calls the graph stays as it is, so lookups of a fact at the
+// same level answer alike until a reachability record changes: the answers
+// of unconditional records are kept and given again. Calls may nest.
+void begin_dg_lookup_memo();
+void end_dg_lookup_memo();
 // The level -1 record of comparison `cvar`; returns 0.
 int get_dg_num_fact_cost(int cvar, int level, dg_num_inform** out);
 

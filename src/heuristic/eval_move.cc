@@ -19,6 +19,7 @@
 #include "grounding/derived_rules.h"
 #include "grounding/names.h"
 #include "grounding/timed.h"
+#include "heuristic/dg_inform.h"
 #include "heuristic/hvar.h"
 #include "heuristic/neg_numeric.h"
 #include "heuristic/numeric_estimates.h"
@@ -218,6 +219,8 @@ float multiplier_of(int b, int k) {
 }  // namespace
 
 void dg_action_cost(Neighbor* e) {
+  // The evaluation reads the graph without changing it.
+  begin_dg_lookup_memo();
   ensure_arrays();
   const int a = e->act_pos;
   const int l = e->act_level;
@@ -490,6 +493,7 @@ void dg_action_cost(Neighbor* e) {
     e->cost.act_time = kMax;
     e->cost.num_actions = MAXCOST;
   }
+  end_dg_lookup_memo();
 }
 
 void evaluate_mutex_in_relaxed_plan(int b, int l) {

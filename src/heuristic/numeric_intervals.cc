@@ -91,8 +91,14 @@ void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool in
   tav_fatal(stdout, 1, "\nThis version of TAV doesn't support SCALE_UP and SCALE_DOWN effects\n");
 }
 
-// Scratch copies of ri_apply_action_effects_to_max_min_value.
-std::vector<float> copy_upper, copy_lower;
+// Bounds of the variables written by ri_apply_action_effects_to_max_min_value
+// as they were before its first effect.
+struct SavedBounds {
+  int var;
+  float upper;
+  float lower;
+};
+std::vector<SavedBounds> before_effects;
 
 }  // namespace
 
@@ -382,33 +388,55 @@ bool verify_num_preconditions(uint32_t* satisfied, int32_t* inc, int32_t* dec, u
 }
 
 void ri_apply_action_effects_to_max_min_value(int ef, int k) {
-  const size_t n = (size_t)gnum_comp_var;
-  copy_upper.assign(Hvar.ri_max_values, Hvar.ri_max_values + n);
-  copy_lower.assign(Hvar.ri_min_values, Hvar.ri_min_values + n);
+  // The effects read the bounds as they were before the first of them;
+  // those of a variable already written are taken from its saved entry.
+  before_effects.clear();
+  const auto upper = [](int x) {
+    for (const SavedBounds& b : before_effects)
+      if (b.var == x) return b.upper;
+    return Hvar.ri_max_values[x];
+  };
+  const auto lower = [](int x) {
+    for (const SavedBounds& b : before_effects)
+      if (b.var == x) return b.lower;
+    return Hvar.ri_min_values[x];
+  };
+  const auto save = [](int x) {
+    for (const SavedBounds& b : before_effects)
+      if (b.var == x) return;
+    before_effects.push_back(SavedBounds{x, Hvar.ri_max_values[x], Hvar.ri_min_values[x]});
+  };
   const EfConn& e = gef_conn[ef];
   for (int i = 0; i < e.num_numeric_effects; i++) {
     const int effect = e.numeric_effects[i].effect;
     const int v = eff_var(effect), m = eff_amount(effect);
     if (v < 0 || v >= gnum_comp_var || m < 0 || m >= gnum_comp_var) continue;
     switch (gcomp_var_effects[effect].op) {
-      case INCREASE_OP:
-        Hvar.ri_max_values[v] = copy_upper[v] + (float)k * copy_upper[m];
+      case INCREASE_OP: {
+        const float hi = upper(v) + (float)k * upper(m);
+        save(v);
+        Hvar.ri_max_values[v] = hi;
         Hvar.ri_values_changed = 1;
         break;
-      case DECREASE_OP:
-        Hvar.ri_min_values[v] = copy_lower[v] - (float)k * copy_upper[m];
+      }
+      case DECREASE_OP: {
+        const float lo = lower(v) - (float)k * upper(m);
+        save(v);
+        Hvar.ri_min_values[v] = lo;
         Hvar.ri_values_changed = 1;
         break;
+      }
       case ASSIGN_OP: {
         float hi = Hvar.ri_max_values[v];
-        if (copy_upper[v] > hi) hi = copy_upper[v];
+        if (upper(v) > hi) hi = upper(v);
         if (Hvar.ri_max_values[m] > hi) hi = Hvar.ri_max_values[m];
-        if (copy_upper[m] > hi) hi = copy_upper[m];
+        if (upper(m) > hi) hi = upper(m);
         float lo = Hvar.ri_min_values[v];
-        if (copy_lower[v] < lo) lo = copy_lower[v];
+        if (lower(v) < lo) lo = lower(v);
         if (Hvar.ri_min_values[m] < lo) lo = Hvar.ri_min_values[m];
-        if (copy_lower[m] < lo) lo = copy_lower[m];
+        if (lower(m) < lo) lo = lower(m);
         if (hi != Hvar.ri_max_values[v] || lo != Hvar.ri_min_values[v]) Hvar.ri_values_changed = 1;
+        save(v);
         Hvar.ri_max_values[v] = hi;
         Hvar.ri_min_values[v] = lo;
         break;

@@ -127,6 +127,35 @@ TEST_F(LevelRecords, ReleasedRecordsAreReusedAndReleasingTwiceIsHarmless) {
   EXPECT_EQ(a->next_in_level, nullptr);
 }
 
+// A fact whose lists were all released and that is listed again, or whose
+// list is replaced, is still found by the walk down the levels.
+TEST_F(LevelRecords, LookupFindsFactsListedAgainAfterTheirListsWereReleased) {
+  Hvar.bit_vect_facts[0] = 0;
+  set_bit(Hvar.bit_vect_facts, 1);
+  Hvar.ri_num_actions[1] = 1;
+  set_computed_dg_costs(1);
+  reset_computed_dg_costs(1);
+  dg_inform* out = nullptr;
+  EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 0);
+  EXPECT_EQ(out, Hvar.init_ri[1]);
+
+  update_dg_fact_list(1, &levels[0].level, 4, 0, -1, 0, 4.0f);
+  EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 0);
+  EXPECT_EQ(out, levels[0].dg_facts[1]);
+  update_dg_fact_list(1, &levels[0].level, 3, 0, -1, 0, 2.0f);  // replaces the list
+  EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 0);
+  ASSERT_NE(out, Hvar.init_ri[1]);
+  EXPECT_EQ(out->num_actions, 3);
+
+  update_dg_fact_list(1, &levels[1].level, 2, 1, -1, 0, 1.0f);
+  EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 1);
+  EXPECT_EQ(out->num_actions, 2);
+  levels[1].dg_computed = 1;
+  reset_computed_dg_costs(1);
+  EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 0);
+  EXPECT_EQ(out->num_actions, 3);
+}
+
 TEST_F(LevelRecords, IntermediateRecordsKeepTheWorseCostOnEqualCountsWithinAStep) {
   RvR.cri_intermediate_levels = 2;
   RvR.total_num_try = 7;
