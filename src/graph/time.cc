@@ -278,18 +278,33 @@ int propagation_time(ActionNode* n, float delay) {
   n->action_f = nullptr;
   float s = condition_bounds(n, d, 0.0f, false);
   s = ordering_bounds(n, d, s, delay);
+  // The separation after the happenings the action depends on moves its
+  // start: the windows of its timed conditions are checked at the start it
+  // really gets, or an action ending just before a window closes would be
+  // pushed out of it unseen.
+  const bool separate = delay > 0.0f && gef_conn[a].split_mark != SPLIT_MARK_END;
+  float separated_end = 0.0f;
+  if (separate) {
+    if (s < 0) s = 0;
+    separated_end = add_separation(s + d, delay);
+    s = separated_end - d;
+  }
   float new_end;
   bool window_failed = false;
+  bool window_moved = false;
   if (has_timed_conditions(a)) {
     float g = check_time_interval(n, s);
     if (g < 0) window_failed = true;
-    else s = g;
+    else {
+      window_moved = g > s;
+      s = g;
+    }
   }
   if (window_failed) {
     new_end = s + d;
   } else {
     if (s < 0) s = 0;
-    new_end = gef_conn[a].split_mark == SPLIT_MARK_END ? s + d : add_separation(s + d, delay);
+    new_end = separate && !window_moved ? separated_end : s + d;
   }
   if (new_end == n->time_f) return 0;
   n->time_f = new_end;

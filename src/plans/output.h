@@ -36,6 +36,14 @@ struct ActionNode;
 void store_strips_plan(int n, const char* problem_name, double t);
 void store_temporal_plan_for_quality_mode(const char* problem_name, double t);
 void store_temporal_plan(int n, const char* problem_name, double t);
+// Recomputes the times of the action graph's plan as the temporal writer
+// writes them (with the separations between dependent happenings) and
+// tells whether they still make a plan: every timed condition inside a
+// window of its fact, no other inconsistency, no start below zero. A
+// window the written times miss is left as an unsupported timed fact for
+// the search to repair. Always true where the temporal writer does not
+// recompute times (no durative actions, split actions, "-quality").
+bool written_plan_times_hold();
 // "-quality" keeps its best plan in memory (RvR.temporal_plan_actions,
 // saved by save_curr_temporal_plan, with plan_info_for_quality_mode) and
 // writes it at its deadline. Every other way out of the search after a

@@ -181,8 +181,8 @@ void write_quality_body(FILE* fp) {
 float node_start(const ActionNode& n) { return n.time_f - get_action_time(n.position, *n.level); }
 
 // Times of the levels' actions recomputed in level order before writing.
-void recompute_plan_times() {
-  printf("\n Recompute start times\n");
+void recompute_plan_times(bool announce = true) {
+  if (announce) printf("\n Recompute start times\n");
   compress_plan();
   for (int i = 0; i < RvR.curr_plan_length && i <= MAX_PLAN_LENGTH; i++) {
     prop_level_index[i] = 1;
@@ -539,6 +539,21 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
 }
 
 }  // namespace
+
+bool written_plan_times_hold() {
+  if (!RvR.durative_actions || RvR.actions_split || RvR.modality == 2) return true;
+  recompute_plan_times(false);
+  reset_propagation_vect();
+  if (RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts != 0)
+    return false;
+  // A start that prints below zero with four decimals is no plan either.
+  for (int i = 0; i < RvR.curr_plan_length && i < MAX_PLAN_LENGTH; i++) {
+    const GraphLevel* l = vectlevel[i];
+    if (l == nullptr || l->action.position < 0) continue;
+    if ((double)node_start(l->action) <= -0.00005) return false;
+  }
+  return true;
+}
 
 void store_strips_plan(int n, const char* problem_name, double t) { write_plan_file(Writer::Strips, n, problem_name, t); }
 

@@ -156,6 +156,17 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         if (RvR.num_inconsistences == 0) {
           check_num_prec();
           RvR.num_inconsistences = count_inconsistencies();
+          // The plan file separates dependent happenings, which moves
+          // actions later than the search timed them: a plan whose written
+          // times leave a window is no solution. The window it misses is an
+          // unsupported timed fact to repair; without one the restart ends.
+          if (RvR.num_inconsistences == 0 && RvR.timed_facts && !written_plan_times_hold()) {
+            RvR.num_inconsistences = count_inconsistencies();
+            if (RvR.num_inconsistences == 0) {
+              restart_failed = true;
+              break;
+            }
+          }
           if (RvR.num_inconsistences == 0) {
             compressed = false;
             if (RvR.numeric_compress && RvR.actions_split) {
