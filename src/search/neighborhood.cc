@@ -499,24 +499,29 @@ void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int
   mark_compvar(cvar, increase, list, level);
   if (!outer_at_level || list == nullptr || cvar < 0 || !is_comparison_op(gcomp_var[cvar].op)) return;
   char name[NAME_BUF_SIZE];
-  for (int a = 0; a < gnum_ef_conn; a++) {
-    if (!test_bit(compvar_actions, (size_t)a)) continue;
-    if (gef_conn[a].level < 0) {
-      if (trace(4))
-        printf("\nWarning: trying to insert a non reachable action in neighborhood!! %s",
-               print_op_name_string(a, name));
-      continue;
+  // Only the marked actions matter: walk the set bits word by word, in
+  // ascending action order.
+  const size_t words = (size_t)(gnum_ef_conn >> 5) + 1;
+  for (size_t w = 0; w < words; w++) {
+    for (uint32_t bits = compvar_actions[w]; bits != 0; bits &= bits - 1) {
+      const int a = (int)(w * 32 + (size_t)__builtin_ctz(bits));
+      if (a >= gnum_ef_conn) break;
+      if (gef_conn[a].level < 0) {
+        if (trace(4))
+          printf("\nWarning: trying to insert a non reachable action in neighborhood!! %s",
+                 print_op_name_string(a, name));
+        continue;
+      }
+      if (action_helps_comparison(a, cvar, level)) append_action(list, a);
     }
-    if (action_helps_comparison(a, cvar, level)) append_action(list, a);
   }
 }
 
 int define_neighborhood_for_compvar_in_down_level(int comparison, int* list, int level) {
   const int c = std::abs(comparison);
   const int count = list[MAX_NUM_ACTIONS_LIST];
-  // The insertion goes at the level of the inconsistency; a lower level
-  // would be chosen by the quick insertion estimates, which the heuristic
-  // does not provide yet.
+  // The insertion goes at the level of the inconsistency; choosing a lower
+  // level by the quick insertion estimates is not done here.
   for (int i = 0; i < count; i++) {
     const int a = list[i];
     const int best_level = level;
