@@ -2,9 +2,11 @@
 # Runs the planner on every pair of the benchmark corpus (or the families
 # matching a filter) in parallel, each under a CPU-time limit, checks every
 # plan file with the plan checker and prints per family and in total:
-# solved, valid, invalid, unsolved (run ended without a plan: best-first
+# solved (and by which search: ls the local search, bf the best-first
+# fallback), valid, invalid, unsolved (run ended without a plan: best-first
 # search found none or the goals are unreachable), failed (time, memory,
-# refused, crash), the median
+# refused, crash), the local search's steps per second (its steps and search
+# time at the first plan, summed over the problems it solved), the median
 # CPU time to the first plan and the plan lengths. The same figures go to a
 # TSV file, one line per problem and one per family.
 #
@@ -72,6 +74,7 @@ trap 'rm -rf "$work"' EXIT
 
 # One problem: runs the planner in its own folder and prints one TSV line:
 # family problem status reason cpu_seconds plans_valid plans_invalid length
+# numbered_plans first_value last_value strictly_better flips search_seconds
 run_one() {
   local family=$1 domain=$2 problem=$3
   local dir="$work/$family/$(basename "$problem" .pddl)"
@@ -126,11 +129,18 @@ run_one() {
     done
     [ "$plans" -gt 0 ] || improving="-"
   fi
-  local status reason="-"
+  local status reason="-" flips="-" search="-"
   if [ $((valid + invalid)) -gt 0 ]; then
     status=solved
     # Which search found the plan: the reason column of a solved problem.
     if grep -q "Switching to Best-first Search" "$dir/out.txt"; then reason=bfs; else reason=ls; fi
+    # Steps of the local search and its search time at the first solution.
+    if [ "$reason" = ls ]; then
+      flips=$(grep -m 1 -o "Total Num Flips: *[0-9]*" "$dir/out.txt" | awk '{ print $NF }')
+      search=$(grep -m 1 "^Search time:" "$dir/out.txt" | awk '{ print $3 }')
+      [ -n "$flips" ] || flips="-"
+      [ -n "$search" ] || search="-"
+    fi
   elif [ $rc -eq 0 ]; then
     status=unsolved
     [ $nosol -eq 1 ] && reason=nosolution
@@ -146,8 +156,8 @@ run_one() {
       reason=refused
     fi
   fi
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$family" "$(basename "$problem")" "$status" "$reason" "$cpu" \
-    "$valid" "$invalid" "$length" "$plans" "$first" "$last" "$improving"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$family" "$(basename "$problem")" "$status" "$reason" "$cpu" \
+    "$valid" "$invalid" "$length" "$plans" "$first" "$last" "$improving" "$flips" "$search"
 }
 export -f run_one
 export work corpus build limit memory options tolerance improve
@@ -166,14 +176,19 @@ function median(list,    n, a, i, j, t) {
   for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
   return (n % 2) ? a[(n + 1) / 2] : sprintf("%.2f", (a[n / 2] + a[n / 2 + 1]) / 2)
 }
+function rate(k) {
+  return secs[k] > 0 ? sprintf("%.0f", flips[k] / secs[k]) : "-"
+}
 function line(name, k) {
-  printf "%-40s %4d %6d %5d %5d %5d %6d %5d %6d %5d %5d %8s  %s\n", name, n[k], solved[k], valid[k], invalid[k],
-    unsolved[k], failed[k], ftime[k], fmem[k], fref[k], fcrash[k], median(times[k]), lengths[k] == "" ? "-" : lengths[k]
-  printf "%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", "family", name, n[k], solved[k], valid[k], invalid[k],
-    unsolved[k], failed[k], ftime[k], fmem[k], fref[k], fcrash[k], median(times[k]), lengths[k] == "" ? "-" : lengths[k] >> tsv
+  printf "%-40s %4d %6d %4d %4d %5d %5d %5d %6d %5d %6d %5d %5d %8s %8s  %s\n", name, n[k], solved[k], ls[k], bfs[k],
+    valid[k], invalid[k], unsolved[k], failed[k], ftime[k], fmem[k], fref[k], fcrash[k], rate(k), median(times[k]),
+    lengths[k] == "" ? "-" : lengths[k]
+  printf "%s\t%s\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%d\t%s\n", "family", name, n[k], solved[k], valid[k], invalid[k],
+    unsolved[k], failed[k], ftime[k], fmem[k], fref[k], fcrash[k], median(times[k]), lengths[k] == "" ? "-" : lengths[k],
+    ls[k], bfs[k], rate(k) >> tsv
 }
 BEGIN {
-  printf "problem\tfamily\tinstance\tstatus\treason\tcpu_s\tvalid_plans\tinvalid_plans\tlength\tnumbered_plans\tfirst_value\tlast_value\tstrictly_better\n" > tsv
+  printf "problem\tfamily\tinstance\tstatus\treason\tcpu_s\tvalid_plans\tinvalid_plans\tlength\tnumbered_plans\tfirst_value\tlast_value\tstrictly_better\tflips\tsearch_s\n" > tsv
 }
 {
   print "problem\t" $0 >> tsv
@@ -186,6 +201,9 @@ BEGIN {
       solved[k]++
       if ($7 > 0) invalid[k]++; else valid[k]++
       if ($5 != "-") times[k] = times[k] " " $5
+      if ($4 == "ls") ls[k]++
+      if ($4 == "bfs") bfs[k]++
+      if ($4 == "ls" && $13 != "-" && $14 != "-") { flips[k] += $13; secs[k] += $14 }
       if (i == 1 && $8 != "-") lengths[k] = lengths[k] (lengths[k] == "" ? "" : ",") $8
     }
     if (improve != "" && $9 > 0) {
@@ -203,8 +221,8 @@ BEGIN {
   }
 }
 END {
-  printf "%-40s %4s %6s %5s %5s %5s %6s %5s %6s %5s %5s %8s  %s\n", "family (limit " limit " s)", "n", "solved", "valid",
-    "inval", "unsol", "failed", "time", "memory", "refus", "crash", "median_s", "lengths"
+  printf "%-40s %4s %6s %4s %4s %5s %5s %5s %6s %5s %6s %5s %5s %8s %8s  %s\n", "family (limit " limit " s)", "n", "solved",
+    "ls", "bf", "valid", "inval", "unsol", "failed", "time", "memory", "refus", "crash", "steps/s", "median_s", "lengths"
   m = 0
   for (f in order) names[++m] = f
   for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (names[j] < names[i]) { t = names[i]; names[i] = names[j]; names[j] = t }
