@@ -11,7 +11,8 @@
 # TSV file, one line per problem and one per family.
 #
 # usage: bench/corpus.sh [-t SECONDS] [-j JOBS] [-b BUILD] [-o OUT.tsv]
-#                        [-m MEMORY_MB] [-x "PLANNER OPTIONS"] [-n K] [FAMILY_FILTER]
+#                        [-m MEMORY_MB] [-x "PLANNER OPTIONS"] [-n K] [-k DIR]
+#                        [FAMILY_FILTER]
 #   -t  CPU seconds per problem (default 60)
 #   -j  problems run at the same time (default: number of cores)
 #   -b  build folder holding tav and plancheck (default build)
@@ -25,6 +26,10 @@
 #       and whether each plan is strictly better than the one before
 #       (lower, or higher for a maximised metric); per family the first and
 #       last values are printed as first>last.
+#   -k  keeps the work folder of every problem with an invalid plan (domain,
+#       problem, plan files, out.txt, err.txt, time.txt and the checker's
+#       message check-PLAN.txt) as DIR/FAMILY/INSTANCE, or INSTANCE.2, .3,
+#       ... when an earlier run kept one there (default: none kept)
 #   FAMILY_FILTER  extended regular expression on the family names
 # Environment: TAV_BENCHMARKS names the corpus (default ../shared/benchmarks
 # beside the source tree).
@@ -42,7 +47,8 @@ options="-speed"
 tolerance=0.0002
 improve=""
 options_given=""
-while getopts "t:j:b:o:m:x:n:" opt; do
+keep=""
+while getopts "t:j:b:o:m:x:n:k:" opt; do
   case $opt in
     t) limit=$OPTARG ;;
     j) jobs=$OPTARG ;;
@@ -51,7 +57,8 @@ while getopts "t:j:b:o:m:x:n:" opt; do
     m) memory=$OPTARG ;;
     x) options=$OPTARG; options_given=1 ;;
     n) improve=$OPTARG ;;
-    *) sed -n '9,20p' "$0" >&2; exit 2 ;;
+    k) mkdir -p "$OPTARG" && keep=$(cd "$OPTARG" && pwd) ;;
+    *) sed -n '/^# usage:/,/^#   FAMILY_FILTER/p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -156,11 +163,20 @@ run_one() {
       reason=refused
     fi
   fi
+  # Keep the folder of an invalid plan before the work folder is removed.
+  if [ -n "$keep" ] && [ "$invalid" -gt 0 ]; then
+    local kept="$keep/$family/$(basename "$problem" .pddl)" k=1
+    mkdir -p "$(dirname "$kept")"
+    # A folder kept by an earlier run is not overwritten: INSTANCE.2, .3, ...
+    while ! mkdir "$kept$([ $k -gt 1 ] && echo ".$k")" 2> /dev/null; do k=$((k + 1)); done
+    [ $k -gt 1 ] && kept="$kept.$k"
+    cp -r "$dir"/. "$kept"
+  fi
   printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$family" "$(basename "$problem")" "$status" "$reason" "$cpu" \
     "$valid" "$invalid" "$length" "$plans" "$first" "$last" "$improving" "$flips" "$search"
 }
 export -f run_one
-export work corpus build limit memory options tolerance improve
+export work corpus build limit memory options tolerance improve keep
 
 grep -E "^[^	]*(${filter})[^	]*	" "$corpus/instances.tsv" > "$work/pairs.tsv" || true
 [ -s "$work/pairs.tsv" ] || { echo "corpus.sh: no family matches '$filter'" >&2; exit 2; }
