@@ -6,7 +6,7 @@
 
 struct PlanAction {
   int32_t act_pos;       // index into gef_conn
-  float start_time;
+  double start_time;     // double: four decimals of times beyond 2048 s
   float duration;
   float cost;            // the action's cost at the level it was saved from
   int32_t placed_level;  // -1 when made; the graph of a restart records where it went

@@ -103,6 +103,7 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
     plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
     plan_info_for_quality_mode.plan_quality =
         RvR.curr_plan_quality * RvR.wcost + RvR.curr_plan_duration * RvR.wtime;
+    retime_plan_as_written();
     save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
     store_plan(t);
   }

@@ -57,6 +57,12 @@ void store_held_quality_plan(double search_time);
 // as the quality mode's plan, with its figures, e.g. a plan found by the
 // best-first search once scheduled in the graph.
 void hold_current_plan_for_quality_mode();
+// Recomputes the graph's times as the temporal writer does before it writes
+// (durative actions, not split): the search lets a happening follow the one
+// it depends on at the same time, the plan file separates them. The quality
+// mode keeps its plan after this, so that the file written at its deadline
+// keeps the separations whatever the float steps of the times.
+void retime_plan_as_written();
 // The partial-order file of the current plan ("-pop"): no header, numbered
 // in every mode, copied to "-out", never validated.
 void store_pop(const char* problem_name);

@@ -596,6 +596,12 @@ void store_held_quality_plan(double search_time) {
   quality_plan_held = false;
 }
 
+void retime_plan_as_written() {
+  if (!RvR.durative_actions || RvR.actions_split) return;
+  recompute_plan_times(false);
+  reset_propagation_vect();
+}
+
 void hold_current_plan_for_quality_mode() {
   save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
   plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;

@@ -1,5 +1,6 @@
 #include "plans/plan_lists.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -16,7 +17,7 @@ namespace {
 // The node store_temporal_action_vect inserted last.
 PlanAction* last_temporal_node = nullptr;
 
-PlanAction* make_node(int act_pos, int level, float start, float duration) {
+PlanAction* make_node(int act_pos, int level, double start, float duration) {
   PlanAction* p = tav_alloc<PlanAction>(1, "plan_lists", __LINE__);
   p->act_pos = act_pos;
   p->start_time = start;
@@ -95,7 +96,7 @@ void store_action_vect(PlanAction** list, int act_pos, int level, float start, f
   }
 }
 
-void store_temporal_action_vect(PlanAction** list, int act_pos, int level, float start, float duration) {
+void store_temporal_action_vect(PlanAction** list, int act_pos, int level, double start, float duration) {
   PlanAction* node = make_node(act_pos, level, start, duration);
   if (*list == nullptr || last_temporal_node == nullptr) {
     if (*list != nullptr) {
@@ -109,7 +110,7 @@ void store_temporal_action_vect(PlanAction** list, int act_pos, int level, float
       return;
     }
   }
-  lower_min_start(start);
+  lower_min_start((float)start);
   PlanAction* after = last_temporal_node;
   node->next = after->next;
   node->previous = after;
@@ -185,8 +186,10 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
     const bool expression = e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 &&
                             e.dur_var < gnum_comp_var && gcomp_var[e.dur_var].op != FIX_NUMBER;
     if (expression && d < 0.001f) continue;
-    const float s = round_to_four_decimals(level->action.time_f - d);
-    const float shifted = (float)((double)s + (double)k * RvR.time_tolerance);
-    store_temporal_action_vect(list, a, l, shifted, d);
+    // In double: from 2048 s on a float step is about the tolerance, and a
+    // float start rounded to it could bring a start and the end it follows
+    // within the tolerance of each other in the written plan.
+    const double s = std::floor(((double)level->action.time_f - (double)d) * 10000.0 + 0.5) / 10000.0;
+    store_temporal_action_vect(list, a, l, s + (double)k * RvR.time_tolerance, d);
   }
 }

@@ -15,7 +15,7 @@ void store_action_vect(PlanAction** list, int act_pos, int level, float start, f
 
 // The same node, appended after the node this operation inserted last (or
 // made the head of an empty list); `start` is kept as given.
-void store_temporal_action_vect(PlanAction** list, int act_pos, int level, float start, float duration);
+void store_temporal_action_vect(PlanAction** list, int act_pos, int level, double start, float duration);
 
 // Releases a list; NULL is allowed.
 void free_gplan_actions(PlanAction* head);

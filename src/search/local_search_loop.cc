@@ -240,6 +240,7 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
       } else {
         if (RvR.num_solutions == 0) gmax_cpu_time_for_quality_mode = quality_deadline(search_time);
         RvR.num_solutions++;
+        retime_plan_as_written();
         if (gtotal_time >= gmax_cpu_time_for_quality_mode) {
           // The quality-mode writer reads the kept list: keep this plan
           // first (it was never saved there).

@@ -2,6 +2,8 @@
 // quality-mode list.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -17,7 +19,7 @@ namespace {
 
 struct Entry {
   int act;
-  float start;
+  double start;
   float duration;
   bool operator==(const Entry&) const = default;
 };
@@ -218,6 +220,34 @@ TEST_F(PlanLists, QualityModeListShiftsStartsByRank) {
   RvR.temporal_plan_actions = list;
   save_curr_temporal_plan(1, &RvR.temporal_plan_actions);
   EXPECT_EQ(entries(RvR.temporal_plan_actions).size(), 1u);
+}
+
+// A start as the plan file writes it ("%.4f"), in units of 1/10000.
+long long written_units(double t) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "%.4f", t);
+  return std::llround(strtod(buf, nullptr) * 10000.0);
+}
+
+TEST_F(PlanLists, QualityModeListKeepsTheSeparationAtLargeTimes) {
+  // A refuel (73) and the flight that needs its fuel (180), timed by the
+  // search back to back: the flight starts where the refuel ends. The
+  // shifted starts must stay a tolerance apart in the written plan, also
+  // where a float step is close to or above the tolerance.
+  RvR.time_tolerance = 0.00025;
+  actions({{73, 1}, {180, 1}});
+  for (float end : {10.0283f, 1062.0283f, 2168.0258f, 3062.0283f, 5062.0291f, 7000.1234f}) {
+    SCOPED_TRACE(end);
+    level(0, 0, end);
+    level(1, 1, end + 180.0f);
+    PlanAction* list = nullptr;
+    save_curr_temporal_plan(2, &list);
+    const std::vector<Entry> got = entries(list);
+    ASSERT_EQ(got.size(), 2u);
+    const long long refuel_end = written_units(got[0].start) + written_units(got[0].duration);
+    EXPECT_GE(written_units(got[1].start) - refuel_end, 2) << got[0].start << " " << got[1].start;
+    free_gplan_actions(list);
+  }
 }
 
 }  // namespace
