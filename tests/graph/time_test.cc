@@ -20,6 +20,7 @@
 #include "model/mutex.h"
 #include "grounding/numeric.h"
 #include "support/expect_fatal.h"
+#include "support/model_lists.h"
 
 namespace {
 
@@ -36,26 +37,9 @@ constexpr int kFacts = 6;
 class DurativeTimes : public testing::Test {
  protected:
   void SetUp() override {
-    RvR = {};
-    gcmd_line = {};
-    initialize_preset_values();
-    RvR.verbose = 0;
-    RvR.durative_actions = 1;
-    RvR.temporal_problem = 1;
+    begin_durative_model(kFacts);
     RvR.mutex_mode = 0;
-    reset_symbol_tables();
-    add_internal_functions();
-    allocate_after_parser();
-    gnum_comp_var = 0;
-    gnum_block_compvar = 1;
-    gnum_ft_conn = RvR.num_ft_conn = kFacts;
-    gnum_ft_block = (int)bit_words(kFacts);
-    gft_conn = static_cast<FtConn*>(calloc(kFacts, sizeof(FtConn)));
-    for (int f = 0; f < kFacts; f++) {
-      gft_conn[f].position = f;
-      gft_conn[f].fact_type = FT_ORDINARY;
-      gft_conn[f].ft_mutex = alloc_vect((size_t)gnum_ft_block);
-    }
+    for (int f = 0; f < kFacts; f++) gft_conn[f].ft_mutex = alloc_vect((size_t)gnum_ft_block);
     gnum_ef_conn = 0;
     gef_conn = static_cast<EfConn*>(calloc(16, sizeof(EfConn)));
     EF_EF_mutex = alloc_tri_matrix(16);

@@ -19,6 +19,7 @@
 #include "grounding/timed.h"
 #include "base/bits.h"
 #include "grounding/numeric.h"
+#include "support/model_lists.h"
 
 namespace {
 
@@ -41,25 +42,7 @@ struct Window {
 class WindowChoice : public testing::Test {
  protected:
   void SetUp() override {
-    RvR = {};
-    gcmd_line = {};
-    initialize_preset_values();
-    RvR.verbose = 0;
-    RvR.durative_actions = 1;
-    RvR.temporal_problem = 1;
-    RvR.timed_facts = 1;
-    reset_symbol_tables();
-    add_internal_functions();
-    allocate_after_parser();
-    gnum_comp_var = 0;
-    gnum_block_compvar = 1;
-    gnum_ft_conn = RvR.num_ft_conn = kFacts;
-    gnum_ft_block = (int)bit_words(kFacts);
-    gft_conn = static_cast<FtConn*>(calloc(kFacts, sizeof(FtConn)));
-    for (int f = 0; f < kFacts; f++) {
-      gft_conn[f].position = f;
-      gft_conn[f].fact_type = f == kWide || f == kNarrow ? FT_TIMED : FT_ORDINARY;
-    }
+    begin_durative_model(kFacts, {kWide, kNarrow});
     gnum_ef_conn = 0;
     gef_conn = static_cast<EfConn*>(calloc(16, sizeof(EfConn)));
     RvR.bit_vect_timed_prec_actions = alloc_vect(1);

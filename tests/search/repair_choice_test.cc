@@ -25,6 +25,7 @@
 #include "model/mutex.h"
 #include "search/repair_choice.h"
 #include "search/repair_moves.h"
+#include "support/model_lists.h"
 
 namespace {
 
@@ -101,26 +102,8 @@ constexpr int kTimed = 2;  // windows [0, 3], [5, 10]
 class TimedShift : public testing::Test {
  protected:
   void SetUp() override {
-    RvR = {};
-    gcmd_line = {};
-    initialize_preset_values();
-    RvR.verbose = 0;
-    RvR.durative_actions = 1;
-    RvR.temporal_problem = 1;
-    RvR.timed_facts = 1;
+    begin_durative_model(kFacts, {kTimed});
     RvR.mutex_mode = 0;
-    reset_symbol_tables();
-    add_internal_functions();
-    allocate_after_parser();
-    gnum_comp_var = 0;
-    gnum_block_compvar = 1;
-    gnum_ft_conn = RvR.num_ft_conn = kFacts;
-    gnum_ft_block = (int)bit_words(kFacts);
-    gft_conn = static_cast<FtConn*>(calloc(kFacts, sizeof(FtConn)));
-    for (int f = 0; f < kFacts; f++) {
-      gft_conn[f].position = f;
-      gft_conn[f].fact_type = f == kTimed ? FT_TIMED : FT_ORDINARY;
-    }
     gnum_ef_conn = 0;
     gef_conn = static_cast<EfConn*>(calloc(8, sizeof(EfConn)));
     EF_EF_mutex = alloc_tri_matrix(8);

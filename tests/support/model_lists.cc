@@ -2,6 +2,11 @@
 
 #include <cstdlib>
 
+#include "base/bits.h"
+#include "base/settings.h"
+#include "grounding/numeric.h"
+#include "grounding/records.h"
+
 int32_t* copy_list(const std::vector<int32_t>& l, size_t room) {
   auto* p = static_cast<int32_t*>(calloc(l.size() + room + 1, sizeof(int32_t)));
   for (size_t i = 0; i < l.size(); i++) p[i] = l[i];
@@ -45,4 +50,26 @@ SpecialFacts* special_facts(const std::vector<int32_t>& overall, const std::vect
   sf->D_start = copy_list(del_start);
   sf->num_D_start = (int)del_start.size();
   return sf;
+}
+
+void begin_durative_model(int facts, const std::set<int>& timed) {
+  RvR = {};
+  gcmd_line = {};
+  initialize_preset_values();
+  RvR.verbose = 0;
+  RvR.durative_actions = 1;
+  RvR.temporal_problem = 1;
+  if (!timed.empty()) RvR.timed_facts = 1;
+  reset_symbol_tables();
+  add_internal_functions();
+  allocate_after_parser();
+  gnum_comp_var = 0;
+  gnum_block_compvar = 1;
+  gnum_ft_conn = RvR.num_ft_conn = facts;
+  gnum_ft_block = (int)bit_words((size_t)facts);
+  gft_conn = static_cast<FtConn*>(calloc((size_t)facts, sizeof(FtConn)));
+  for (int f = 0; f < facts; f++) {
+    gft_conn[f].position = f;
+    gft_conn[f].fact_type = timed.count(f) ? FT_TIMED : FT_ORDINARY;
+  }
 }

@@ -25,3 +25,10 @@ void fill_fact_lists(const std::vector<std::vector<std::set<int>>>& lists);
 // conditions and its at-start adds and deletes.
 SpecialFacts* special_facts(const std::vector<int32_t>& overall, const std::vector<int32_t>& end,
                             const std::vector<int32_t>& add_start, const std::vector<int32_t>& del_start);
+
+// Starts a durative model built in code: default settings with durative
+// actions and a temporal problem (and timed facts when `timed` is not
+// empty), empty symbol tables, no numeric variables, and `facts` fact
+// records, each at its position, of type timed when it is in `timed`,
+// else ordinary.
+void begin_durative_model(int facts, const std::set<int>& timed = {});
