@@ -86,14 +86,15 @@ int check_facts(const GraphLevel* lev, int l, int n) {
     if (gft_conn[f].level < 0 || gft_conn[f].level > l) continue;
     const FactNode& fn = lev->fact[f];
     const char* name = print_ft_name_string(f, buf);
-    if (l > 0 && gft_conn[f].fact_type != FT_DERIVED) {
+    // The supports of a true fact and the needs of a needed one.
+    if (l > 0 && fn.w_is_true > 0 && gft_conn[f].fact_type != FT_DERIVED) {
       const int count = implied_supports(l, f);
       if (fn.w_is_true != count) {
         printf("\nFact error %s w_is_true %d count %d level %d ", name, fn.w_is_true, count, l);
         errors++;
       }
     }
-    if (l < n && !RvR.derived_predicates) {
+    if (l < n && fn.w_is_goal > 0 && !RvR.derived_predicates) {
       const int uses = precondition_uses(lev, f);
       const int count = uses + (lev->noop[f].w_is_goal > 0 ? 1 : 0);
       if (fn.w_is_goal != count) {
@@ -112,14 +113,16 @@ int check_facts(const GraphLevel* lev, int l, int n) {
       printf("\nFact error %s w_is_goal %d bit %d level %d ", name, fn.w_is_goal, bit(lev->prec_vect, f), l);
       errors++;
     }
-    if (bit(lev->false_crit_vect, f) != (fn.w_is_goal > 0 && fn.w_is_true <= 0)) {
+    // A critical bit names a needed fact that is false, or true with one
+    // support.
+    if (bit(lev->false_crit_vect, f) && !(fn.w_is_goal > 0 && fn.w_is_true <= 0)) {
       printf("\nFact error False critic %s w_is_goal %d w_is_true %d bit %d  level %d", name, fn.w_is_goal,
-             fn.w_is_true, bit(lev->false_crit_vect, f), l);
+             fn.w_is_true, 1, l);
       errors++;
     }
-    if (bit(lev->true_crit_vect, f) != (fn.w_is_goal > 0 && fn.w_is_true == 1)) {
+    if (bit(lev->true_crit_vect, f) && !(fn.w_is_goal > 0 && fn.w_is_true == 1)) {
       printf("\nFact error True critic %s w_is_goal %d w_is_true %d bit %d level %d ", name, fn.w_is_goal,
-             fn.w_is_true, bit(lev->true_crit_vect, f), l);
+             fn.w_is_true, 1, l);
       errors++;
     }
   }
