@@ -245,8 +245,22 @@ namespace {
 // Kinds of the pairs whose kind depends on their condition and effect lists
 // alone (not both numeric): a row of kind + 1 per first action, made when
 // the action is first asked about (0: not known yet). The search asks about
-// the same pairs at every step.
+// the same pairs at every step. The rows belong to the action and fact
+// records they were read from; new records (a model built again) drop them.
 std::vector<std::vector<uint8_t>> list_kinds;
+const EfConn* list_kinds_actions = nullptr;
+const FtConn* list_kinds_facts = nullptr;
+
+std::vector<uint8_t>& list_kinds_row(int a) {
+  if (list_kinds_actions != gef_conn || list_kinds_facts != gft_conn || list_kinds.size() != (size_t)gnum_ef_conn) {
+    list_kinds.assign((size_t)gnum_ef_conn, {});
+    list_kinds_actions = gef_conn;
+    list_kinds_facts = gft_conn;
+  }
+  std::vector<uint8_t>& row = list_kinds[(size_t)a];
+  if (row.empty()) row.assign((size_t)gnum_ef_conn, 0);
+  return row;
+}
 
 int list_rules_kind(int a, int b, int k);
 
@@ -255,10 +269,7 @@ int list_rules_kind(int a, int b, int k);
 int Econstraint_type(int a, int level_a, int b, int level_b) {
   (void)level_b;
   if (!(gef_conn[a].is_numeric && gef_conn[b].is_numeric)) {
-    if (list_kinds.size() < (size_t)gnum_ef_conn) list_kinds.resize((size_t)gnum_ef_conn);
-    std::vector<uint8_t>& row = list_kinds[(size_t)a];
-    if (row.empty()) row.assign((size_t)gnum_ef_conn, 0);
-    uint8_t& known = row[(size_t)b];
+    uint8_t& known = list_kinds_row(a)[(size_t)b];
     if (known == 0) known = (uint8_t)(list_rules_kind(a, b, 0) + 1);
     return known - 1;
   }
