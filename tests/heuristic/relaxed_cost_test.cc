@@ -321,6 +321,45 @@ TEST_F(RelaxedCost, RepetitionsOfANumericAchieverAreFiniteAndCapped) {
     EXPECT_EQ(achiever_repetitions(k.gap, k.amount), k.n) << k.gap << " / " << k.amount;
 }
 
+// The dates of reached facts belong to one relaxed plan. Between two
+// evaluations other users clear the fact set (here the recomputation of a
+// level's information); the next evaluation must still date its facts
+// afresh, so it gives the result it gives from a clean state.
+TEST_F(RelaxedCost, FactTimesOfAnEarlierEvaluationDoNotLeakIntoTheNext) {
+  const int top = RvR.curr_plan_length;
+  auto evaluate = [&](float* end_of_3) {
+    new_evaluation(top);
+    EvalCost c1 = fresh();
+    compute_relaxed_fact_cost(1, top, &c1, top, FLT_MAX);
+    EvalCost c3 = fresh();
+    compute_relaxed_fact_cost(3, top, &c3, top, FLT_MAX);
+    *end_of_3 = c3.act_time;
+    return Hvar.total_time;
+  };
+  float ref_end = 0.0f;
+  const float ref_total = evaluate(&ref_end);
+  const float ref_time_1 = Hvar.time_facts[1];
+  ASSERT_GT(ref_time_1, 0.0f);
+
+  // An evaluation in which fact 0 must be bought at the fixed price dates
+  // fact 1 ten time units later.
+  new_evaluation(top);
+  clear_bit(Hvar.true_bit_vect_facts, 0);
+  local_search.bounded_eval = 0;
+  EvalCost c = fresh();
+  compute_relaxed_fact_cost(1, top, &c, top, FLT_MAX);
+  ASSERT_GT(Hvar.time_facts[1], ref_time_1);
+
+  cri_heuristic_for_action(4, 1);
+  float end = 0.0f;
+  EXPECT_FLOAT_EQ(evaluate(&end), ref_total);
+  EXPECT_FLOAT_EQ(end, ref_end);
+  EXPECT_FLOAT_EQ(Hvar.time_facts[1], ref_time_1);
+  // A reset leaves no date behind.
+  reset_relaxed_plan_state();
+  for (int f = 0; f < gnum_ft_conn; f++) EXPECT_EQ(Hvar.time_facts[f], 0.0f) << f;
+}
+
 TEST_F(RelaxedCost, LevelInformationIsRecomputedAndDroppedOnChange) {
   insert_action_in_vectlevel(0, 0);
   ASSERT_EQ(vectlevel[0]->action.position, 0);
