@@ -388,17 +388,39 @@ TEST_F(RelaxedCost, LevelInformationIsRecomputedAndDroppedOnChange) {
   EXPECT_EQ(d, Hvar.init_ri[2]);
 }
 
-TEST_F(RelaxedCost, FactMutexWithTheLevelActionBecomesUnreachableThere) {
-  World w = chain_world();
-  w.acts[0].mutex = {5};
-  w.initial = {0, 5};
-  start(w);
-  insert_action_in_vectlevel(0, 0);
-  verify_cri_until_level(RvR.curr_plan_length);
-  dg_inform* d = nullptr;
-  EXPECT_EQ(get_dg_fact_cost(5, 1, &d), 0);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->num_actions, MAXCOST);
+// Fact 5 holds at level 0 and a0 there deletes it: a0 is mutex with it and
+// its add 1 is too. The recomputation drops 5 from the state; whether level
+// 0 keeps 5 as unreachable is up to "-cri_insertion_add_mutex", otherwise
+// the lookup falls through to the level -1 record.
+TEST_F(RelaxedCost, FactMutexWithTheLevelActionBecomesUnreachableThereUnderTheOption) {
+  for (int add_mutex : {0, 1}) {
+    SCOPED_TRACE(add_mutex);
+    World w = chain_world();
+    w.acts[0].mutex = {5};
+    w.initial = {0, 5};
+    start(w);
+    set_bit(gft_conn[1].ft_mutex, 5);
+    set_bit(gft_conn[5].ft_mutex, 1);
+    update_dg_fact_list(5, &dg_level_minus_one, 0, BEST_ACT_INITIAL, -1, 0.0f, 0.0f);
+    RvR.cri_insertion_add_mutex = add_mutex;
+    insert_action_in_vectlevel(0, 0);
+    ASSERT_TRUE(test_bit(vectlevel[0]->fact_vect, 5));
+    verify_cri_until_level(RvR.curr_plan_length);
+    dg_inform* d = nullptr;
+    EXPECT_EQ(get_dg_fact_cost(5, 1, &d), 0);
+    ASSERT_NE(d, nullptr);
+    if (add_mutex) {
+      EXPECT_EQ(d, vectlevel[0]->dg_facts[5]);
+      EXPECT_EQ(d->num_actions, MAXCOST);
+    } else {
+      EXPECT_EQ(vectlevel[0]->dg_facts[5], nullptr);
+      EXPECT_EQ(d, Hvar.init_ri[5]);
+    }
+    // What was reached from level 0 is stored either way.
+    get_dg_fact_cost(2, 1, &d);
+    EXPECT_EQ(d->best_act, 1);
+    remove_action_from_vectlevel(0, 0, 0);
+  }
 }
 
 TEST_F(RelaxedCost, UpdatePassAddsRecordsConditionalOnTheCarriedFact) {
