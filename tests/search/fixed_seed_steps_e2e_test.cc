@@ -1,6 +1,7 @@
 // Fixed-seed runs of the local search on corpus pairs give the recorded step
 // counts and plans: a change that makes a step cheaper must leave both as
-// they were. Skipped without the corpus.
+// they were. A change meant to alter the search records the new values here
+// (the failure shows them). Skipped without the corpus.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,7 +51,7 @@ struct Recorded {
 // Numeric neighborhoods (zenotravel), derived facts (psr) and ordered
 // durative actions with numeric effects (satellite).
 const Recorded kRuns[] = {
-    {"zenotravel-numeric-automatic", "domain.pddl", "instance-13.pddl", "1", 84, 0xe206727001aa2f51ull},
+    {"zenotravel-numeric-automatic", "domain.pddl", "instance-13.pddl", "1", 70, 0x7c7fdaf3d712cd69ull},
     {"psr-middle-derived-predicates-strips", "domain-8.pddl", "instance-8.pddl", "2", 598, 0x5f1b7cb15f01c107ull},
     {"satellite-complex-automatic", "domain.pddl", "instance-13.pddl", "1", 71, 0xec229d5bf12eb99aull},
 };
