@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "base/fatal.h"
@@ -11,6 +12,7 @@
 #include "forward/fixpoint.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
+#include "pddl/pddl.h"
 
 int32_t gevaluated_states;
 int32_t gmax_search_depth;
@@ -361,6 +363,39 @@ void extract_plan(BfsNode* node) {
   for (BfsNode* p = node; p != nullptr && p->op != -1; p = p->parent) gplan_ops[--n] = p->op;
 }
 
+namespace {
+
+bool has_numeric_entry(const int32_t* list, int n) {
+  for (int i = 0; i < n; i++)
+    if (list[i] < 0) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string best_first_model_gaps() {
+  bool durative = false, numeric = has_numeric_entry(ggoal_state.facts, ggoal_state.num_facts);
+  for (int i = 0; i < gnum_ef_conn; i++) {
+    const EfConn& e = gef_conn[i];
+    if (e.position < 0) continue;
+    numeric = numeric || has_numeric_entry(e.PC, e.num_PC);
+    if (e.sf == nullptr) continue;
+    durative = true;
+    numeric = numeric || has_numeric_entry(e.sf->PC_overall, e.sf->num_PC_overall) ||
+              has_numeric_entry(e.sf->PC_end, e.sf->num_PC_end);
+  }
+  std::vector<const char*> gaps;
+  if (durative) gaps.push_back("durative actions running together");
+  if (gnum_tmd_init_fcts != 0) gaps.push_back("the time windows of timed literals");
+  if (numeric) gaps.push_back("numeric conditions");
+  std::string text;
+  for (size_t i = 0; i < gaps.size(); i++) {
+    if (i > 0) text += i + 1 == gaps.size() ? " and " : ", ";
+    text += gaps[i];
+  }
+  return text;
+}
+
 bool do_best_first_search() {
   if (max_state_facts < gnum_ft_conn) max_state_facts = gnum_ft_conn;
   lbfs_space_head = BfsNode{};
@@ -397,7 +432,14 @@ bool do_best_first_search() {
   for (;;) {
     BfsNode* n = open_pop();
     if (n == nullptr) {
-      printf("\n\nbest first search space empty! problem proven unsolvable.\n\n");
+      // The space is that of this search's model: it proves that no plan
+      // exists only when the model holds everything the problem needs.
+      const std::string gaps = best_first_model_gaps();
+      if (gaps.empty())
+        printf("\n\nbest first search space empty! problem proven unsolvable.\n\n");
+      else
+        printf("\n\nbest first search space empty! no plan found (this search does not model %s).\n\n",
+               gaps.c_str());
       fflush(stdout);
       return false;
     }

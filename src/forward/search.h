@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/state.h"
 
@@ -29,10 +30,22 @@ struct BfsNode {
 // Longest plan the best-first search hands over.
 constexpr int MAX_BFS_PLAN_LENGTH = 3000;
 
+// What the state model of the best-first search leaves out of the problem,
+// as words for a message; empty when nothing. A step applies a durative
+// action whole, start and end effects at once, so actions that must overlap
+// (one needs over all a fact that another holds only while it runs) have no
+// sequence of steps; the windows of timed literals are not modelled; an
+// action with a numeric condition is never applied and numeric values are
+// not followed towards numeric goals. Only with none of these does an
+// exhausted search space prove the problem unsolvable.
+std::string best_first_model_gaps();
+
 // Greedy best-first search from ginitial_state to the goals of ggoal_state,
 // ordered by the relaxed-plan length alone. True when a plan was found: its
 // operators, in execution order, are gplan_ops[0 .. gnum_plan_ops - 1].
-// False, after the unsolvable message, when the search space ran empty.
+// False when the search space ran empty, after the message that the problem
+// is proven unsolvable, or, when the model leaves out something the problem
+// has (best_first_model_gaps), that no plan was found.
 bool do_best_first_search();
 
 // Builds in `dest` (room for gnum_ft_conn facts) the state that results from

@@ -295,7 +295,7 @@ bool which_effects(int level, uint32_t* used, uint32_t* which) {
 }
 
 void refresh_cvars(int level) {
-  if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0\n");
+  if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0");
   LevelNumericState& ns = num_state(level);
   size_set(modifieds);
   for (int w = 0; w < gnum_block_compvar; w++) modifieds[w] = ns.modified_start[w] | ns.modified_end[w];

@@ -11,6 +11,7 @@
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
 #include "graph/numeric.h"
+#include "graph/plans_callbacks.h"
 #include "graph/search_callbacks.h"
 #include "graph/time.h"
 #include "graph/makespan.h"
@@ -30,6 +31,20 @@ static void bug_warning() {
 }
 
 static bool traces(int above) { return RvR.info_search > above && RvR.verbose; }
+
+// The plan's actions and the three inconsistency lists.
+static void print_actions_and_lists() {
+  print_actions_in_subgraph();
+  print_unsup_fact_vect();
+  print_unsup_timed_fact();
+  print_unsup_num_facts();
+}
+
+// The numeric values level by level and the plan's actions.
+static void print_numeric_and_actions() {
+  print_num_levels_and_actions();
+  print_actions_in_subgraph();
+}
 
 // ---------------------------------------------------------------------------
 // Facts at the level above the action.
@@ -318,6 +333,7 @@ int insert_action_in_vectlevel(int a, int level) {
     open_level(l);
     l++;
   }
+  if (traces(5) && num_try > -2000) print_actions_and_lists();
 
   if (vectlevel[l]->action.position >= 0) {
     if (l == 0) {
@@ -420,6 +436,7 @@ int insert_action_in_vectlevel(int a, int level) {
 
   act->being_updated = 0;
   clean_unsup_num_fact();
+  if (traces(5) && num_try > -2000) print_numeric_and_actions();
   return 1;
 }
 
@@ -622,6 +639,7 @@ static void release_input_plan_use(ActionNode* act, int a) {
 
 int remove_action_from_vectlevel(int a, int level, int check) {
   ggraph_change_count++;
+  if (traces(5) && num_try > 1) print_actions_and_lists();
   GraphLevel* lev = vectlevel[level];
   ActionNode* act = &lev->action;
   if (act->position != a) {
@@ -723,6 +741,7 @@ int remove_action_from_vectlevel(int a, int level, int check) {
   }
 
   reset_computed_dg_costs(l);
+  if (traces(5) && num_try > 1) print_numeric_and_actions();
   free(act->PC_interval);
   act->PC_interval = nullptr;
   if (RvR.last_ending_action == act) update_end_time_action_f();
@@ -775,6 +794,12 @@ int insert_remove_action(int a, int level, int kind, int check) {
     if (queued == nullptr || queued->w_is_goal >= 1 || queued->position < 0) continue;
     remove_action_from_vectlevel(queued->position, *queued->level, 1);
     remove_act_chain[i] = nullptr;
+  }
+  if (traces(4)) {
+    printf("\nUNSUP FACTS");
+    print_unsup_fact_vect();
+    print_unsup_timed_fact();
+    print_unsup_num_facts();
   }
 
   refresh_end_time();

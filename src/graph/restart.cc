@@ -16,6 +16,7 @@
 #include "graph/numeric.h"
 #include "graph/ordering.h"
 #include "graph/plan_change.h"
+#include "graph/plans_callbacks.h"
 #include "graph/propagation.h"
 #include "graph/search_callbacks.h"
 #include "graph/time.h"
@@ -37,6 +38,13 @@ GraphLevel* held_level(const int32_t* p) {
   return &vectlevel[l]->level == p ? vectlevel[l] : nullptr;
 }
 
+// The numeric values level by level and, for a temporal problem, the
+// levels' true facts and actions up to the goal level g.
+void print_graph_dumps(int g) {
+  print_num_levels_and_actions();
+  if (RvR.temporal_problem) print_temporal_plan(g);
+}
+
 bool is_timed_fact(int f) { return RvR.timed_facts && gft_conn[f].fact_type == FT_TIMED; }
 
 // Entry of the goals at the goal level g: fact goals needed there and
@@ -45,7 +53,7 @@ void enter_goals(const State* goal, int g) {
   int fact_goals = 0;
   for (int i = 0; i < goal->num_facts; i++)
     if (goal->facts[i] >= 0) fact_goals++;
-  if (fact_goals > MAX_GOALS) tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )\n", MAX_GOALS);
+  if (fact_goals > MAX_GOALS) tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )", MAX_GOALS);
 
   GraphLevel* lev = vectlevel[g];
   for (int i = 0; i < goal->num_facts; i++) {
@@ -254,11 +262,17 @@ int initialize(State* start, State* goal, int restart) {
   hold_levels(g);
   RvR.num_vectlevel = g + 1;
   reset_plan();
-  if (RvR.info_search > 5) printf("\n After Reset plan Lev %d", g);
+  if (RvR.info_search > 5) {
+    printf("\n After Reset plan Lev %d", g);
+    print_graph_dumps(g);
+  }
 
   enter_goals(goal, g);
   enter_initial_facts(start);
-  if (RvR.info_search > 5) printf("\n After propagation Lev %d", g);
+  if (RvR.info_search > 5) {
+    printf("\n After propagation Lev %d", g);
+    print_graph_dumps(g);
+  }
 
   const bool use_stored = (RvR.init_plan_mode == 5 && (restart == 0 || RvR.input_plan_time_limit > 0)) ||
                           ((plan_is_stored() || RvR.init_plan_mode == 5) && restart % 3 != 0);

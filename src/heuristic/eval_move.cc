@@ -125,6 +125,24 @@ float start_estimate(int a, int l, float d) {
 
 // One run of the precondition term P over `list`. kind: 0 at start, 1 over
 // all, 2 at end.
+const char* const kPrecKind[] = {"Prec_start", "Prec_overall", "Prec_end"};
+
+// The costing of condition f of action a (kind as in precondition_run).
+void trace_prec_cost(int a, int f, int kind, const EvalCost* rec, bool after) {
+  char act[NAME_BUF_SIZE], fact[NAME_BUF_SIZE];
+  print_op_name_string(a, act);
+  if (f >= 0) print_ft_name_string(f, fact);
+  else print_cvar_string(-f, fact);
+  if (!after) {
+    printf("\n\n %d +++++ DG_MAX_COST %s  Act %s", RvR.total_num_try, kPrecKind[kind], act);
+    printf("\n  fact %s\n", fact);
+    return;
+  }
+  printf("\n\n %d +++ END DG_MAX_COST %s  Act %s ", RvR.total_num_try, kPrecKind[kind], act);
+  printf("\n  fact %s, COST  weight %f cost %f time %f unsatisf_prec %d ", fact, (double)rec->weight,
+         (double)rec->act_cost, (double)rec->act_time, rec->num_actions);
+}
+
 void precondition_run(int a, int l, float d, const int32_t* list, int n, int kind, float* P, float* s) {
   for (int i = 0; i < n && local_search.continue_eval == 1; i++) {
     const int f = list[i];
@@ -137,9 +155,13 @@ void precondition_run(int a, int l, float d, const int32_t* list, int n, int kin
       if (*s > Hvar.total_time) Hvar.total_time = *s;
       continue;
     } else if (!is_fact_supported_in_relaxed_plan(f)) {
+      if (trace_above(4))
+        printf("\nFact %s ** NOT already supported in vectlevel, level %d", print_ft_name_string(f, temp_name), l);
       if (RvR.heuristic >= 6 && test_bit(Hvar.bit_vect_facts, (size_t)f)) continue;
       costed = true;
     } else {
+      if (trace_above(4))
+        printf("\nFact %s already supported in vectlevel, level %d", print_ft_name_string(f, temp_name), l);
       if (RvR.temporal_problem) {
         float tf = vectlevel[l]->fact[f].time_f;
         if (kind == 2) tf -= d;
@@ -150,7 +172,9 @@ void precondition_run(int a, int l, float d, const int32_t* list, int n, int kin
     }
     if (costed) {
       EvalCost rec = local_record(a);
+      if (trace_above(3)) trace_prec_cost(a, f, kind, &rec, false);
       float c = cost_fact(f, l, &rec, l, d);
+      if (trace_above(3)) trace_prec_cost(a, f, kind, &rec, true);
       if (RvR.heuristic >= 6) {
         *P += c;
         if (rec.act_time < kMax) {
@@ -197,18 +221,47 @@ void removal_followups(int b, int l, bool cut) {
 void removed_effect(int a, int l, float d, int f, bool at_start, float* T) {
   if (!level_exists(l + 1)) return;
   const FactNode& n = vectlevel[l + 1]->fact[f];
-  if (!(n.w_is_true == 1 && n.w_is_goal != 0)) return;
+  if (!(n.w_is_true == 1 && n.w_is_goal != 0)) {
+    if (trace_above(3) && n.w_is_goal != 0)
+      printf("\n  Supported fact %s, level %d", print_ft_name_string(f, temp_name), l + 1);
+    return;
+  }
   if (RvR.heuristic >= 6 && test_bit(Hvar.bit_vect_facts, (size_t)f)) return;
   if (is_fact_supported_in_relaxed_plan(f)) {
+    if (trace_above(3))
+      printf("\nFact %s already supported in COMPUTE_DG_LIST_COST, level %d", print_ft_name_string(f, temp_name), l + 1);
     if (at_start) insert_supported_preconds(f);
     return;
   }
   EvalCost rec = local_record(a);
   rec.context = EVAL_CONTEXT_REMOVAL;
   Hvar.removed_act_fact = f;
+  if (trace_above(3)) {
+    if (at_start) printf("\n\n %d +++++ DG_MAX_COST Start_eff  Act %s ", RvR.total_num_try, print_op_name_string(a, temp_name));
+    else printf("\n\n %d +++++* DG_MAX_COST End_eff  Act %s", RvR.total_num_try, print_op_name_string(a, temp_name));
+  }
   cost_fact(f, at_start ? l : l + 1, &rec, l, -d);
+  if (trace_above(3)) {
+    printf("\n\n %d +++ DG_MAX_COST End_eff  Act %s ", RvR.total_num_try, print_op_name_string(a, temp_name));
+    printf("\n  fact %s, COST  weight %f cost %f time %f", print_ft_name_string(f, temp_name), (double)rec.weight,
+           (double)rec.act_cost, (double)rec.act_time);
+  }
   removal_followups(rec.best_action, l, local_search.continue_eval != 1);
   if (RvR.heuristic >= 6 && rec.act_time < kMax && rec.act_time > *T) *T = rec.act_time;
+}
+
+enum class Extended { Skipped, Start, End };
+
+// One line of the costing of extended unsupported fact f at level l.
+void trace_extended(Extended what, int f, int l) {
+  switch (what) {
+    case Extended::Skipped: printf("\n %d Already supported START_Externded", RvR.total_num_try); break;
+    case Extended::Start: printf("\n %d START_Externded", RvR.total_num_try); break;
+    case Extended::End: printf("\n END_Externded"); break;
+  }
+  printf(" comput. for fact %d - %s , level %d Hvar.weight_facts_define_cost %f Hvar.num_actions_define_cost %d ", f,
+         f >= 0 ? print_ft_name_string(f, temp_name) : "", l, (double)Hvar.weight_facts_define_cost,
+         Hvar.num_actions_define_cost);
 }
 
 float multiplier_of(int b, int k) {
@@ -255,6 +308,11 @@ void dg_action_cost(Neighbor* e) {
     local_search.lambda_prec = ef.lambda_prec;
     local_search.lambda_me = ef.lambda_me;
   }
+  if (trace_above(3)) {
+    if (RvR.info_search != 4) printf("\n\nEvalutate action");
+    printf(removal ? "\nDG_ACTION Act Remove: %s, level %d\n  " : "\nDG_ACTION Act Insert: %s, level %d\n  ",
+           print_op_name_string(a, temp_name), l);
+  }
   if (trace_above(4)) print_act_eff_prec(a, l);
   e->cost.act_cost = 0;
   e->cost.act_time = 0;
@@ -285,6 +343,8 @@ void dg_action_cost(Neighbor* e) {
     W_P = RvR.lagrange ? local_search.lambda_prec * current_w() : current_w();
     if (Hvar.num_supp_preconds != 0) update_supported_precond_for_action(a);
     if (trace_above(3)) printf("\n P: %f", (double)P);
+    if (trace_above(3)) printf("  Temp Num. P: %f weight %.2f ", (double)P, (double)W_P);
+    if (trace_above(4)) printf("\n\n<< Evalutate precondition END");
 
     float W1 = current_w();
     if (local_search.continue_eval == 1) {
@@ -294,13 +354,18 @@ void dg_action_cost(Neighbor* e) {
       }
       W1 = current_w();
       if (RvR.evaluate_threated_supported_preconds_of_neighb_action == 1) {
+        if (trace_above(4))
+          printf("\n\n START evaluate_threated_supported_preconds_of_neighb_action, action %d --  %s ", a,
+                 print_op_name_string(a, temp_name));
         for (int w = 0; w < gnum_ft_block; w++) Hvar.true_bit_vect_facts[w] &= ~Hvar.threated_bit_vect_facts[w];
         for (int i = 0; i < num_supported_list && local_search.continue_eval == 1; i++) {
           const int f = supported_list[i];
           if (!test_bit(Hvar.threated_bit_vect_facts, (size_t)f) || test_bit(Hvar.bit_vect_facts, (size_t)f)) continue;
+          if (trace_above(4)) printf("\n Evaluate %d -- %s", f, print_ft_name_string(f, temp_name));
           EvalCost rec = local_record(a);
           cost_fact(f, l, &rec, l, d);
         }
+        if (trace_above(4)) printf("\n\n END evaluate_threated_supported_preconds_of_neighb_action ");
       }
       if (RvR.heuristic >= 6) {
         if (ef.sf != nullptr) {
@@ -341,11 +406,19 @@ void dg_action_cost(Neighbor* e) {
           EvalCost rec = local_record(a);
           rec.context = EVAL_CONTEXT_THREAT;
           rec.act_time = d + s;
+          if (trace_above(3)) printf("\n\n %d +++++  DG_MAX_COST Mutex  Act :", RvR.total_num_try);
           cost_fact(f, l, &rec, l, FLT_MAX);
+          if (trace_above(3)) {
+            printf("\n\n %d +++ END DG_MAX_COST Mutex  Act %s", RvR.total_num_try, print_op_name_string(a, temp_name));
+            printf("\n  fact %s, COST  weight %f cost %f time %f", print_ft_name_string(f, temp_name),
+                   (double)rec.weight, (double)rec.act_cost, (double)rec.act_time);
+          }
         });
       }
       RvR.penalize_inconsistence = saved;
       if (RvR.heuristic >= 6) W_ME = RvR.lagrange ? (current_w() - W1) * local_search.lambda_me : current_w() - W1;
+      if (trace_above(3)) printf("  Temp  M.E.: %f", (double)W_ME);
+      if (trace_above(4)) printf("\n\n<< Evalutate mutex END");
     }
 
     if (RvR.consider_relaxed_plan_for_inconsistences == 1 && a >= 0 && Hvar.weight_facts_define_cost < kMax)
@@ -393,6 +466,8 @@ void dg_action_cost(Neighbor* e) {
       X = RvR.lagrange ? (current_w() - W0) * local_search.lambda_prec : current_w() - W0;
       W_P = W_ME = 0;
     }
+    if (trace_above(3)) printf("   Temp Add-E: %f, effects %f ", (double)X, (double)(current_w() - W0));
+    if (trace_above(4)) printf("\n\n<< Evalutate effect END");
   }
 
   // Extended unsupported facts of the step.
@@ -406,10 +481,15 @@ void dg_action_cost(Neighbor* e) {
       const int n = Hvar.num_extended_unsup_facts < MAX_GOALS ? Hvar.num_extended_unsup_facts : MAX_GOALS;
       for (int i = 0; i < n && local_search.continue_eval == 1; i++) {
         const int f = Hvar.extended_unsup_facts[i];
-        if (f >= 0 && test_bit(Hvar.bit_vect_facts, (size_t)f)) continue;
+        if (f >= 0 && test_bit(Hvar.bit_vect_facts, (size_t)f)) {
+          if (trace_above(4)) trace_extended(Extended::Skipped, f, l);
+          continue;
+        }
         EvalCost rec = local_record(a);
         rec.context = EVAL_CONTEXT_THREAT;
+        if (trace_above(4)) trace_extended(Extended::Start, f, l);
         cost_fact(f, l, &rec, l, FLT_MAX);
+        if (trace_above(4)) trace_extended(Extended::End, f, l);
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "graph/numeric.h"
 #include "graph/ordering.h"
 #include "graph/plan_change.h"
+#include "grounding/names.h"
 #include "grounding/numeric.h"
 #include "heuristic/achievers.h"
 #include "heuristic/action_lists.h"
@@ -89,6 +90,22 @@ void reach_adds(IntSpan adds) {
     if (a >= 0) reach(a);
 }
 
+// The detailed traces of the relaxed plans built here.
+bool detail() { return RvR.info_search > 4 && RvR.verbose; }
+
+void trace_action_in_plan(int b) {
+  if (detail()) printf("\n Insert ACTION in relaxed plan %d -- %s ", b, print_op_name_string(b, temp_name));
+}
+
+// The at-start adds of b, set in the relaxed plan's fact set.
+void reach_start_adds(int b) {
+  for (int a : add_start(b)) {
+    if (a < 0) continue;
+    reach(a);
+    if (detail()) printf("\n Insert fact %d-- %s ", a, print_ft_name_string(a, temp_name));
+  }
+}
+
 }  // namespace
 
 float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, float* time) {
@@ -105,12 +122,18 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
   if (b < 0 || test_bit(Hvar.bit_vect_actions, (size_t)b)) return 0.0f;
   set_bit(Hvar.bit_vect_actions, (size_t)b);
   *cost += RvR.verify_inc_choice ? 1.0f : get_action_cost(b, l, nullptr);
+  if (detail()) printf("\n Comp CF insert action %d -- %s ", b, print_op_name_string(b, temp_name));
 
   int n = 0;
   for (int i = 0; i < RvR.num_unsup_fact; i++) {
     Inconsistence* e = unsup_fact[i];
     if (e == nullptr || e->fact < 0 || e->fact == r || e->level == nullptr || *e->level < l0) continue;
-    if (mutex_with(b, e->fact)) n++;
+    if (!mutex_with(b, e->fact)) continue;
+    n++;
+    if (detail()) {
+      printf("\n -------> Constr : fact %d __ %s", e->fact, print_ft_name_string(e->fact, temp_name));
+      printf("  action %s ", print_op_name_string(b, temp_name));
+    }
   }
 
   float s = 0.0f;
@@ -156,10 +179,15 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
       uint32_t bits = tv[w] & gef_conn[b].ft_mutex[w] & ~Hvar.threated_bit_vect_facts[w];
       n += __builtin_popcount(bits);
       Hvar.threated_bit_vect_facts[w] |= bits;
+      for (int bit = 31; detail() && bit >= 0; bit--)
+        if ((bits >> bit) & 1u)
+          printf("\n  ME %d  act %d -- %s level %d ", 32 * w + bit, b, print_op_name_string(b, temp_name), l0);
     }
   }
-  if (reset && RvR.info_search > 1 && RvR.verbose)
-    printf("\n CCF Fact %d level %d   Total constr %d, cost %f ", f, l, n, (double)*cost);
+  if (reset && RvR.info_search > 1 && RvR.verbose) {
+    printf("\n CCF Fact %d - %s level %d ", f, print_ft_name_string(f, temp_name), l);
+    printf("  Total constr %d, cost %f ", n, (double)*cost);
+  }
   return (float)n;
 }
 
@@ -180,13 +208,14 @@ int build_fast_relaxed_plan_for_fact(int f, int l, int x) {
     Hvar.weight_facts_define_cost = (float)MAXCOST;
     return MAXCOST;
   }
+  trace_action_in_plan(b);
   auto support = [&](int p) {
     if (p < 0 || reached(p)) return;
     if (is_fact_supported_in_relaxed_plan(p)) reach(p);
     else build_fast_relaxed_plan_for_fact(p, lf, x);
   };
   for (int p : pc_start(b)) support(p);
-  reach_adds(add_start(b));
+  reach_start_adds(b);
   for (int p : pc_overall(b))
     if (p >= 0 && !is_fact_in_additive_effects_start(b, p)) support(p);
   for (int p : pc_end(b))
@@ -250,6 +279,7 @@ int relaxed_plan_for_incons(int f, int g, int l, int depth, bool fast) {
   const int b = best_achiever(f, l, &lf);
   if (b < 0 || test_bit(Hvar.bit_vect_actions, (size_t)b)) return 0;
   if (insert_action_inlist(b, f) == 0) return 0;
+  trace_action_in_plan(b);
   const int lt = fast ? l : lf;
   auto support = [&](int p) {
     if (p < 0 || reached(p)) return;
@@ -261,7 +291,7 @@ int relaxed_plan_for_incons(int f, int g, int l, int depth, bool fast) {
     }
   };
   for (int p : pc_start(b)) support(p);
-  reach_adds(add_start(b));
+  reach_start_adds(b);
   for (int p : pc_overall(b))
     if (p >= 0 && !is_fact_in_additive_effects_start(b, p)) support(p);
   for (int p : pc_end(b))

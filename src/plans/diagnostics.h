@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "graph/plans_callbacks.h"
 #include "heuristic/plans_callbacks.h"
 
 // Completes the ordering matrix of the current plan from its causal links
@@ -18,21 +19,12 @@ void print_pop();
 // `level` and ends the run with status 1 on a value that does not match.
 void check_consistency(int level);
 
-// The lists of unsupported facts and threatened no-ops.
-void print_unsup_fact_vect();
-void print_unsup_timed_fact();
-void print_unsup_num_facts();
-
-// The levels of the action graph: true facts and used actions of the levels
-// below `n` and the goal level (print_temporal_plan); every mark of one level
-// (my_print_plan_level) or of levels 0 .. n (my_print_plan_all).
-void print_temporal_plan(int n);
+// The lists of unsupported facts and threatened no-ops, the levels of the
+// action graph (print_temporal_plan: true facts and used actions of the
+// levels below `n` and the goal level; my_print_plan_all: every mark of
+// levels 0 .. n) and the numeric values level by level, each level checked
+// with check_consistency: declared in graph/plans_callbacks.h.
 void my_print_plan_level(int level);
-void my_print_plan_all(int n);
-
-// The values of the changing numeric variables level by level, each level
-// checked with check_consistency.
-void print_num_levels_and_actions();
 
 // Reachability costs of the facts at `level` (-1: from the initial state):
 // print_cri_computed_costs, declared in heuristic/plans_callbacks.h.

@@ -127,13 +127,28 @@ void print_parser_info_for_debug() {
   if (gcmd_line.info_level == 141) print_numeric_model_dump();
   else if (gcmd_line.info_level == 142) print_connectivity_dump();
 }
-void print_mutex_result() {
-  printf("\n\n Total mutex pairs between facts: %d", total_ft_ft_mutex);
-  printf("\n Total mutex pairs between facts and actions: %d", total_ft_ef_mutex);
-  printf("\n Total mutex pairs between actions: %d", total_ef_ef_mutex);
-  printf("\n Total mutex pairs between actions and facts: %d", total_ef_ft_mutex);
+namespace {
+
+void print_mutex_totals(int ft_ft, int ft_ef, int ef_ef, int ef_ft) {
+  printf("\n\n Total mutex pairs between facts: %d", ft_ft);
+  printf("\n Total mutex pairs between facts and actions: %d", ft_ef);
+  printf("\n Total mutex pairs between actions: %d", ef_ef);
+  printf("\n Total mutex pairs between actions and facts: %d", ef_ft);
   printf("\n Number of facts  : %d", gnum_ft_conn);
   printf("\n Number of actions: %d", gnum_ef_conn);
+}
+
+}  // namespace
+
+// Each total counts pairs. The fact relation is kept in both directions
+// (its total counts ordered pairs), a fact-action pair is one bit of its
+// matrix, and the action matrix keeps each pair once (its diagonal marks no
+// pair).
+void print_mutex_result() {
+  int ef_ef = total_ef_ef_mutex;
+  if (EF_EF_mutex != nullptr)
+    for (int a = 0; a < gnum_ef_conn; a++) ef_ef -= ef_ef_mutex_bit(a, a) ? 1 : 0;
+  print_mutex_totals(total_ft_ft_mutex / 2, total_ft_ef_mutex, ef_ef, total_ef_ft_mutex);
 }
 namespace {
 
@@ -198,12 +213,8 @@ void print_matrs() {
   total_ef_ef_mutex = ef_ef;
   total_ef_ft_mutex = ef_ft;
   if (ft_ef != ef_ft) printf("\n\nWARNING num_ft_ef!=num_ef_ft\n\n");
-  printf("\n\n Total mutex pairs between facts: %d", total_ft_ft_mutex);
-  printf("\n Total mutex pairs between facts and actions: %d", ft_ef);
-  printf("\n Total mutex pairs between actions: %d", ef_ef / 2);
-  printf("\n Total mutex pairs between actions and facts: %d", ef_ft);
-  printf("\n Number of facts  : %d", gnum_ft_conn);
-  printf("\n Number of actions: %d", gnum_ef_conn);
+  // Each action pair was listed from both of its sides.
+  print_mutex_totals(total_ft_ft_mutex / 2, ft_ef, ef_ef / 2, ef_ft);
 }
 
 namespace {

@@ -59,6 +59,7 @@ int open_error_site(Writer w) {
   switch (w) {
     case Writer::Strips: return 3246;
     case Writer::Quality: return 3011;
+    case Writer::Pop: return 2042;
     default: return 2610;
   }
 }

@@ -2,6 +2,7 @@
 #include "search/derived_support.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "graph/levels.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
+#include "grounding/names.h"
 #include "heuristic/achievers.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/eval_cost.h"
@@ -102,6 +104,7 @@ bool enter_fact(int p, int* n, float* c, int l, int a) {
   }
   temp_pc_vect[(*n)++] = p;
   *c = nc;
+  if (RvR.info_search > 5 && RvR.verbose) printf("\n --- Prec found : %s", print_ft_name_string(p, temp_name));
   return true;
 }
 
@@ -193,7 +196,10 @@ int search_for_base_preconds(int f, int n, uint32_t* V, int l, int a, IntList* P
   }
   if (test_bit(V, (size_t)f)) return 0;
   set_bit(V, (size_t)f);
-  if (RvR.info_search > 5 && RvR.verbose) printf("\n         SET_BIT %d", f);
+  if (RvR.info_search > 5 && RvR.verbose) {
+    printf("\n         SET_BIT %d", f);
+    printf("\nSearching preconds for %s", print_ft_name_string(f, temp_name));
+  }
   const FtConn& ft = gft_conn[f];
   for (int i = 0; i < ft.num_dp_A && !gdp_full; i++) {
     const DpConn& dp = gdp_conn[ft.dp_A[i]];
@@ -203,6 +209,7 @@ int search_for_base_preconds(int f, int n, uint32_t* V, int l, int a, IntList* P
     bool given_up = false, recursed = false;
     for (int k = 0; k < dp.num_PC; k++) {
       const int p = dp.PC[k];
+      if (RvR.info_search > 5 && RvR.verbose) printf("\nAnalize prec : %s", print_ft_name_string(p, temp_name));
       if (gft_conn[p].level < 0) {
         given_up = true;
         break;
@@ -219,6 +226,7 @@ int search_for_base_preconds(int f, int n, uint32_t* V, int l, int a, IntList* P
           list = cell;
           if (added == nullptr) added = cell;
         }
+        if (RvR.info_search > 5 && RvR.verbose) printf("\n ------X Recursive... ");
         search_for_base_preconds(p, nr, V, l, a, list, cr, S, d + 1);
         // Give back the cells of this rule (from the front of list to the
         // first one added, which lies just before P).
@@ -406,12 +414,16 @@ int choose_best_action_for_derived_predicate(GdpTupleStore* S, int f, int l, int
       if (x < l && !gdp_tuple_survives(t, s, x, l)) continue;
       if (s == 0) continue;  // nothing to support
       const int p = t->facts[0];
-      if (RvR.info_search > 5 && RvR.verbose) printf("\n num precs : %d", s);
+      if (RvR.info_search > 5 && RvR.verbose) {
+        printf("\n num precs : %d", s);
+        printf("\nFact to support : %s", print_ft_name_string(p, temp_name));
+      }
       const FtConn& ft = gft_conn[p];
       bool stop = false;
       for (int k = 0; k < ft.num_A && !stop; k++) {
         const int m = ft.A[k];
         if (m < 0 || gef_conn[m].level < 0 || gef_conn[m].level > x) continue;
+        if (RvR.info_search > 5 && RvR.verbose) printf("\naction : %s", print_op_name_string(m, temp_name));
         EvalCost R{};
         float v;
         if (RvR.heuristic < 4) {

@@ -14,6 +14,7 @@
 #include "graph/makespan.h"
 #include "graph/restart.h"
 #include "grounding/plans_callbacks.h"
+#include "plans/diagnostics.h"
 #include "plans/listings.h"
 #include "plans/output.h"
 #include "plans/plan_lists.h"
@@ -133,6 +134,7 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
       RvR.curr_plan_length = initial_length;
       if (r > 0 && progress()) printf(" Restart");
       initialize(start, goal, r);
+      if (RvR.info_search > 5 && RvR.verbose) my_print_plan_all(RvR.curr_plan_length);
       if (RvR.info_search > 0 && RvR.verbose) printf("\n\n\n\n-----SEARCH START----- ");
       fflush(stdout);
       RvR.num_inconsistences = count_inconsistencies();
@@ -234,6 +236,10 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
       search_time = DeltaTime(search_start, search_end);
       total_time_now();
       if (progress() && RvR.modality != 2) printf(" solution found: ");
+      if (RvR.info_search > 5 && RvR.verbose) {
+        print_num_levels_and_actions();
+        if (RvR.temporal_problem) print_temporal_plan(RvR.curr_plan_length);
+      }
       if (RvR.modality != 2) {
         RvR.num_solutions++;
         store_plan(search_time);
@@ -252,7 +258,11 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
           RvR.plan_generation_time = gtotal_time;
         }
       }
-      if (progress() && (RvR.num_solutions >= RvR.num_solutions_wanted || RvR.noout)) print_actions_in_plan();
+      if (progress() && (RvR.num_solutions >= RvR.num_solutions_wanted || RvR.noout)) {
+        // With "-pop" the plan is listed as its ordered pairs.
+        if (RvR.pop) print_pop();
+        else print_actions_in_plan();
+      }
       reset_plan_param(saved_length);
       if (RvR.modality == 2) {
         plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;

@@ -14,6 +14,7 @@
 #include "graph/plan_change.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
+#include "plans/diagnostics.h"
 #include "heuristic/cri_levels.h"
 #include "heuristic/eval_cost.h"
 #include "search/derived_support.h"
@@ -43,6 +44,17 @@ int define_neighborhood_for_numeric_actions(Inconsistence* incons, int reset) {
 }
 
 int fix_unsup_num_fact(Inconsistence* incons, int num) {
+  if (traced(1)) {
+    printf("\n\n###INC CHOICE:\n  Unsupported numeric fact: position %d, level %d \n  fact name : ", incons->fact,
+           *incons->level);
+    print_cvar_tree(incons->fact, *incons->level);
+    printf("\n");
+  }
+  if (traced(4)) print_num_levels_and_actions();
+  if (traced(2) && num >= 1) {
+    printf("\n>< NEIGHBORHOOD EVALUTATION ><  Num act: %d\n", num);
+    if (num == 1) printf("\n\n  ___Only ONE action ENABLE");
+  }
   if (num < 1) {
     if (RvR.tabu_act) {
       if (RvR.info_search > 0 && RvR.verbose) printf("\nWarning: Neighborhood empty");
@@ -51,10 +63,10 @@ int fix_unsup_num_fact(Inconsistence* incons, int num) {
     restart_MetricMinimizeCost();
     return 0;
   }
-  (void)incons;
   int choice;
   if (noisy()) {
     choice = (int)(random() % num);
+    if (traced(2)) printf("\n Random choice= %d", choice);
     neighb_vect[choice]->cost.weight = neighb_vect[choice]->cost.act_cost = neighb_vect[choice]->cost.act_time = 0;
   } else if (num == 1) {
     choice = 0;
@@ -70,6 +82,7 @@ int fix_unsup_num_fact(Inconsistence* incons, int num) {
     char name[NAME_BUF_SIZE];
     printf("\n\n=== Action choosen unsup numeric fact: %s, level %d \n     Incons %.3f   Cost %.3f   Time %.3f ",
            print_op_name_string(n->act_pos, name), n->act_level, n->cost.weight, n->cost.act_cost, n->cost.act_time);
+    if (traced(2)) print_actions_in_subgraph();
   }
   return insert_remove_action(n->act_pos, n->act_level, n->constraint_type, RvR.remove_useless_acts);
 }
@@ -151,6 +164,7 @@ int fix_unsup_timed_fact(Inconsistence* incons, int num, float shift) {
     printf("\n\n=== Action choosen unsup fact: %s, num %d, level %d choice %d \n     Incons %.3f   Cost %.3f   Time %.3f ",
            print_op_name_string(n->act_pos, name), RvR.total_num_try, n->act_level, choice, n->cost.weight,
            n->cost.act_cost, n->cost.act_time);
+    if (traced(2)) print_actions_in_subgraph();
   }
   return insert_remove_action(n->act_pos, n->act_level, n->constraint_type, RvR.remove_useless_acts);
 }

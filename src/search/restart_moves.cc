@@ -24,6 +24,7 @@
 #include "grounding/names.h"
 #include "grounding/numeric.h"
 #include "heuristic/search_callbacks.h"
+#include "plans/diagnostics.h"
 #include "plans/plan_lists.h"
 
 namespace {
@@ -366,6 +367,7 @@ void restart_MetricMaximizeCost() {
 void restart_search() {
   RvR.initializing = 1;
   if (RvR.info_search > 1) printf("\n\n^^^^RESTART_SEARCH: Remove/Add some actions to make inconsitence");
+  if (RvR.info_search > 2) print_actions_in_subgraph();
   if (RvR.neighb_with_timed_fa == 0 && RvR.num_unsup_tmd_facts > 0) restart_TimedFct();
   if (RvR.maximize) {
     if (RvR.best_plan_quality != 0.0f) restart_MetricMinimizeCost();
@@ -386,7 +388,7 @@ void restore_empty_action_graph(State* start, State* goal) {
   for (int i = 0; i < goal->num_facts; i++)
     if (goal->facts[i] >= 0) fact_goals++;
   if (fact_goals > MAX_GOALS)
-    tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )\n", MAX_GOALS);
+    tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )", MAX_GOALS);
 
   RvR.curr_plan_length = g;
   hold_levels(g);
@@ -417,6 +419,10 @@ void restore_empty_action_graph(State* start, State* goal) {
   }
   zero->num_fact = start->num_facts;
   RvR.num_inconsistences = inconsistency_count();
+  if (RvR.info_search > 5 && RvR.verbose) {
+    print_num_levels_and_actions();
+    if (RvR.temporal_problem) print_temporal_plan(g);
+  }
 }
 
 void load_quasi_sol() {

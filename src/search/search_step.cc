@@ -22,6 +22,7 @@
 #include "heuristic/hvar.h"
 #include "heuristic/incons_plans.h"
 #include "model/numeric_model.h"
+#include "plans/diagnostics.h"
 #include "plans/plan_lists.h"
 #include "search/search_checks.h"
 #include "search/move_choice.h"
@@ -395,6 +396,12 @@ int choose_min_cost_unsup_fact() {
 }
 
 Inconsistence* choose_inconsistence() {
+  if (trace(2)) {
+    print_unsup_fact_vect();
+    print_unsup_num_facts();
+    print_unsup_timed_fact();
+    if (trace(5)) print_cost_of_unsupported_facts();
+  }
   if (U() == 0 && N() == 0 && M() == 0) return T() > 0 ? treated_c_l[random() % T()] : first_listed();
   const int x = (int)(random() % (M() + U() + N()));
   if (x < M() && RvR.neighb_with_timed_fa) {
@@ -443,7 +450,10 @@ int search_step(int step, int, int r, PlanAction** plan_list, State* start, Stat
   search_step_check_supported_fact_in_relaxed_plan_for_inconsistences();
 
   if (U() + T() + N() == 0) {
-    if (RvR.neighb_with_timed_fa == 0 && RvR.timed_facts && M() > 0) printf("QS%d", RvR.num_quasi_solutions);
+    if (RvR.neighb_with_timed_fa == 0 && RvR.timed_facts && M() > 0) {
+      printf("QS%d", RvR.num_quasi_solutions);
+      if (trace(4)) print_unsup_timed_fact();
+    }
     if (RvR.num_solutions > 0 && RvR.optimize) {
       restart_search();
       return 0;
@@ -473,6 +483,11 @@ int search_step(int step, int, int r, PlanAction** plan_list, State* start, Stat
     return 0;
   }
 
+  if (trace(4)) {
+    print_unsup_fact_vect();
+    print_unsup_num_facts();
+    print_unsup_timed_fact();
+  }
   Inconsistence* inc;
   switch (RvR.i_choice) {
     case 100: inc = choose_random_inconsistence(); break;

@@ -12,6 +12,7 @@
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
 #include "grounding/connectivity.h"
+#include "grounding/names.h"
 #include "heuristic/eval_cost.h"
 #include "heuristic/hvar.h"
 #include "heuristic/incons_plans.h"
@@ -42,6 +43,18 @@ bool take_tuple(const GdpTuple* t, float cost, float* bc, int* bd) {
     return true;
   }
   return false;
+}
+
+bool traced() { return RvR.info_search > 5 && RvR.verbose; }
+
+// The facts of a tuple of size s, one line each.
+void print_tuple_facts(const GdpTuple* t, int s, bool with_achievers) {
+  for (int i = 0; i < s; i++) {
+    if (with_achievers)
+      printf("\n    Fact [num_A : %d] : %s", gft_conn[t->facts[i]].num_A, print_ft_name_string(t->facts[i], temp_name));
+    else
+      printf("\n    Fact: %s", print_ft_name_string(t->facts[i], temp_name));
+  }
 }
 
 // Gives up a tuple that does not survive from l to lt (when l < lt).
@@ -78,6 +91,11 @@ GdpTuple* choose_best_facts_set(GdpTupleStore* S, int* size, int l, int lt, floa
       local_search.continue_eval = 1;
       for (int i = 0; i < s; i++) set_bit(Hvar.needed_bit_vect_facts, (size_t)t->facts[i]);
       Hvar.removed_act = -1;
+      if (traced()) {
+        printf("\n\nTUPLE [%d]: ", s);
+        for (int i = 0; i < s; i++)
+          printf(" (%d) %s [depth : %d]", t->facts[i], print_ft_name_string(t->facts[i], temp_name), t->depth);
+      }
       float cost = 0.0f;
       for (int i = 0; i < s; i++) {
         if (fact_is_supported(t->facts[i], l)) continue;
@@ -93,6 +111,7 @@ GdpTuple* choose_best_facts_set(GdpTupleStore* S, int* size, int l, int lt, floa
         cost = (float)Hvar.num_actions_define_cost + Hvar.weight_facts_define_cost;
         if (cost > *bc) break;
       }
+      if (traced()) printf("\n\nTUPLE => COST : %.2f\n", (double)cost);
       if (cost < FLT_MAX && take_tuple(t, cost, bc, bd)) {
         best = t;
         *size = s;
@@ -101,6 +120,10 @@ GdpTuple* choose_best_facts_set(GdpTupleStore* S, int* size, int l, int lt, floa
     }
   }
   RvR.penalize_inconsistence = saved_penalize;
+  if (traced() && best != nullptr) {
+    printf("\n\nBest tuple at level %d : ", l);
+    print_tuple_facts(best, *size, false);
+  }
   return best;
 }
 
@@ -158,6 +181,7 @@ GdpTuple* choose_best_tuple_and_level(GdpTupleStore* S, int* size, int l, int* l
     int s2 = 0;
     float bc2 = bc;
     int bd2 = bd;
+    if (traced()) printf("\n\n|==== TUPLE ====| Evaluation at level %d (to level %d)", c, b);
     GdpTuple* t = choose_best_facts_set(S, &s2, c, b, &bc2, &bd2);
     if (t != nullptr) {
       best = t;
@@ -166,6 +190,11 @@ GdpTuple* choose_best_tuple_and_level(GdpTupleStore* S, int* size, int l, int* l
       bc = bc2;
       bd = bd2;
     }
+  }
+  if (traced()) {
+    printf("\n\nBEST TUPLE : ");
+    if (best != nullptr) print_tuple_facts(best, *size, true);
+    printf("\n\nEND CBTAL");
   }
   return best;
 }

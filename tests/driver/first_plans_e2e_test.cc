@@ -217,6 +217,82 @@ TEST(FirstPlans, UnsolvableProblemEndsWithoutPlanFile) {
   EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl.SOL"));
 }
 
+// POWER holds ON while it runs; JOB needs ON over all: JOB must run within
+// POWER, which neither search can express.
+const char kOverlapDomain[] = R"(
+(define (domain power)
+  (:requirements :typing :durative-actions)
+  (:predicates (ready) (on) (done))
+  (:durative-action POWER :parameters ()
+    :duration (= ?duration 10)
+    :condition (at start (ready))
+    :effect (and (at start (on)) (at end (not (on)))))
+  (:durative-action JOB :parameters ()
+    :duration (= ?duration 2)
+    :condition (over all (on))
+    :effect (at end (done))))
+)";
+const char kOverlapProblem[] = R"(
+(define (problem power-1) (:domain power) (:init (ready)) (:goal (done)))
+)";
+
+// USE needs charge left, which the best-first search does not follow.
+const char kChargeDomain[] = R"(
+(define (domain charge) (:requirements :fluents)
+  (:predicates (done))
+  (:functions (charge))
+  (:action use :parameters () :precondition (>= (charge) 1) :effect (and (done) (decrease (charge) 1))))
+)";
+const char kChargeProblem[] = R"(
+(define (problem charge-1) (:domain charge) (:init (= (charge) 2)) (:goal (done)))
+)";
+
+// An emptied best-first search space proves nothing where its model leaves
+// out what the problem needs: the run says that no plan was found, and why,
+// with status 0; a plan written is a valid one.
+TEST(FirstPlans, NoProofWhereTheBestFirstModelFallsShort) {
+  struct Case {
+    std::string name, domain, problem;  // PDDL text, or a fault fixture's folder name
+    std::vector<std::string> options;
+    std::string why;
+  } cases[] = {
+      {"overlap", kOverlapDomain, kOverlapProblem, {"-seed", "1"}, "durative actions running together"},
+      {"overlap, best-first only", kOverlapDomain, kOverlapProblem, {"-onlybestfirst"},
+       "durative actions running together"},
+      {"numeric", kChargeDomain, kChargeProblem, {"-onlybestfirst"}, "numeric conditions"},
+      {"match-cellar-temporal-satisficing-1", "", "", {"-seed", "1"}, "durative actions running together"},
+      {"turn-and-open-temporal-satisficing-1", "", "", {"-onlybestfirst"}, "durative actions running together"},
+  };
+  const std::string fixtures = source_dir() + "/../shared/fixtures/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.domain.empty()) {
+      if (!file_exists(fixtures + c.name + "/problem.pddl")) continue;  // fixtures absent
+      dir.copy_in(fixtures + c.name + "/domain.pddl", "domain.pddl");
+      dir.copy_in(fixtures + c.name + "/problem.pddl", "problem.pddl");
+    } else {
+      dir.write("domain.pddl", c.domain);
+      dir.write("problem.pddl", c.problem);
+    }
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    TavRun r = run_tav(args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("proven unsolvable"), std::string::npos) << r.out;
+    const std::string plan = file_exists(dir.path + "/plan_problem.pddl.SOL") ? "plan_problem.pddl.SOL"
+                                                                             : "plan_problem.pddl_1.SOL";
+    if (file_exists(dir.path + "/" + plan)) {
+      expect_valid_plan(dir.path, plan);
+      continue;
+    }
+    EXPECT_NE(r.out.find("\n\nbest first search space empty! no plan found (this search does not model " + c.why +
+                         ").\n\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 // A numeric goal that the best-first search cannot see through: the local
 // search reaches it; a plan reported must be valid.
 TEST(FirstPlans, NumericGoalIsNeverReportedUnmet) {

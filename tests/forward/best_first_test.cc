@@ -14,6 +14,7 @@
 #include "grounding/connectivity.h"
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
+#include "pddl/pddl.h"
 #include "support/expect_fatal.h"
 #include "support/model_lists.h"
 
@@ -306,6 +307,42 @@ TEST_F(ForwardWorld, SearchEndsAtGoalsOfTheInitialStateAndOnUnreachableGoals) {
   EXPECT_FALSE(do_best_first_search());
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "\n\nbest first search space empty! problem proven unsolvable.\n\n");
+}
+
+// An emptied space proves the problem unsolvable only when the model holds
+// all of it; otherwise the message names what the model leaves out. Each
+// world has an unreachable goal (fact 2).
+TEST_F(ForwardWorld, EmptySpaceProvesOnlyWhatTheModelHolds) {
+  const std::string none = "\n\nbest first search space empty! problem proven unsolvable.\n\n";
+  const std::string prefix = "\n\nbest first search space empty! no plan found (this search does not model ";
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;
+    List goals;
+    int timed_literals;
+    std::string out;
+  } cases[] = {
+      {"plain", {{0, {0}, {1}, {}}}, {2}, 0, none},
+      {"durative", {{0, {0}, {1}, {}, {}, {}, {}, {}, true}}, {2}, 0,
+       prefix + "durative actions running together).\n\n"},
+      {"numeric condition", {{0, {0}, {1}, {}}, {0, {0, -1}, {2}, {}}}, {2}, 0,
+       prefix + "numeric conditions).\n\n"},
+      {"numeric over-all condition", {{0, {0}, {1}, {}}, {0, {0}, {2}, {}, {-1}, {}, {}, {}, true}}, {2}, 0,
+       prefix + "durative actions running together and numeric conditions).\n\n"},
+      {"numeric goal", {{0, {0}, {1}, {}}}, {1, -1}, 0, prefix + "numeric conditions).\n\n"},
+      {"timed literals", {{0, {0}, {1}, {}}}, {2}, 2, prefix + "the time windows of timed literals).\n\n"},
+      {"all", {{0, {0}, {1}, {}, {}, {-1}, {}, {}, true}}, {2}, 1,
+       prefix + "durative actions running together, the time windows of timed literals and numeric conditions).\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(3, c.acts, {0}, c.goals);
+    gnum_tmd_init_fcts = c.timed_literals;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(do_best_first_search());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+    gnum_tmd_init_fcts = 0;
+  }
 }
 
 // Many operator orders reach the same state: each state is evaluated once.

@@ -4,13 +4,17 @@
 // absent.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "base/bits.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "graph/graph_harness.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
+#include "graph/levels.h"
 #include "grounding/connectivity.h"
+#include "model/derivedpred.h"
 #include "support/run_tav.h"
 
 namespace {
@@ -44,8 +48,45 @@ void enter_goals(const GraphArgs&) {
   }
 }
 
+// Places action A at level l as "put" does and gives each of its end adds
+// one more support at l + 1, so that the supports agree with the plan check.
+void put_supported(const GraphArgs& a) {
+  const int act = a.action(1), l = a.level(2);
+  ActionNode* s = &L(l)->action;
+  s->position = act;
+  s->w_is_used = 1;
+  L(l)->num_actions = 1;
+  RvR.num_plan_actions++;
+  link_inserted_level(l);
+  const EfConn& e = gef_conn[act];
+  for (int i = 0; i < e.num_A; i++) {
+    const int f = e.A[i];
+    if (f < 0) continue;
+    FactNode* up = &L(l + 1)->fact[f];
+    if (up->w_is_true++ == 0) set_bit(L(l + 1)->fact_vect, (size_t)f);
+  }
+}
+
+// The derived facts of every level evaluated from its facts, as the graph
+// keeps them (each true one with one rule support).
+void derive_all(const GraphArgs&) {
+  if (!RvR.derived_predicates) return;
+  for (int l = 0; l <= RvR.curr_plan_length; l++) {
+    int32_t* changes = nullptr;
+    const int n = calc_all_derived_predicates(l, 1, &changes);
+    for (int i = 0; i < n; i++) {
+      const bool now_true = changes[i] >= 0;
+      FactNode* node = &L(l)->fact[now_true ? changes[i] : ~changes[i]];
+      node->w_is_true = node->w_is_dp_true = now_true ? 1 : 0;
+    }
+    free(changes);
+  }
+}
+
 const bool registered = register_graph_command("corpus_carry_all", carry_all) &&
-                        register_graph_command("corpus_enter_goals", enter_goals);
+                        register_graph_command("corpus_derive_all", derive_all) &&
+                        register_graph_command("corpus_enter_goals", enter_goals) &&
+                        register_graph_command("corpus_put_supported", put_supported);
 
 const char* kScript = R"(
 start 4
@@ -56,10 +97,11 @@ corpus_carry_all 2
 put 0 2
 up 2
 up 0
-put 0 1
+corpus_put_supported 0 1
 threat 0 1
 take 4
 fixpoint 1
+corpus_derive_all
 compress
 up 1
 up 1

@@ -105,11 +105,12 @@ print links
 TEST(GraphLevels, CompressionParksEmptyLevelsAboveTheFixpoint) {
   GraphRun r = courier(R"(
 fixpoint 2
+put (drop box hall) 1           # two supports on the parked level below 3:
+carry (hand-free) 1             # the no-op below and the drop's add
+true (hand-free) 2
+carry (hand-free) 2
 put (move hall kitchen) 3
 put (move kitchen hall) 5
-true (hand-free) 2              # two supports on the parked level below 3
-true (hand-free) 2
-true (hand-free) 3
 compress
 print actions
 print levels
@@ -121,14 +122,15 @@ print levels
   EXPECT_EQ(r.status, 0) << r.out;
   // The compaction lists the actions and checks the graph first; a
   // consistent graph gives only the check's heading.
-  EXPECT_NE(r.out.find("\n Start compress: RvR.curr_plan_length 6  Action 2\n"
+  EXPECT_NE(r.out.find("\n Start compress: RvR.curr_plan_length 6  Action 3\n"
                        "\n>>> ACTIONS in subgraph\nLevel 5: (MOVE KITCHEN HALL)  pos 4\nLevel 3: (MOVE HALL KITCHEN)  pos 14\n"
+                       "Level 1: (DROP BOX HALL)  pos 8\n"
                        "\nCheck Plan... check:622, max 6\n -> Compress...\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("= actions -1 -1 14 4 -1\n"
+  EXPECT_NE(r.out.find("= actions -1 8 14 4 -1\n"
                        "= levels 5 goal 4 pool 2\n"
-                       "= links 0:-1/2 1:0/2 2:0/3 3:2/4 4:3/5\n"
+                       "= links 0:-1/1 1:0/2 2:1/3 3:2/4 4:3/5\n"
                        "= fact goal 0 used 0 true 2 time -2.0000 noop goal 0 used 0\n"
                        "= levels 6 goal 5 pool 1\n"),
             std::string::npos)

@@ -216,7 +216,7 @@ TEST_F(NodeWorldDeathTest, WrongOperatorsAreInternalErrors) {
                "ERROR in file numeric:[0-9]+ ; OPEREATORE ERRATO");
   EXPECT_FATAL(eval_comp_var_non_recursive_effects(not_effect, v.data(), v.data()), 1,
                "ERROR in file numeric:[0-9]+ ; Parte numerica errata: OPERATORE");
-  EXPECT_FATAL(refresh_cvars(0), 1, "ERR: refresh_cvars\\(\\): level can't be <= 0");
+  EXPECT_FATAL(refresh_cvars(0), 1, "ERR: refresh_cvars\\(\\): level can't be <= 0$");
   EXPECT_FATAL(propagate_cvars(3, 2), 1, "Incorrect parameters\nlevel_from=3; level_to=2");
 }
 

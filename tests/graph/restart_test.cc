@@ -106,7 +106,10 @@ TEST(RestartGraph, GoalCapacity) {
   EXPECT_EQ(ok.out, "= length 1 unsup 250 mode 3\n");
   GraphRun over = run_graph_script(domain, many_goals_problem(251), "restart_init 0\n");
   EXPECT_EQ(over.status, 1) << over.out << over.err;
-  EXPECT_NE(over.out.find("\n\nrux-d: increase MAX_GOALS( preset value: 250 )"), std::string::npos) << over.out;
+  // The message is the last thing printed, without a line end after it.
+  const std::string tail = "\n\nrux-d: increase MAX_GOALS( preset value: 250 )";
+  ASSERT_GE(over.out.size(), tail.size()) << over.out;
+  EXPECT_EQ(over.out.substr(over.out.size() - tail.size()), tail) << over.out;
 }
 
 // Compression of a plan inserted one action per level (as the best-first

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/bits.h"
 #include "base/settings.h"
 #include "graph/graph_harness.h"
 #include "graph/graph_records.h"
 #include "graph/plans_callbacks.h"
+#include "graph/plan_world.h"
 #include "grounding/numeric.h"
+#include "model/derivedpred.h"
 #include "plans/diagnostics.h"
 #include "plans/output.h"
 #include "plans/plan_lists.h"
@@ -53,11 +56,32 @@ const bool check_registered = register_graph_command("check", [](const GraphArgs
   if (what == "fact_bit") toggle_bit(lev->fact_vect, (size_t)f);
   if (what == "noop_bit") toggle_bit(lev->noop_act_vect, (size_t)f);
   if (what == "level_number") lev->level = 7;
+  // Counts that disagree with what the graph implies, bits kept in step.
+  if (what == "support") lev->fact[f].w_is_true++;
+  if (what == "need") lev->fact[f].w_is_goal++;
+  if (what == "derived_bit") toggle_bit(vectlevel[RvR.curr_plan_length]->fact_vect, (size_t)f);
   if (what == "length") check_plan(RvR.curr_plan_length + 1);
   else check_plan(RvR.curr_plan_length);
   if (what == "fact_bit") toggle_bit(lev->fact_vect, (size_t)f);
   if (what == "noop_bit") toggle_bit(lev->noop_act_vect, (size_t)f);
   printf("<end>\n");
+});
+
+// With "plan_check on", check_plan runs after every script line and every
+// random move, and must leave the graph exactly as it found it.
+bool plan_check_on = false;
+const bool plan_check_registered =
+    register_graph_command("plan_check", [](const GraphArgs& a) { plan_check_on = a.size() > 1 && a.words[1] == "on"; }) &&
+    register_graph_check("check_plan", [] {
+      std::vector<std::string> bad;
+      if (!plan_check_on) return bad;
+      const std::string before = plan_world::snapshot();
+      const uint32_t* facts_before = facts;
+      const int32_t* counters_before = gnum_dp_precs;
+      check_plan(RvR.curr_plan_length);
+      if (plan_world::snapshot() != before) bad.push_back("check_plan changed the graph");
+      if (facts != facts_before || gnum_dp_precs != counters_before) bad.push_back("check_plan changed the working vectors");
+      return bad;
 });
 
 // check_consistency on every level, then with the truth of the first
@@ -179,10 +203,17 @@ TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
   } cases[] = {
       {"check", 0, "\nCheck Plan... check:622, max 5<end>\n"},
       {"check length", 0, "\nCheck Plan max_time error... 6 5\nCheck Plan... check:622, max 5<end>\n"},
-      {"check fact_bit (hand-free)", 0,
+      {"check fact_bit (hand-free)", 1,
        "\nCheck Plan... check:622, max 5\nFact error (hand-free ) w_is_true 0 bit 1  level 1 position "},
-      {"check noop_bit (at letter kitchen)", 0,
-       "\nCheck Plan... check:622, max 5\nNoop error NOOP_AT(LETTER KITCHEN) w_is_used 0 bit 1  level 1<end>"},
+      {"check noop_bit (at letter kitchen)", 1,
+       "\nCheck Plan... check:622, max 5\nNoop error NOOP_AT(LETTER KITCHEN) w_is_used 0 bit 1  level 1\nCheck Plan: 1 "
+       "errors in the action graph\n"},
+      {"check support (holding box)", 1,
+       "\nCheck Plan... check:622, max 5\nFact error (holding box) w_is_true 2 count 1 level 1 \nCheck Plan: 1 errors in "
+       "the action graph\n"},
+      {"check need (robot-at hall)", 1,
+       "\nCheck Plan... check:622, max 5\nFact error (robot-at hall) w_is_goal 2 count 1 level 1 \nAction at level 1:   "
+       "name (MOVE HALL KITCHEN) w_is_goal 1 pos "},
       {"check level_number", 1, "\nCheck Plan... check:622, max 5\n MODIFIED 0, vectlevel 1, level 7\n ERROR level 1\n"},
   };
   for (const Case& c : cases) {
@@ -191,6 +222,44 @@ TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
     EXPECT_EQ(r.status, c.status) << c.command << r.out << r.err;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.command << "\n" << r.out;
   }
+}
+
+// Seeded random moves on corpus problems of three kinds: the plan check
+// finds nothing after any of them and changes nothing.
+TEST(PlanCheck, HoldsAfterEveryRandomMove) {
+  ASSERT_TRUE(plan_check_registered);
+  const std::string root = benchmarks_dir();
+  if (root.empty()) GTEST_SKIP() << "no corpus";
+  const char* pairs[][2] = {
+      {"logistics-strips-typed/domain.pddl", "logistics-strips-typed/instance-1.pddl"},
+      {"psr-middle-derived-predicates-strips/domain-1.pddl", "psr-middle-derived-predicates-strips/instance-1.pddl"},
+      {"zenotravel-numeric-automatic/domain.pddl", "zenotravel-numeric-automatic/instance-1.pddl"},
+      {"satellite-time-time-windows-strips/domain.pddl", "satellite-time-time-windows-strips/instance-1.pddl"},
+  };
+  for (const auto& p : pairs) {
+    GraphRun r = run_graph_script(read_file(root + "/" + p[0]), read_file(root + "/" + p[1]),
+                                  "init\nplan_check on\nrandom 7 100\nnextstep 1\nrandom 8 40\n");
+    EXPECT_EQ(r.status, 0) << p[1] << "\n" << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0) << r.err;
+    EXPECT_EQ(r.out.find("rror"), std::string::npos) << p[1];
+  }
+}
+
+// A derived fact whose state at the goal level disagrees with its rule.
+TEST(PlanCheck, ReportsADerivedFactItsRulesDisagreeWith) {
+  const char* domain = R"(
+(define (domain derived) (:requirements :derived-predicates)
+  (:predicates (a) (b) (d))
+  (:derived (d) (and (a) (b)))
+  (:action make-b :precondition (a) :effect (b)))
+)";
+  const char* problem = "(define (problem derived-1) (:domain derived) (:init (a)) (:goal (d)))";
+  GraphRun ok = run_graph_script(domain, problem, "init\ninsert (make-b) 0\ncheck\n");
+  EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
+  EXPECT_EQ(ok.out.find("rror"), std::string::npos) << ok.out;
+  GraphRun bad = run_graph_script(domain, problem, "init\ninsert (make-b) 0\ncheck derived_bit (d)\n");
+  EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
+  EXPECT_NE(bad.out.find(":: derived fact error : fact (d )("), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find(") is FALSE should be TRUE.\nPRECONDIZIONI : [0] (b ) ("), std::string::npos) << bad.out;
 }
 
 TEST(NumericCheck, AFlippedComparisonEndsTheRun) {

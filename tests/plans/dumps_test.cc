@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,58 @@ TEST(ModelDumps, MutexMatricesAtSearchLevelSix) {
   ASSERT_NE(summary, std::string::npos);
   EXPECT_GT(summary, r.out.find("ARRAY EF_FT"));
   EXPECT_EQ(preprocess_with({"-info_search", "5"}).out.find("ARRAY FT_EF"), std::string::npos);
+}
+
+// A world of exactly two fact mutex pairs: the robot is at A or at B, the
+// hand is free or holding. The summary counts pairs: the fact relation,
+// which the mutex computation keeps in both directions, gives 2; the other
+// totals agree with the rows of the matrices listed at level 6.
+TEST(ModelDumps, MutexTotalsCountPairs) {
+  TempDir dir;
+  const std::string d = dir.write("d.pddl", R"(
+(define (domain two-pairs)
+  (:predicates (at-a) (at-b) (free) (holding))
+  (:action go-b :precondition (at-a) :effect (and (at-b) (not (at-a))))
+  (:action go-a :precondition (at-b) :effect (and (at-a) (not (at-b))))
+  (:action pick :precondition (free) :effect (and (holding) (not (free))))
+  (:action drop :precondition (holding) :effect (and (free) (not (holding)))))
+)");
+  const std::string p = dir.write("p.pddl", R"(
+(define (problem two-pairs-1) (:domain two-pairs)
+  (:init (at-a) (free))
+  (:goal (and (at-b) (holding))))
+)");
+  auto number_after = [](const std::string& s, size_t from, const std::string& label) {
+    const size_t at = s.find(label, from);
+    return at == std::string::npos ? -1 : atoi(s.c_str() + at + label.size());
+  };
+  auto sum_after = [](const std::string& s, size_t from, size_t to, const std::string& label) {
+    int sum = 0;
+    for (size_t at = s.find(label, from); at < to; at = s.find(label, at + 1)) sum += atoi(s.c_str() + at + label.size());
+    return sum;
+  };
+  TavRun two = run_tav({"-o", d, "-f", p, "-speed", "-info_search", "2", "-noout"}, dir.path);
+  ASSERT_EQ(two.status, 0) << two.out << two.err;
+  const size_t at = two.out.find("\n\n Total mutex pairs between facts: ");
+  ASSERT_NE(at, std::string::npos) << two.out;
+  EXPECT_EQ(number_after(two.out, at, "between facts: "), 2) << two.out.substr(at, 300);
+  EXPECT_EQ(number_after(two.out, at, "Number of facts  : "), 4);
+  TavRun six = run_tav({"-o", d, "-f", p, "-speed", "-info_search", "6", "-noout"}, dir.path);
+  ASSERT_EQ(six.status, 0) << six.out << six.err;
+  const size_t ft_ef = six.out.find("ARRAY FT_EF"), ef_ef = six.out.find("ARRAY EF_EF"), ef_ft = six.out.find("ARRAY EF_FT");
+  const size_t summary = six.out.find("\n\n Total mutex pairs between facts: ", ef_ft);
+  ASSERT_TRUE(ft_ef < ef_ef && ef_ef < ef_ft && ef_ft < summary && summary != std::string::npos) << six.out;
+  const int fact_action = sum_after(six.out, ft_ef, ef_ef, "\n total mutex of fact: ");
+  const int action_action = sum_after(six.out, ef_ef, ef_ft, " -- total mutex of action: ");
+  const int action_fact = sum_after(six.out, ef_ft, summary, "\n total mutex of action: ");
+  EXPECT_GT(fact_action, 0);
+  EXPECT_GT(action_action, 0);
+  for (const std::string& out : {two.out.substr(at), six.out.substr(summary)}) {
+    EXPECT_EQ(number_after(out, 0, "between facts: "), 2) << out.substr(0, 300);
+    EXPECT_EQ(number_after(out, 0, "between facts and actions: "), fact_action) << out.substr(0, 300);
+    EXPECT_EQ(number_after(out, 0, "between actions: "), action_action / 2) << out.substr(0, 300);
+    EXPECT_EQ(number_after(out, 0, "between actions and facts: "), action_fact) << out.substr(0, 300);
+  }
 }
 
 }  // namespace

@@ -228,6 +228,10 @@ TEST_F(PlanFiles, FailuresEndTheRunWithStatus1) {
   // A folder that does not exist: the plan cannot be stored.
   set(gcmd_line.fct_file_name, dir.path + "/missing/p01.pddl");
   EXPECT_FATAL(store_plan(0.0), 1, "Error opening output file: .*/missing/plan_p01.pddl_1.SOL.*Cannot open file!");
+  // Each writer names its own position; the partial-order writer's is 2042.
+  RvR.pop = 1;
+  EXPECT_FATAL(store_plan(0.0), 1, "/missing/plan_p01.pddl_1.SOL.*ERROR in file TavOutput:2042 ;.*Cannot open file!");
+  RvR.pop = 0;
   // A name longer than 255 characters is refused, not cut.
   set(gcmd_line.fct_file_name, dir.path + "/" + std::string(240, 'x'));
   EXPECT_FATAL(store_plan(0.0), 1, "plan file name .* is longer than 255 characters");

@@ -28,6 +28,9 @@ TEST(PartialOrderPlanFile, WrittenByThePlanner) {
     EXPECT_NE(line.find(")-->(SAMPLE R"), std::string::npos) << line;
     EXPECT_EQ(line.substr(line.size() - 4), "[ES]") << line;
   }
+  // The final listing is the same ordered pairs, not the timed plan.
+  EXPECT_EQ(r.out.find("Plan computed:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n\n" + file), std::string::npos) << r.out;
   // With "-out" the file is copied under the numbered name.
   TavRun out = run_tav({"-o", d, "-f", p, "-speed", "-pop", "-seed", "3", "-out", dir.path + "/sol"}, dir.path);
   ASSERT_EQ(out.status, 0) << out.out << out.err;

@@ -246,7 +246,7 @@ TEST(RestartMoves, EmptyGraphRefusesMoreFactGoalsThanItHolds) {
   State start{nullptr, 0, nullptr};
   State goal{facts.data(), 251, nullptr};
   RvR.stored_plan_length = 3;
-  EXPECT_FATAL(restore_empty_action_graph(&start, &goal), 1, "rux-d: increase MAX_GOALS\\( preset value: 250 \\)");
+  EXPECT_FATAL(restore_empty_action_graph(&start, &goal), 1, "rux-d: increase MAX_GOALS\\( preset value: 250 \\)$");
 }
 
 }  // namespace
