@@ -187,6 +187,18 @@ TEST(NumericInterference, ConsumersWaitForEveryProducerBelowThem) {
   }
 }
 
+// A competition problem of the same kind (skipped without the shared fault
+// fixtures): this seed started an association before the syntheses it
+// needed had ended.
+TEST(NumericInterference, PathwaysPlanStaysValid) {
+  const std::string fixture = source_dir() + "/../shared/fixtures/pathways-metric-time-15";
+  if (!file_exists(fixture + "/problem.pddl")) GTEST_SKIP() << "fault fixtures absent";
+  TempDir dir;
+  dir.copy_in(fixture + "/domain.pddl", "domain.pddl");
+  dir.copy_in(fixture + "/problem.pddl", "problem.pddl");
+  expect_valid_run(dir.path, {"-speed", "-seed", "8", "-cputime", "60"}, "pathways-metric-time-15, seed 8");
+}
+
 TEST(NumericInterference, WrittenPlansHoldForDurationsAndSharedVariables) {
   struct Case {
     const char* name;
