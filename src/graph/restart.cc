@@ -53,8 +53,6 @@ void enter_goals(const State* goal, int g) {
   int fact_goals = 0;
   for (int i = 0; i < goal->num_facts; i++)
     if (goal->facts[i] >= 0) fact_goals++;
-  if (fact_goals > MAX_GOALS) tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )", MAX_GOALS);
-
   GraphLevel* lev = vectlevel[g];
   for (int i = 0; i < goal->num_facts; i++) {
     const int entry = goal->facts[i];

@@ -6,9 +6,6 @@
 struct GraphLevel;
 struct State;
 
-// Fact goals a restart graph holds at most.
-constexpr int MAX_GOALS = 250;
-
 // Empties every level, list and counter of the action graph; the goal level
 // is RvR.curr_plan_length. Declared in graph/action_subgraph.h as well.
 void reset_plan();

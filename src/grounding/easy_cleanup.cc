@@ -343,20 +343,14 @@ int create_intersected_type(const int* types, int n) {
   gtype_names[t] = nullptr;
   gtype_size[t] = 0;
   gpredicate_to_type[t] = -1;
-  for (int c = 0; c < MAX_CONSTANTS; c++) gis_member[c][t] = false;
+  clear_type_members(t);
   gnum_intersected_types[t] = n;
   for (int i = 0; i < n; i++) gintersected_types[t][i] = types[i];
   for (int m = 0; m < gtype_size[types[0]]; m++) {
     int c = gtype_consts[types[0]][m];
     bool all = true;
     for (int i = 1; i < n && all; i++) all = gis_member[c][types[i]];
-    if (!all) continue;
-    if (gtype_size[t] == MAX_TYPE) {
-      tav_fatal(stdout, 1, "\ntoo many consts in intersected type! increase MAX_TYPE (currently %d)\n\n",
-                MAX_TYPE);
-    }
-    gis_member[c][t] = true;
-    gtype_consts[t][gtype_size[t]++] = c;
+    if (all) append_type_member(t, c);
   }
   for (int i = 0; i < n; i++) {
     if (gtype_size[t] != gtype_size[types[i]]) continue;

@@ -158,7 +158,7 @@ void print_ft_name(int fact) {
     print_cvar_tree(-fact, -1);
     return;
   }
-  print_Fact(&grelevant_facts[fact]);
+  print_Fact(&relevant_fact_atom(fact));
 }
 
 void print_op_name(int action) {

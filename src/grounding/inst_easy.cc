@@ -34,7 +34,7 @@ std::vector<int> lmultiply_parameters;    // parameters to run over their types
 int inequals_table[MAX_VARS][MAX_VARS];   // 0 free, 1 must differ, 2 suspected
 IntList* inequals_to_const[MAX_VARS];     // constants a parameter must not take
 IntList* intrash = nullptr;               // recycled cells
-int lused_constant[MAX_CONSTANTS];        // bound parameters holding the constant
+GrowTable<int> lused_constant;           // bound parameters holding the constant
 
 bool is_static(int predicate) {
   return predicate >= 0 && !gis_added[predicate] && !gis_deleted[predicate];
@@ -423,7 +423,8 @@ void multiply_easy_op_parameters(NormOperator** ops, int* count, EasyTemplate** 
   for (int o = 0; o < *count; o++) {
     lo = ops[o];
     init_inequals_constraints();
-    memset(lused_constant, 0, sizeof(lused_constant));
+    make_room(&lused_constant, gnum_constants, MAX_CONSTANTS, kModule, __LINE__);
+    clear_records(&lused_constant);
     for (int k = 0; k < lo->num_vars; k++) lo->inst_table[k] = -1;
     lo->suspected = false;
     linertia_conds.clear();

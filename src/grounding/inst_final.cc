@@ -13,7 +13,7 @@
 #include "grounding/stage_links.h"
 #include "pddl/pddl.h"
 
-Fact grelevant_facts[MAX_RELEVANT_FACTS];
+GrowTable<Fact> grelevant_facts;
 int gnum_relevant_facts = 0;
 FactHashEntry* facts_hash[FACTS_HASH_SIZE];
 BitTable lpos;
@@ -34,8 +34,6 @@ EasyTemplate* susp_t_idx = nullptr;
 namespace {
 
 const char* const kModule = "inst_final";
-const char* const kTooManyRelevant = "\ntoo many relevant facts! increase MAX_RELEVANT_FACTS (currently %d)\n\n";
-const char* const kIncreaseRelevant = "\nincrease MAX_RELEVANT_FACTS! (current value: %d)\n\n";
 
 // State of the reachability fixpoint, owned by this module: which pass is
 // running, and per pass whether it made no new atom possibly true (the
@@ -65,7 +63,7 @@ void new_atom(int predicate, const int32_t* args, bool no_preconds) {
     if (no_preconds) insert_bit_in_bit_table(predicate, addr, nlneg);
     else delete_bit_from_bit_table(predicate, addr, nlneg);
   }
-  add_relevant_fact(predicate, args, addr, kTooManyRelevant);
+  add_relevant_fact(predicate, args, addr);
   *pass_flag = 0;
 }
 
@@ -227,7 +225,7 @@ void register_deleted(int predicate, const int32_t* args) {
   delete_bit_from_bit_table(predicate, addr, nlneg);
   if (!check_bit_in_bit_table(predicate, addr, lpos) || check_bit_in_bit_table(predicate, addr, luse)) return;
   insert_bit_in_bit_table(predicate, addr, luse);
-  add_relevant_fact(predicate, args, addr, kIncreaseRelevant);
+  add_relevant_fact(predicate, args, addr);
 }
 
 void collect_deletes_of(const Action* a) {
@@ -333,12 +331,24 @@ int retrieve_fact_index(int predicate, uint64_t address, FactHashEntry** entry) 
   return -1;
 }
 
-int add_relevant_fact(int predicate, const int32_t* args, uint64_t address, const char* message) {
-  if (gnum_relevant_facts >= MAX_RELEVANT_FACTS) tav_fatal(stdout, 1, message, MAX_RELEVANT_FACTS);
+const Fact& relevant_fact_atom(int f) {
+  static const Fact kNoAtom{};
+  return f >= 0 && f < gnum_relevant_facts ? grelevant_facts[f] : kNoAtom;
+}
+
+int add_relevant_fact(int predicate, const int32_t* args, uint64_t address) {
+  make_room(&grelevant_facts, gnum_relevant_facts + 1, MAX_RELEVANT_FACTS, kModule, 4);
   Fact* f = &grelevant_facts[gnum_relevant_facts];
   f->predicate = predicate;
   for (int k = 0; k < garity[predicate]; k++) f->args[k] = args[k];
   insert_fact_in_hash(predicate, address);
+  return gnum_relevant_facts++;
+}
+
+int add_goal_reached_fact() {
+  make_room(&grelevant_facts, gnum_relevant_facts + 1, MAX_RELEVANT_FACTS, kModule, 5);
+  grelevant_facts[gnum_relevant_facts] = Fact{};
+  grelevant_facts[gnum_relevant_facts].predicate = FACT_GOAL_REACHED;
   return gnum_relevant_facts++;
 }
 
@@ -419,7 +429,7 @@ void perform_reachability_analysis() {
         if (f == nullptr || f->predicate < 0) continue;
         const uint64_t addr = fact_address(f);
         if (retrieve_fact_index(f->predicate, addr, nullptr) == -1)
-          add_relevant_fact(f->predicate, f->args, addr, kTooManyRelevant);
+          add_relevant_fact(f->predicate, f->args, addr);
         insert_bit_in_bit_table(f->predicate, addr, lpos);
         insert_bit_in_bit_table(f->predicate, addr, luse);
         delete_bit_from_bit_table(f->predicate, addr, nlneg);

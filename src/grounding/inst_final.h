@@ -20,9 +20,14 @@ struct FactHashEntry {
   FactHashEntry* next;
 };
 
-// Relevant facts: fact i is grelevant_facts[i].
-extern Fact grelevant_facts[MAX_RELEVANT_FACTS];
+// Relevant facts: fact i is grelevant_facts[i] (first size
+// MAX_RELEVANT_FACTS; the table grows with the problem).
+extern GrowTable<Fact> grelevant_facts;
 extern int gnum_relevant_facts;
+// The atom of fact f; the facts the splitting of durative actions adds
+// behind the relevant ones have no atom and read as a zero Fact (predicate
+// 0, arguments 0).
+const Fact& relevant_fact_atom(int f);
 extern FactHashEntry* facts_hash[FACTS_HASH_SIZE];
 
 // Fact tables, one row per predicate, one bit per fact address:
@@ -67,8 +72,11 @@ void insert_fact_in_hash(int predicate, uint64_t address);
 int retrieve_fact_index(int predicate, uint64_t address, FactHashEntry** entry);
 
 // Appends the atom (predicate, first arity arguments) as the next relevant
-// fact with its hash entry; the 15001st ends the run with `message`.
-int add_relevant_fact(int predicate, const int32_t* args, uint64_t address, const char* message);
+// fact with its hash entry; returns its index.
+int add_relevant_fact(int predicate, const int32_t* args, uint64_t address);
+// Appends the pseudo fact of a disjunctive goal (no arguments, no hash
+// entry); returns its index.
+int add_goal_reached_fact();
 
 // Row size arity * K^arity bits of a predicate; a size beyond 64 bits ends
 // the run with a message naming the predicate.

@@ -29,7 +29,7 @@ namespace {
 
 const char* const kModule = "inst_hard";
 
-bool lused_const[MAX_CONSTANTS];
+GrowTable<bool> lused_const;  // bound parameters hold the constant
 Fact* lor_precs = nullptr;
 int lnum_or_precs = 0;
 
@@ -297,7 +297,8 @@ void multiply_hard_effect_parameters(PseudoAction*** out, int* count) {
 
 void enumerate_operators(Operator** ops, int count) {
   ghard_mixed_operators = nullptr;
-  memset(lused_const, 0, sizeof(lused_const));
+  make_room(&lused_const, gnum_constants, MAX_CONSTANTS, kModule, __LINE__);
+  clear_records(&lused_const);
   for (int i = 0; i < MAX_VARS; i++) linst_table[i] = -1;
   for (int i = 0; i < count; i++) create_hard_mixed_operators(ops[i], 0);
 }

@@ -14,7 +14,7 @@
 #include "grounding/ground_output.h"
 #include "pddl/output.h"
 
-Fact gfull_initial[MAX_INITIAL];
+GrowTable<Fact> gfull_initial;
 int gnum_full_initial = 0;
 WffNode* ggoal = nullptr;
 PlNode* timed_nodes = nullptr;
@@ -431,11 +431,8 @@ void create_integer_representation() {
   // 1. Ground initial facts.
   if (gorig_initial_facts != nullptr) {
     for (const PlNode* n = gorig_initial_facts->children; n != nullptr; n = n->next) {
-      if (gnum_full_initial == MAX_INITIAL) {
-        tav_fatal(stdout, 1, "\ntoo many initial facts! increase MAX_INITIAL (currently %d)\n\n",
-                  MAX_INITIAL);
-      }
       if (n->atom == nullptr && n->connective != NOT) continue;
+      make_room(&gfull_initial, gnum_full_initial + 1, MAX_INITIAL, kModule, __LINE__);
       Fact* f = &gfull_initial[gnum_full_initial];
       make_Fact(f, n, 0);
       if (f->predicate == FACT_EQ) {
@@ -842,12 +839,6 @@ void split_initial_state() {
     } else if (garity[p] == 1) {
       int t = gtype_to_predicate[p];
       int c = f->args[0];
-      if (gtype_size[t] == MAX_TYPE) {
-        char name[300];
-        snprintf(name, sizeof name, "UNARY INERTIA TYPE (%s)", gpredicates[p]);
-        tav_fatal(stdout, 1, "\ntoo many consts in type %s! increase MAX_TYPE (currently %d)\n\n",
-                  name, MAX_TYPE);
-      }
       if (!gis_member[c][gpredicates_args_type[p][0]]) {
         tav_fatal(stdout, 1, "\ntype mismatch in initial state! %s as arg 0 of %s\n\n",
                   gconstants[c], gpredicates[p]);

@@ -11,8 +11,8 @@
 
 // ---- Results of the integer encoding ----------------------------------------
 
-// Ground initial facts without duplicates.
-extern Fact gfull_initial[MAX_INITIAL];
+// Ground initial facts without duplicates (first size MAX_INITIAL).
+extern GrowTable<Fact> gfull_initial;
 extern int gnum_full_initial;
 // The goal formula.
 extern WffNode* ggoal;

@@ -183,7 +183,7 @@ char* print_ft_name_string(int fact, char* buf, size_t size) {
     return buf;
   }
   Text t(buf, size);
-  const Fact* f = &grelevant_facts[fact];
+  const Fact* f = &relevant_fact_atom(fact);
   if (f->predicate < 0) {
     t.add("(goal-reached )");  // the pseudo fact of a disjunctive goal
     return buf;
@@ -197,7 +197,7 @@ char* print_ft_name_string(int fact, char* buf, size_t size) {
 
 char* print_noop_name_string(int fact, char* buf, size_t size) {
   Text t(buf, size);
-  const Fact* f = &grelevant_facts[fact];
+  const Fact* f = &relevant_fact_atom(fact);
   if (f->predicate < 0) {
     t.add("NOOP_GOAL-REACHED()");
     return buf;

@@ -7,13 +7,13 @@
 #include "base/fatal.h"
 #include "base/settings.h"
 
-char* gconstants[MAX_CONSTANTS];
+GrowTable<char*> gconstants;
 int gnum_constants = 0;
 char* gtype_names[MAX_TYPES];
 int gnum_types = 0;
 int gtype_size[MAX_TYPES];
-int gtype_consts[MAX_TYPES][MAX_TYPE];
-bool gis_member[MAX_CONSTANTS][MAX_TYPES];
+GrowTable<int> gtype_consts[MAX_TYPES];
+GrowTable<bool[MAX_TYPES]> gis_member;
 char* gpredicates[MAX_PREDICATES];
 int gnum_predicates = 0;
 int garity[MAX_PREDICATES];
@@ -60,10 +60,10 @@ void reset_symbol_tables() {
   for (int i = 0; i < gnum_predicates; i++) free(gpredicates[i]);
   for (int i = 0; i < gnum_functions; i++) free(gfunctions[i]);
   gnum_constants = gnum_types = gnum_predicates = gnum_functions = 0;
-  memset(gconstants, 0, sizeof gconstants);
+  clear_records(&gconstants);
   memset(gtype_names, 0, sizeof gtype_names);
   memset(gtype_size, 0, sizeof gtype_size);
-  memset(gis_member, 0, sizeof gis_member);
+  clear_records(&gis_member);
   memset(gpredicates, 0, sizeof gpredicates);
   memset(garity, 0, sizeof garity);
   memset(gfunctions, 0, sizeof gfunctions);
@@ -71,7 +71,7 @@ void reset_symbol_tables() {
 }
 
 int position_in_constants_table(const char* name) {
-  return position_in(gconstants, gnum_constants, name);
+  return position_in(gconstants.rec, gnum_constants, name);
 }
 
 int get_index_of_constant(char* name) {
@@ -97,28 +97,30 @@ int add_type(const char* name) {
   int t = gnum_types++;
   gtype_names[t] = copy_name(name, kModule, 1);
   gtype_size[t] = 0;
-  for (int c = 0; c < MAX_CONSTANTS; c++) gis_member[c][t] = false;
+  clear_type_members(t);
   return t;
 }
 
+void clear_type_members(int type) {
+  for (int c = 0; c < gis_member.capacity; c++) gis_member[c][type] = false;
+}
+
 int add_constant(const char* name) {
-  if (gnum_constants == MAX_CONSTANTS) {
-    tav_fatal(stdout, 1, "\ntoo many constants! increase MAX_CONSTANTS (currently %d)\n\n",
-              MAX_CONSTANTS);
-  }
+  make_room(&gconstants, gnum_constants + 1, MAX_CONSTANTS, kModule, 5);
+  make_room(&gis_member, gnum_constants + 1, MAX_CONSTANTS, kModule, 6);
   int c = gnum_constants++;
   gconstants[c] = copy_name(name, kModule, 2);
   return c;
 }
 
-void add_type_member(int type, int constant) {
-  if (gis_member[constant][type]) return;
-  if (gtype_size[type] == MAX_TYPE) {
-    tav_fatal(stdout, 1, "\ntoo many consts in type %s! increase MAX_TYPE (currently %d)\n\n",
-              or_null(gtype_names[type]), MAX_TYPE);
-  }
+void append_type_member(int type, int constant) {
+  make_room(&gtype_consts[type], gtype_size[type] + 1, MAX_TYPE, kModule, 7);
   gis_member[constant][type] = true;
   gtype_consts[type][gtype_size[type]++] = constant;
+}
+
+void add_type_member(int type, int constant) {
+  if (!gis_member[constant][type]) append_type_member(type, constant);
 }
 
 int add_predicate(const char* name) {

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "base/table.h"
 #include "pddl/pddl.h"  // PlNode
 
 struct VarList;
 
-// Capacities of the symbol tables and records.
+// Capacities of the symbol tables and records. The constant table, the
+// member lists of the types and the initial facts grow with the problem:
+// their constants are only the first sizes.
 constexpr int MAX_CONSTANTS = 2000;
 constexpr int MAX_TYPES = 50;
 constexpr int MAX_TYPE = 2000;              // member constants of one type
@@ -223,13 +226,15 @@ struct Action {
 // ---------------------------------------------------------------------------
 // Symbol tables. Indices are dense from 0; names are upper case, own copies.
 
-extern char* gconstants[MAX_CONSTANTS];
+extern GrowTable<char*> gconstants;
 extern int gnum_constants;
 extern char* gtype_names[MAX_TYPES];  // NULL for an inferred type
 extern int gnum_types;
 extern int gtype_size[MAX_TYPES];
-extern int gtype_consts[MAX_TYPES][MAX_TYPE];
-extern bool gis_member[MAX_CONSTANTS][MAX_TYPES];
+extern GrowTable<int> gtype_consts[MAX_TYPES];
+// Row c: constant c is a member of type t (column t). Rows exist for the
+// constants of the table; columns of new types are cleared in every row.
+extern GrowTable<bool[MAX_TYPES]> gis_member;
 extern char* gpredicates[MAX_PREDICATES];
 extern int gnum_predicates;
 extern int garity[MAX_PREDICATES];
@@ -262,6 +267,11 @@ int add_type(const char* name);
 int add_constant(const char* name);
 // Makes `constant` a member of `type` unless it already is one.
 void add_type_member(int type, int constant);
+// Appends `constant` to the member list of `type` and marks it in
+// gis_member (the caller knows it is not a member yet).
+void append_type_member(int type, int constant);
+// Clears column `type` of gis_member for every constant.
+void clear_type_members(int type);
 // A new predicate with arity 0; a name already present (DUMMYPRED included)
 // ends the run with the twice-declared message.
 int add_predicate(const char* name);

@@ -377,12 +377,7 @@ void create_final_goal_state() {
           tav_exit(1);
         }
       }
-      if (gnum_relevant_facts >= MAX_RELEVANT_FACTS)
-        tav_fatal(stdout, 1, "\nincrease MAX_RELEVANT_FACTS! (current value: %d)\n\n", MAX_RELEVANT_FACTS);
-      const int g = gnum_relevant_facts;
-      grelevant_facts[g] = Fact{};
-      grelevant_facts[g].predicate = FACT_GOAL_REACHED;
-      gnum_relevant_facts++;
+      const int g = add_goal_reached_fact();
       for (WffNode* d = ggoal->children; d != nullptr; d = d->next) make_goal_action(d, g);
       ggoal_state.num_facts = 0;
       add_goal_fact(g);

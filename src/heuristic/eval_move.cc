@@ -34,8 +34,8 @@ constexpr float kMax = (float)MAXCOST;
 
 bool trace_above(int level) { return RvR.verbose && RvR.info_search > level; }
 
-// Supported preconditions of the inserted action; one slot stays free.
-int32_t supported_list[MAX_GOALS];
+// Supported preconditions of the inserted action.
+GrowTable<int32_t> supported_list;
 int num_supported_list = 0;
 
 float current_w() { return (float)Hvar.num_actions_define_cost + Hvar.weight_facts_define_cost; }
@@ -66,8 +66,7 @@ float cost_fact(int f, int level, EvalCost* rec, int action_level, float offset)
 }
 
 void add_supported(int f) {
-  if (num_supported_list >= MAX_GOALS - 1)
-    tav_fatal(stdout, 1, "\n\ntav: increase MAX_GOALS( preset value: %d )", MAX_GOALS);
+  make_room(&supported_list, num_supported_list + 1, MAX_GOALS, "H_relaxed", __LINE__);
   supported_list[num_supported_list++] = f;
 }
 
@@ -478,7 +477,7 @@ void dg_action_cost(Neighbor* e) {
         remove_action_mutex_facts_in_bitvect(a, Hvar.true_bit_vect_facts);
         if (RvR.reset_extended_unsupported_facts == 1) remove_action_mutex_facts_in_bitvect(a, Hvar.bit_vect_facts);
       }
-      const int n = Hvar.num_extended_unsup_facts < MAX_GOALS ? Hvar.num_extended_unsup_facts : MAX_GOALS;
+      const int n = Hvar.num_extended_unsup_facts;
       for (int i = 0; i < n && local_search.continue_eval == 1; i++) {
         const int f = Hvar.extended_unsup_facts[i];
         if (f >= 0 && test_bit(Hvar.bit_vect_facts, (size_t)f)) {
@@ -625,24 +624,22 @@ void verify_supported_fact_in_relaxed_plan_for_inconsistences(int b, int l) {
 
 void insert_extended_unsupported_facts_for_action(int a, int l) {
   if (trace_above(4)) printf("\n\n %d Extended unsupported facts evaluation ", RvR.total_num_try);
-  auto append = [&](int f) -> bool {
-    if (Hvar.num_extended_unsup_facts >= MAX_GOALS) return false;
+  auto append = [&](int f) {
+    make_room(&Hvar.extended_unsup_facts, Hvar.num_extended_unsup_facts + 1, MAX_GOALS, "H_relaxed", __LINE__);
     Hvar.extended_unsup_facts[Hvar.num_extended_unsup_facts++] = f;
     if (trace_above(4)) printf("\n %d -- Added %d -- %s ", RvR.total_num_try, f, print_ft_name_string(f, temp_name));
-    return true;
   };
   if (l == RvR.curr_plan_length && a < 0) {
     const State* g = RvR.goal_state;
     if (g == nullptr) return;
-    for (int i = 0; i < g->num_facts; i++)
-      if (!append(g->facts[i])) return;
+    for (int i = 0; i < g->num_facts; i++) append(g->facts[i]);
     return;
   }
   if (a < 0 || !level_exists(l)) return;
   const EfConn& ef = gef_conn[a];
   const uint32_t* fv = vectlevel[l]->fact_vect;
   for (int i = 0; i < ef.num_PC; i++)
-    if (ef.PC[i] >= 0 && !test_bit(fv, (size_t)ef.PC[i]) && !append(ef.PC[i])) return;
+    if (ef.PC[i] >= 0 && !test_bit(fv, (size_t)ef.PC[i])) append(ef.PC[i]);
   if (ef.sf == nullptr) return;
   const int32_t* lists[2] = {ef.sf->PC_overall, ef.sf->PC_end};
   const int counts[2] = {ef.sf->num_PC_overall, ef.sf->num_PC_end};
@@ -650,7 +647,7 @@ void insert_extended_unsupported_facts_for_action(int a, int l) {
     for (int i = 0; i < counts[k]; i++) {
       const int f = lists[k][i];
       if (f < 0 || test_bit(fv, (size_t)f) || is_fact_in_additive_effects_start(a, f)) continue;
-      if (!append(f)) return;
+      append(f);
     }
 }
 

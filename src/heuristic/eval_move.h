@@ -16,7 +16,7 @@ void evaluate_mutex_in_relaxed_plan(int action, int level);
 // on and that `action` threatens.
 void verify_supported_fact_in_relaxed_plan_for_inconsistences(int action, int level);
 // Appends to Hvar.extended_unsup_facts the preconditions of `action` false at
-// `level` (with action -1 at the goal level: the goals). At most MAX_GOALS.
+// `level` (with action -1 at the goal level: the goals); the table grows.
 void insert_extended_unsupported_facts_for_action(int action, int level);
 // Trace dump of an action's conditions and effects at a level.
 void print_act_eff_prec(int action, int level);

@@ -7,6 +7,7 @@
 
 #include "base/bits.h"
 #include "base/heuristic_callbacks.h"
+#include "base/table.h"
 #include "model/heuristic_callbacks.h"
 #include "model/numeric_reach.h"
 
@@ -22,7 +23,9 @@ constexpr int MAXCOST = 10000000;
 constexpr float UNDEFINED_AMOUNT = -1e8f;
 // Capacity of each relaxed-plan action and fact list.
 constexpr int MAX_LENGTH_H = 65536;
-// Extended unsupported facts of a move evaluation.
+// First size of the goal tables of a move evaluation (the extended
+// unsupported facts, the supported preconditions of an inserted action);
+// they grow with the problem.
 constexpr int MAX_GOALS = 250;
 // Records per block of the reachability record pool.
 constexpr int DG_INFORM_BLOCK = 500;
@@ -135,7 +138,7 @@ struct HvarRecord {
   int32_t num_supp_preconds;
   uint32_t* supp_preconds_bit_vect;
   int32_t* supp_preconds_count;
-  int32_t extended_unsup_facts[MAX_GOALS];
+  GrowTable<int32_t> extended_unsup_facts;
   int32_t num_extended_unsup_facts;
   int32_t* best_act_repeats;
   int32_t* best_act_last_fact;

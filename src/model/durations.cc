@@ -319,7 +319,7 @@ void add_durative_preconditions(int ef) {
     f.time_spec = 0;
     for (int j = 0; j < e->num_PC; j++) {
       if (e->PC[j] < 0) continue;
-      Fact g = grelevant_facts[e->PC[j]];
+      Fact g = relevant_fact_atom(e->PC[j]);
       g.time_spec = 0;
       if (!identical_fact(&f, &g)) continue;
       if (e->sf == nullptr) e->sf = new_SpecialFacts();

@@ -1050,6 +1050,17 @@ void set_lvals_and_rvals() {
       for (int i = 0; i < e.sf->num_A_start; i++)
         if (e.sf->A_start[i] < 0) fn(-e.sf->A_start[i]);
   };
+  // Action a changes variable v otherwise than by increasing or decreasing it.
+  auto assigns_var = [&](int a, int v) {
+    bool found = false;
+    for_numeric_effects(a, [&](int k) {
+      const CompositeNumVar& eff = gcomp_var_effects[k];
+      if (eff.first_op >= 0 && gcomp_var[eff.first_op].first_op == v && eff.op != INCREASE_OP &&
+          eff.op != DECREASE_OP)
+        found = true;
+    });
+    return found;
+  };
 
   // First pass: read and tested variables.
   for_numeric_actions([&](int a) {
@@ -1096,11 +1107,14 @@ void set_lvals_and_rvals() {
       if (!mode0 || (size_t)v >= nvars) return;
       for (int o : users[(size_t)v])
         if (gef_conn[o].is_numeric) set_ef_pair(o, j);
+      // Two changes of one variable at one instant commute only when both
+      // are increases or decreases. Two copies of j start together and end
+      // together, so j interferes with itself where it assigns v.
+      if (!additive) set_ef_pair(j, j);
       const bool j_tests = check_bit_in_bit_table(j, (uint64_t)v, tested_vars);
       for (int o : changers[(size_t)v]) {
         if (!gef_conn[o].is_numeric || ef_ef_mutex_bit(o, j)) continue;
-        const bool o_additive = check_bit_in_bit_table(o, (uint64_t)v, lstar_vals);
-        if (additive != o_additive || j_tests) set_ef_pair(o, j);
+        if (!additive || assigns_var(o, v) || j_tests) set_ef_pair(o, j);
       }
     });
     if (mode0) {

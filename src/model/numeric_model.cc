@@ -605,7 +605,7 @@ int find_literal_fact(const PlNode* literal, const PlOperator* plop, int op, con
   int arity = garity[pred];
   for (int x = 0; x < count; x++) {
     if (list[x] < 0) continue;
-    const Fact& g = grelevant_facts[list[x]];
+    const Fact& g = relevant_fact_atom(list[x]);
     if (g.predicate != pred) continue;
     bool same = true;
     for (int a = 0; a < arity && a < MAX_ARITY && same; a++) same = g.args[a] == fact.args[a];
@@ -630,7 +630,7 @@ int get_fct_pos_from_plnode(const PlNode* literal, const PlOperator* plop, int o
 namespace {
 
 bool is_dummy_fact(int f) {
-  if (f <= 0 || f >= MAX_RELEVANT_FACTS) return false;
+  if (f <= 0 || f >= gnum_relevant_facts) return false;
   int p = grelevant_facts[f].predicate;
   return p >= 0 && p < gnum_predicates && gpredicates[p] != nullptr && strstr(gpredicates[p], "DUMMYPRED") != nullptr;
 }

@@ -172,7 +172,7 @@ int get_condeffect_pln_pos(int cef) {
 void remove_dummy_pred(int32_t* list, int32_t* count) {
   for (int i = 0; i < *count;) {
     int f = list[i];
-    int p = f > 0 && f < MAX_RELEVANT_FACTS ? grelevant_facts[f].predicate : -1;
+    int p = f > 0 && f < gnum_relevant_facts ? grelevant_facts[f].predicate : -1;
     if (p >= 0 && p < gnum_predicates && gpredicates[p] != nullptr && strstr(gpredicates[p], "DUMMYPRED") != nullptr) {
       list[i] = list[*count - 1];
       (*count)--;

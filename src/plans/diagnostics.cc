@@ -222,7 +222,7 @@ void print_unsup_num_facts() {
 namespace {
 
 bool is_dummy_fact(int f) {
-  return grelevant_facts[f].predicate == RvR.dummy_pred_index;
+  return relevant_fact_atom(f).predicate == RvR.dummy_pred_index;
 }
 
 void print_true_facts(const GraphLevel* lev) {

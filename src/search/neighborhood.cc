@@ -520,11 +520,33 @@ void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int
 int define_neighborhood_for_compvar_in_down_level(int comparison, int* list, int level) {
   const int c = std::abs(comparison);
   const int count = list[MAX_NUM_ACTIONS_LIST];
-  // The insertion goes at the level of the inconsistency; choosing a lower
-  // level by the quick insertion estimates is not done here.
   for (int i = 0; i < count; i++) {
     const int a = list[i];
-    const int best_level = level;
+    int best_level = level;
+    if (RvR.numeric_neighbors_in_down_levels) {
+      // Rate the insertion at the comparison's level, then walk down the
+      // levels holding actions while the action would still make the
+      // comparison true at its level; every action met that is mutex with
+      // it adds one to the weight of the insertions below it.
+      EvalCost rec{};
+      float best_w = dg_insertion_action_cost(a, level, &rec, 0.0f);
+      float best_wc = weight_cost(&rec);
+      int mutexes = 0;
+      for (int g = get_prev(level); g >= 1; g = get_prev(g)) {
+        if (frozen_by_input_plan(g)) continue;
+        if (!does_action_support_numeric_precond_in_down_level(c, a, level, g)) break;
+        const int ga = vectlevel[g]->action.position;
+        if (ga >= 0 && are_mutex_ops(a, ga)) mutexes++;
+        EvalCost here{};
+        const float w = dg_insertion_action_cost(a, g, &here, 0.0f) + (float)mutexes;
+        const float wc = weight_cost(&here);
+        if (w < best_w || (w == best_w && wc < best_wc)) {
+          best_w = w;
+          best_wc = wc;
+          best_level = g;
+        }
+      }
+    }
     Neighbor n{};
     n.act_level = best_level;
     n.act_pos = a;

@@ -89,14 +89,16 @@ int choose_min_cost_unsup_tmd_fact() {
       }
       case 22:
       case 23: {
+        // Ranked by the number of open facts the supporting relaxed plan
+        // threatens, then by the time it gives the fact.
         float sc = 0.0f, tm = 0.0f;
-        const float c = compute_constr_fact(-1, f, l, 1, l, &sc, &tm);
+        const float c = compute_constr_fact(f, f, l, 1, l, &sc, &tm);
         if (l < lb) {
-          lb = l, cb = c, v = sc, choice = i;
+          lb = l, cb = c, v = tm, choice = i;
         } else if (l == lb) {
           const bool better = s == 22 ? c > cb : c < cb;
-          if (better) cb = c, v = sc, choice = i;
-          else if (c == cb && (sc < v || (sc == v && (random() & 1)))) v = sc, choice = i;
+          if (better) cb = c, v = tm, choice = i;
+          else if (c == cb && (tm < v || (tm == v && (random() & 1)))) v = tm, choice = i;
         }
         break;
       }

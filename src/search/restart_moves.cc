@@ -387,8 +387,6 @@ void restore_empty_action_graph(State* start, State* goal) {
   int fact_goals = 0;
   for (int i = 0; i < goal->num_facts; i++)
     if (goal->facts[i] >= 0) fact_goals++;
-  if (fact_goals > MAX_GOALS)
-    tav_fatal(stdout, 1, "\n\nrux-d: increase MAX_GOALS( preset value: %d )", MAX_GOALS);
 
   RvR.curr_plan_length = g;
   hold_levels(g);

@@ -22,7 +22,7 @@ void restart_MetricMaximizeCost();
 
 // Rebuilds an empty graph of RvR.stored_plan_length + 1 levels with the
 // goals of `goal` needed at the last level and the facts of `start` true at
-// level 0. More than MAX_GOALS fact goals end the run (status 1).
+// level 0.
 void restore_empty_action_graph(State* start, State* goal);
 
 // Inserts the actions of the stored quasi-solution RvR.plan_actions into

@@ -27,6 +27,7 @@
 #include "search/search_checks.h"
 #include "search/move_choice.h"
 #include "search/neighborhood.h"
+#include "search/repair_choice.h"
 #include "search/restart_moves.h"
 
 namespace {
@@ -406,7 +407,9 @@ Inconsistence* choose_inconsistence() {
   const int x = (int)(random() % (M() + U() + N()));
   if (x < M() && RvR.neighb_with_timed_fa) {
     const long y = random();
-    return unsup_tmd_facts[y % M()];
+    if (RvR.i_choice == 1) return unsup_tmd_facts[y % M()];
+    const int t = choose_min_cost_unsup_tmd_fact();
+    return unsup_tmd_facts[t >= 0 && t < M() ? t : y % M()];
   }
   if (U() + N() == 0) {
     // Only threats and timed inconsistencies while timed ones are not to be
@@ -418,7 +421,9 @@ Inconsistence* choose_inconsistence() {
   const bool fact = N() == 0 || (U() > 0 && y <= U());
   const long z = random();
   if (fact) return RvR.i_choice == 1 ? unsup_fact[z % U()] : unsup_fact[choose_min_cost_unsup_fact()];
-  return unsup_num_fact[z % N()];
+  if (RvR.i_choice == 1) return unsup_num_fact[z % N()];
+  const int n = choose_min_cost_unsup_num_fact();
+  return unsup_num_fact[n >= 0 && n < N() ? n : 0];
 }
 
 Inconsistence* choose_random_inconsistence() {

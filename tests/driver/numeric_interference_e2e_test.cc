@@ -222,6 +222,73 @@ TEST(NumericInterference, WrittenPlansHoldForDurationsAndSharedVariables) {
   }
 }
 
+// A tank that any of two pumps fills by assigning its level at the end of
+// the fill. Two fills that end at one instant both change the level, and
+// only increases and decreases commute: the fills must not meet, whether
+// they are copies of one action or two actions.
+const char kRefillDomain[] = R"(
+(define (domain refill)
+  (:requirements :typing :durative-actions :fluents)
+  (:types tank pump glass)
+  (:predicates (empty ?g - glass) (filled ?g - glass) (feeds ?p - pump ?t - tank))
+  (:functions (level ?t - tank) (cap ?t - tank))
+  (:durative-action fill
+    :parameters (?t - tank ?p - pump)
+    :duration (= ?duration 10)
+    :condition (and (at start (feeds ?p ?t)))
+    :effect (and (at end (assign (level ?t) (cap ?t)))))
+  (:durative-action pour
+    :parameters (?t - tank ?g - glass)
+    :duration (= ?duration 2)
+    :condition (and (at start (>= (level ?t) 5)) (at start (empty ?g)))
+    :effect (and (at start (decrease (level ?t) 5)) (at start (not (empty ?g))) (at end (filled ?g)))))
+)";
+const char kRefillProblem[] = R"(
+(define (problem two-glasses)
+  (:domain refill)
+  (:objects t - tank p q - pump g1 g2 - glass)
+  (:init (feeds p t) (feeds q t) (empty g1) (empty g2) (= (level t) 0) (= (cap t) 5))
+  (:goal (and (filled g1) (filled g2)))
+  (:metric minimize (total-time)))
+)";
+
+// Input plans with two fills side by side: the search starts from them, finds
+// nothing to repair and writes them with the times of its action graph.
+TEST(NumericInterference, AssignmentsOfOneVariableNeverMeet) {
+  struct Case {
+    const char* name;
+    const char* second_fill;
+  };
+  const Case cases[] = {
+      {"two copies of one fill", "(FILL T P)"},
+      {"fills by two pumps", "(FILL T Q)"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"", "-lowmemory"}) {
+      TempDir dir;
+      dir.write("domain.pddl", kRefillDomain);
+      dir.write("problem.pddl", kRefillProblem);
+      dir.write("input.plan", std::string("0: (FILL T P) [10]\n0: ") + c.second_fill +
+                                  " [10]\n10: (POUR T G1) [2]\n12: (FILL T P) [10]\n22: (POUR T G2) [2]\n");
+      std::vector<std::string> options = {"-speed", "-seed", "1", "-input_plan", "input.plan"};
+      if (*mode != '\0') options.push_back(mode);
+      expect_valid_run(dir.path, options, std::string(c.name) + " " + mode);
+    }
+  }
+}
+
+// A transport problem whose trucks refuel by assignment: with this seed the
+// search once placed two copies of one refuel side by side (skipped without
+// the shared fixtures).
+TEST(NumericInterference, TransportRefuelsStayApart) {
+  const std::string fixture = source_dir() + "/../shared/fixtures/transport-temporal-satisficing-numeric-fluents-22";
+  if (!file_exists(fixture + "/problem.pddl")) GTEST_SKIP() << "fixtures absent";
+  TempDir dir;
+  dir.copy_in(fixture + "/domain.pddl", "domain.pddl");
+  dir.copy_in(fixture + "/problem.pddl", "problem.pddl");
+  expect_valid_run(dir.path, {"-speed", "-seed", "3", "-cputime", "60"}, "transport-22, seed 3");
+}
+
 // The written durations follow the numeric state of the written plan: each
 // recharge tops the energy up to 80 as the plan file gives it, so the
 // durations alternate between 1.4545 and 1.4546 instead of repeating 1.4545.

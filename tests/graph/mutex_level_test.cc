@@ -180,6 +180,68 @@ TEST(MutexAgainstALevel, NegativeFactsAreInternalErrors) {
   }
 }
 
+// A tank filled by assignment (fill, from either pump), topped up and
+// drained by increases and decreases that test nothing, and poured from by
+// an action that tests the level.
+const char* kTankDomain = R"(
+(define (domain tank)
+  (:requirements :typing :durative-actions :fluents)
+  (:types tank pump glass)
+  (:predicates (feeds ?p - pump ?t - tank) (holed ?t - tank) (empty ?g - glass) (filled ?g - glass))
+  (:functions (level ?t - tank) (cap ?t - tank))
+  (:durative-action fill :parameters (?t - tank ?p - pump) :duration (= ?duration 10)
+    :condition (at start (feeds ?p ?t)) :effect (at end (assign (level ?t) (cap ?t))))
+  (:durative-action top :parameters (?t - tank ?p - pump) :duration (= ?duration 2)
+    :condition (at start (feeds ?p ?t)) :effect (at end (increase (level ?t) 1)))
+  (:durative-action leak :parameters (?t - tank) :duration (= ?duration 3)
+    :condition (at start (holed ?t)) :effect (at start (decrease (level ?t) 1)))
+  (:durative-action pour :parameters (?t - tank ?g - glass) :duration (= ?duration 2)
+    :condition (and (at start (>= (level ?t) 5)) (at start (empty ?g)))
+    :effect (and (at start (decrease (level ?t) 5)) (at end (filled ?g)))))
+)";
+const char* kTankProblem = R"(
+(define (problem tank-1) (:domain tank) (:objects t - tank p q - pump g - glass)
+  (:init (feeds p t) (feeds q t) (holed t) (empty g) (= (level t) 0) (= (cap t) 5))
+  (:goal (filled g)))
+)";
+
+TEST(MutexAgainstALevel, ChangesOfOneVariableCommuteOnlyWhenAdditive) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int mutex;
+  };
+  const Case cases[] = {
+      {"(fill t p)", "(fill t p)", 1},  // a copy of an assignment
+      {"(fill t p)", "(fill t q)", 1},  // two assignments, nothing tested
+      {"(fill t p)", "(top t p)", 1},   // an assignment and an increase
+      {"(leak t)", "(fill t q)", 1},    // a decrease and an assignment
+      {"(top t p)", "(top t p)", 0},    // copies of an increase commute
+      {"(top t p)", "(top t q)", 0},
+      {"(top t q)", "(leak t)", 0},
+      {"(top t p)", "(pour t g)", 1},   // the pour tests the level
+      {"(pour t g)", "(pour t g)", 1},
+  };
+  for (const char* mode : {"", "-lowmemory"}) {
+    std::string script;
+    for (const Case& c : cases)
+      script += std::string("put ") + c.b + " 1\ncheck_mutex_action " + c.a + " 1\nare_mutex_ops " + c.a + " " +
+                c.b + "\nare_mutex_ops " + c.b + " " + c.a + "\ntake 1\n";
+    std::vector<std::string> options;
+    if (*mode != '\0') options.push_back(mode);
+    GraphRun r = run_graph_script(kTankDomain, kTankProblem, script, options);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<int> v = answers(r.out);
+    ASSERT_EQ(v.size(), 3 * std::size(cases)) << r.out;
+    for (size_t i = 0; i < std::size(cases); i++) {
+      const std::string what = std::string(cases[i].a) + " " + cases[i].b + " " + mode;
+      EXPECT_EQ(v[3 * i] >= 0, cases[i].mutex == 1) << what;
+      EXPECT_EQ(v[3 * i + 1], cases[i].mutex) << what;
+      EXPECT_EQ(v[3 * i + 2], cases[i].mutex) << what;
+    }
+  }
+}
+
 std::string lights_problem(int n) {
   std::string objects, goal;
   for (int i = 0; i < n; i++) {

@@ -95,21 +95,19 @@ std::string many_goals_problem(int goals) {
          ")))";
 }
 
-TEST(RestartGraph, GoalCapacity) {
+// The goals of a restart are as many as the problem has: 250 and 300 fact
+// goals are all entered as needs at the goal level.
+TEST(RestartGraph, EntersEveryGoal) {
   const char* domain = R"(
 (define (domain many)
   (:predicates (ready) (done ?o))
   (:action finish :parameters (?o) :precondition (ready) :effect (done ?o)))
 )";
-  GraphRun ok = run_graph_script(domain, many_goals_problem(250), "restart_init 0\n");
-  EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
-  EXPECT_EQ(ok.out, "= length 1 unsup 250 mode 3\n");
-  GraphRun over = run_graph_script(domain, many_goals_problem(251), "restart_init 0\n");
-  EXPECT_EQ(over.status, 1) << over.out << over.err;
-  // The message is the last thing printed, without a line end after it.
-  const std::string tail = "\n\nrux-d: increase MAX_GOALS( preset value: 250 )";
-  ASSERT_GE(over.out.size(), tail.size()) << over.out;
-  EXPECT_EQ(over.out.substr(over.out.size() - tail.size()), tail) << over.out;
+  for (int goals : {250, 300}) {
+    GraphRun r = run_graph_script(domain, many_goals_problem(goals), "restart_init 0\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "= length 1 unsup " + std::to_string(goals) + " mode 3\n");
+  }
 }
 
 // Compression of a plan inserted one action per level (as the best-first

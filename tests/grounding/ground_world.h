@@ -121,15 +121,7 @@ class World : public testing::Test {
     Fact f = make_fact(a);
     set_bit(lpos, f);
     set_bit(luse, f);
-    const int i = gnum_relevant_facts++;
-    grelevant_facts[i] = f;
-    FactHashEntry* e = static_cast<FactHashEntry*>(calloc(1, sizeof(FactHashEntry)));
-    e->predicate = f.predicate;
-    e->key = fact_address(&f) + (uint64_t)(int64_t)f.predicate;
-    e->index = i;
-    e->next = facts_hash[e->key % FACTS_HASH_SIZE];
-    facts_hash[e->key % FACTS_HASH_SIZE] = e;
-    return i;
+    return add_relevant_fact(f.predicate, f.args, fact_address(&f));
   }
 
   // A fact that is true initially and never false.

@@ -256,8 +256,8 @@ TEST(FactHash, WideAddressesDoNotCollide) {
   Fact f1 = make_fact(p, {1999, 1999, 1999});
   Fact f2 = make_fact(p, {1999, 1998, 1999});
   EXPECT_GT(fact_address(&f1), UINT64_C(1) << 31);
-  add_relevant_fact(p, f1.args, fact_address(&f1), "%d");
-  add_relevant_fact(p, f2.args, fact_address(&f2), "%d");
+  add_relevant_fact(p, f1.args, fact_address(&f1));
+  add_relevant_fact(p, f2.args, fact_address(&f2));
   EXPECT_EQ(retrieve_fact_index(p, fact_address(&f1), nullptr), 0);
   EXPECT_EQ(retrieve_fact_index(p, fact_address(&f2), nullptr), 1);
   Fact f3 = make_fact(p, {0, 0, 0});
@@ -266,20 +266,31 @@ TEST(FactHash, WideAddressesDoNotCollide) {
   EXPECT_EQ(e, nullptr);
 }
 
+// The relevant-fact table grows past its first size; the facts keep their
+// atoms and their hash entries as it moves.
+TEST(FactHash, TableGrowsPastItsFirstSize) {
+  World w({"A"});
+  int p = w.pred("TRIPLE", 3, true, false);
+  gnum_constants = 40;
+  init_facts_hash();
+  const int n = 2 * MAX_RELEVANT_FACTS + 7;
+  for (int i = 0; i < n; i++) {
+    Fact f = make_fact(p, {i / 1600, i / 40 % 40, i % 40});
+    ASSERT_EQ(add_relevant_fact(p, f.args, fact_address(&f)), i);
+  }
+  EXPECT_EQ(gnum_relevant_facts, n);
+  for (int i : {0, MAX_RELEVANT_FACTS - 1, MAX_RELEVANT_FACTS, n - 1}) {
+    const Fact& f = grelevant_facts[i];
+    EXPECT_EQ(f.predicate, p);
+    EXPECT_EQ(f.args[0] * 1600 + f.args[1] * 40 + f.args[2], i);
+    EXPECT_EQ(retrieve_fact_index(p, fact_address(&f), nullptr), i);
+  }
+}
+
 using FactTablesDeathTest = testing::Test;
 
-// The 15001st relevant fact and a row size beyond 64 bits end the run.
+// A row size beyond 64 bits ends the run.
 TEST(FactTablesDeathTest, Capacities) {
-  EXPECT_FATAL(
-      {
-        World w({"A"});
-        int p = w.pred("Q", 1, true, false);
-        init_facts_hash();
-        int32_t args[MAX_ARITY] = {};
-        for (int i = 0; i <= MAX_RELEVANT_FACTS; i++)
-          add_relevant_fact(p, args, i, "\ntoo many relevant facts! increase MAX_RELEVANT_FACTS (currently %d)\n\n");
-      },
-      1, "too many relevant facts! increase MAX_RELEVANT_FACTS \\(currently 15000\\)");
   EXPECT_FATAL(
       {
         World w({"A"});

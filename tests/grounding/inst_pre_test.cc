@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -331,26 +332,33 @@ TEST(IntegerEncoding, DroppedOperatorsAndEffects) {
   EXPECT_NE(r.out.find("|2|1|ROBOT-AT x2"), std::string::npos) << r.out;
 }
 
-TEST(IntegerEncoding, InitialStateCapacity) {
-  auto with_atoms = [](int atoms, const std::string& tail) {
-    Fixture fx;
-    fx.constants.clear();
-    fx.predicates = {{"N", "NUM", "NUM"}};
-    fx.functions.clear();
-    fx.ops.clear();
-    fx.goal = "(true)";
-    fx.init = "(and (= (TOTAL-TIME) 0)";
-    for (int i = 0; i < 100; i++) fx.constants.push_back({"C" + std::to_string(i), "NUM"});
-    for (int i = 0; i < atoms; i++) {
-      fx.init += " (N C" + std::to_string(i / 100) + " C" + std::to_string(i % 100) + ")";
-    }
-    fx.init += tail + ")";
-    return fx.run();
-  };
-  EXPECT_EQ(with_atoms(10000, "").status, 0);
-  ChildRun r = with_atoms(10000, " (= (TOTAL-TIME) 1)");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "\ntoo many initial facts! increase MAX_INITIAL (currently 10000)\n\n");
+// The initial facts grow past their first size (10000): 12000 atoms with
+// a duplicate and a numeric assignment among and behind them all stay, once.
+TEST(IntegerEncoding, InitialFactsGrowPastTheFirstSize) {
+  Fixture fx;
+  fx.constants.clear();
+  fx.predicates = {{"N", "NUM", "NUM"}};
+  fx.functions.clear();
+  fx.ops.clear();
+  fx.goal = "(true)";
+  fx.init = "(and (= (TOTAL-TIME) 0)";
+  for (int i = 0; i < 120; i++) fx.constants.push_back({"C" + std::to_string(i), "NUM"});
+  for (int i = 0; i < 12000; i++) {
+    fx.init += " (N C" + std::to_string(i / 100) + " C" + std::to_string(i % 100) + ")";
+    if (i == 10000) fx.init += " (N C0 C0)";
+  }
+  fx.init += " (= (TOTAL-TIME) 1))";
+  ChildRun r = run_in_child([&] {
+    fx.load();
+    encode_domain_in_integers();
+    std::set<std::string> distinct;
+    for (int i = 0; i < gnum_full_initial; i++) distinct.insert(fact_text(gfull_initial[i]));
+    printf("%d %zu %s|%s|%s", gnum_full_initial, distinct.size(), fact_text(gfull_initial[10000]).c_str(),
+           fact_text(gfull_initial[10001]).c_str(), fact_text(gfull_initial[gnum_full_initial - 1]).c_str());
+  });
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The duplicate's slot took the last fact.
+  EXPECT_EQ(r.out, "12000 12000 N C100 C0|N C119 C99|N C119 C98");
 }
 
 TEST(IntegerEncoding, TimedLiteralsLeaveTheInitialState) {

@@ -219,7 +219,7 @@ void reset_grounding_state() {
   gnum_operators = 0;
   ginitial = nullptr;
   gnum_initial = 0;
-  memset(gfull_initial, 0, sizeof gfull_initial);
+  clear_records(&gfull_initial);
   allocate_after_parser();
   reset_cvar_hash_table();
   reset_cvar_hash_table_effects();

@@ -99,24 +99,42 @@ TEST_F(SymbolTablesDeathTest, TwiceDeclaredNames) {
   }
 }
 
-// Each table takes exactly its capacity; one more ends the run.
+// The constant table and the member lists of the types grow past their
+// first sizes (2000): names, memberships and member lists stay intact, and a
+// type made later starts with no member among all the constants.
+TEST_F(SymbolTables, ConstantsAndMembersGrow) {
+  const int t0 = add_type("T0");
+  const int t1 = add_type("T1");
+  const int n = 2 * MAX_CONSTANTS + 100;
+  for (int i = 0; i < n; i++) {
+    const int c = add_constant(("C" + std::to_string(i)).c_str());
+    ASSERT_EQ(c, i);
+    add_type_member(t0, c);
+    if (i % 2 == 1) add_type_member(t1, c);
+  }
+  ASSERT_EQ(gnum_constants, n);
+  EXPECT_EQ(gtype_size[t0], n);
+  EXPECT_EQ(gtype_size[t1], n / 2);
+  for (int i : {0, 1, MAX_CONSTANTS - 1, MAX_CONSTANTS, MAX_CONSTANTS + 1, n - 1}) {
+    EXPECT_STREQ(gconstants[i], ("C" + std::to_string(i)).c_str());
+    EXPECT_EQ(position_in_constants_table(("C" + std::to_string(i)).c_str()), i);
+    EXPECT_TRUE(gis_member[i][t0]);
+    EXPECT_EQ(gis_member[i][t1], i % 2 == 1);
+    EXPECT_EQ(gtype_consts[t0][i], i);
+  }
+  EXPECT_EQ(gtype_consts[t1][gtype_size[t1] - 1], n - 1);
+  add_type_member(t0, n - 1);  // already a member: nothing changes
+  EXPECT_EQ(gtype_size[t0], n);
+  const int t2 = add_type("T2");
+  for (int i = 0; i < n; i++) ASSERT_FALSE(gis_member[i][t2]) << i;
+  EXPECT_TRUE(is_subtype(t1, t0));
+  EXPECT_FALSE(is_subtype(t0, t1));
+}
+
+// The tables of fixed size take exactly their capacity; one more ends the run.
 TEST_F(SymbolTablesDeathTest, Capacities) {
   for (int i = 0; i < MAX_TYPES; i++) add_type(("T" + std::to_string(i)).c_str());
   EXPECT_FATAL(add_type("ONE-MORE"), 1, "too many types! increase MAX_TYPES \\(currently 50\\)");
-
-  for (int i = 0; i < MAX_CONSTANTS; i++) add_type_member(0, add_constant(("C" + std::to_string(i)).c_str()));
-  EXPECT_EQ(gtype_size[0], MAX_TYPE);
-  EXPECT_FATAL(add_constant("ONE-MORE"), 1,
-               "too many constants! increase MAX_CONSTANTS \\(currently 2000\\)");
-  // A 2001st member of a type (the constant table is full, so reuse it after a reset).
-  EXPECT_FATAL(
-      {
-        gnum_constants = 0;  // make room for one more constant
-        int c = add_constant("EXTRA");
-        gis_member[c][0] = false;
-        add_type_member(0, c);
-      },
-      1, "too many consts in type T0! increase MAX_TYPE \\(currently 2000\\)");
 
   for (int i = 0; i < MAX_PREDICATES; i++) add_predicate(("P" + std::to_string(i)).c_str());
   EXPECT_FATAL(add_predicate("ONE-MORE"), 1,

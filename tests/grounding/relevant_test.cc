@@ -123,10 +123,17 @@ TEST_F(RelevantFacts, DisjunctiveGoal) {
   EXPECT_EQ(lnum_effects, 3);
 }
 
-TEST_F(RelevantFactsDeathTest, DisjunctiveGoalWithoutRoomForThePseudoFact) {
-  gnum_relevant_facts = MAX_RELEVANT_FACTS;
+// The pseudo fact of a disjunctive goal also comes behind relevant facts
+// that fill the first size of their table.
+TEST_F(RelevantFactsDeathTest, DisjunctiveGoalBehindAFullTable) {
+  while (gnum_relevant_facts < MAX_RELEVANT_FACTS) add_goal_reached_fact();
   ggoal = junction(OR, {atom_node({"AT", {"B"}}), atom_node({"FREE", {"B"}})});
-  EXPECT_FATAL(create_final_goal_state(), 1, "\nincrease MAX_RELEVANT_FACTS! \\(current value: 15000\\)\n\n");
+  create_final_goal_state();
+  ASSERT_EQ(gnum_relevant_facts, MAX_RELEVANT_FACTS + 1);
+  EXPECT_EQ(grelevant_facts[MAX_RELEVANT_FACTS].predicate, FACT_GOAL_REACHED);
+  EXPECT_EQ(list(ggoal_state.facts, ggoal_state.num_facts), V({MAX_RELEVANT_FACTS}));
+  EXPECT_EQ(list(gactions->next->preconds, gactions->next->num_preconds), V({at_b}));
+  EXPECT_EQ(list(gactions->preconds, gactions->num_preconds), V({free_b}));
 }
 
 // The initial and goal arrays hold MAX_STATE facts; one more is refused

@@ -313,12 +313,11 @@ TEST(MoveEvaluation, MaxCombinedFactEstimateStaysLinearOnDeepGraphs) {
 
 namespace {
 
-TEST(MoveEvaluation, TooManySupportedPreconditionsEndWithStatusOne) {
-  // The list of supported preconditions of an inserted action holds 249
-  // facts; an action with 250 that all hold ends the run as a capacity
-  // error, never as a success.
+TEST(MoveEvaluation, ManySupportedPreconditions) {
+  // The list of supported preconditions of an inserted action grows beyond
+  // its first size (250): an action with 300 that all hold is evaluated.
   std::string preds, pre, init, del;
-  for (int i = 0; i < 250; i++) {
+  for (int i = 0; i < 300; i++) {
     preds += " (p" + std::to_string(i) + ")";
     del += " (not (p" + std::to_string(i) + "))";
     pre += " (p" + std::to_string(i) + ")";
@@ -329,8 +328,8 @@ TEST(MoveEvaluation, TooManySupportedPreconditionsEndWithStatusOne) {
                              " (:action spoil :parameters () :effect (and" + del + ")))";
   const std::string problem = "(define (problem wide-1) (:domain wide) (:init" + init + ") (:goal (g)))";
   GraphRun r = run_graph_script(domain, problem, "start 2\ninit\nev_repair (g) 2\nev_dg (big) 0\n");
-  EXPECT_EQ(r.status, 1) << r.out << r.err;
-  EXPECT_NE(r.out.find("increase MAX_GOALS( preset value: 250 )"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "= dg 1.00 w 1.00 n 1 c 1.00 t 1.00\n");
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ class PlanFiles : public testing::Test {
     gcomp_var = nullptr;
     // Operators PICK BALL ROOM (0) and DROP BALL ROOM (1); group 2 is the
     // start part and group 3 the end part of operator 1, split.
+    make_room(&gconstants, 2, MAX_CONSTANTS, "plan_files_test", __LINE__);
     gconstants[0] = const_cast<char*>("BALL");
     gconstants[1] = const_cast<char*>("ROOM");
     gnum_op_conn = 2;

@@ -12,6 +12,7 @@
 
 #include "base/bits.h"
 #include "base/settings.h"
+#include "graph/graph_harness.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
@@ -19,12 +20,15 @@
 #include "graph/time.h"
 #include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
+#include "grounding/names.h"
 #include "grounding/numeric.h"
 #include "grounding/records.h"
 #include "grounding/timed.h"
 #include "model/mutex.h"
 #include "search/repair_choice.h"
 #include "search/repair_moves.h"
+#include "search/search_params.h"
+#include "search/search_step.h"
 #include "support/model_lists.h"
 
 namespace {
@@ -76,6 +80,39 @@ TEST(RepairChoice, NumericEntryByLevel) {
     EXPECT_EQ(choices(choose_min_cost_unsup_num_fact), c.expected) << "strategy " << c.strategy;
     EXPECT_EQ(RvR.num_fact_chosen, 1);
   }
+}
+
+// The mixed chooser of a step hands numeric entries to their own chooser
+// under every strategy but the random one: the lowest-level entry wins, and
+// the choice steers the strategy rotation (1 goes on to 2, not back to 25).
+TEST(RepairChoice, MixedChooserTakesTheLowestNumericEntryAndSteersTheRotation) {
+  RvR = {};
+  RvR.heuristic = 6;
+  for (unsigned seed = 1; seed <= 20; seed++) {
+    srandom(seed);
+    RvR.i_choice = 25;
+    RvR.num_fact_chosen = 0;
+    Entries e({6, 2, 9}, false);
+    ASSERT_EQ(RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_tmd_facts, 0);
+    EXPECT_EQ(choose_inconsistence(), &e.recs[1]) << "seed " << seed;
+    EXPECT_EQ(RvR.num_fact_chosen, 1);
+  }
+  RvR.i_choice = 1;
+  set_heuristic_parameters(6);
+  EXPECT_EQ(RvR.i_choice, 2);
+  // The random strategy takes any entry and leaves the flag alone.
+  RvR.num_fact_chosen = 0;
+  std::set<long> seen;
+  for (unsigned seed = 1; seed <= 40; seed++) {
+    srandom(seed);
+    RvR.i_choice = 1;
+    Entries e({6, 2, 9}, false);
+    seen.insert(choose_inconsistence() - e.recs.data());
+  }
+  EXPECT_GT(seen.size(), 1u);
+  EXPECT_EQ(RvR.num_fact_chosen, 0);
+  set_heuristic_parameters(6);
+  EXPECT_EQ(RvR.i_choice, 25);
 }
 
 TEST(RepairChoice, TimedEntryByLevelAndEmptyList) {
@@ -266,6 +303,71 @@ TEST_F(TimedShift, EmptyNeighbourhoodDropsTheEntry) {
   EXPECT_EQ(na->position, a) << "the plan is unchanged";
   EXPECT_EQ(na->w_is_used, 1);
   EXPECT_EQ(na->time_f, 1.0f);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Timed entries of equal level and equal constraint count are ranked by the
+// time their supporting relaxed plan gives the fact: (q) comes after a 1 s
+// action, (p) after a 10 s one, both at the same cost.
+
+namespace {
+
+const char* kTimingDomain = R"(
+(define (domain timing)
+  (:requirements :durative-actions)
+  (:predicates (base) (p) (q) (done))
+  (:durative-action slow-p :parameters () :duration (= ?duration 10)
+    :condition (at start (base)) :effect (at end (p)))
+  (:durative-action fast-q :parameters () :duration (= ?duration 1)
+    :condition (at start (base)) :effect (at end (q)))
+  (:durative-action finish :parameters () :duration (= ?duration 1)
+    :condition (and (at start (p)) (at start (q))) :effect (at end (done))))
+)";
+
+const char* kTimingProblem = R"(
+(define (problem timing-1) (:domain timing)
+  (:init (base))
+  (:goal (done)))
+)";
+
+const bool timed_choice_registered =
+    register_graph_command("as_timed",
+                           [](const GraphArgs& a) {
+                             // as_timed FACT: listed as a timed fact (one that
+                             // actions also add).
+                             gft_conn[a.fact(1)].fact_type = FT_TIMED;
+                           }) &&
+    register_graph_command("tmd_choice", [](const GraphArgs& a) {
+  // tmd_choice STRATEGY: the facts chosen over twenty seeds.
+  std::set<std::string> seen;
+  char name[NAME_BUF_SIZE];
+  for (unsigned seed = 1; seed <= 20; seed++) {
+    srandom(seed);
+    RvR.i_choice = a.integer(1);
+    const int i = choose_min_cost_unsup_tmd_fact();
+    seen.insert(print_ft_name_string(unsup_tmd_facts[i]->fact, name));
+  }
+  printf("=");
+  for (const std::string& s : seen) printf(" %s", s.c_str());
+  printf("\n");
+});
+
+TEST(RepairChoice, TimedEntriesOfOneLevelRankByTheTimeOfTheirSupport) {
+  (void)timed_choice_registered;
+  GraphRun r = run_graph_script(kTimingDomain, kTimingProblem, R"(
+start 2
+init
+as_timed (p)
+as_timed (q)
+unsup_tmd (p) 1
+unsup_tmd (q) 1
+tmd_choice 22
+tmd_choice 23
+)");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "= (q )\n= (q )\n");
 }
 
 }  // namespace

@@ -222,31 +222,27 @@ TEST(RestartMoves, EmptyGraphAndStoredQuasiSolution) {
   EXPECT_EQ(plan_world::check(), "");
 }
 
-TEST(RestartMoves, EmptyGraphHoldsUpTo250FactGoals) {
-  World w;
-  w.num_facts = 251;
-  for (int g = 0; g < 250; g++) w.goals.push_back(g);
-  w.fact_levels.assign(251, 0);
-  w.initial = {250};
-  w.length = 2;
-  plan_world::build(w);
-  std::vector<int32_t> goals(w.goals.begin(), w.goals.end());
-  int32_t init[] = {250};
-  State start{init, 1, nullptr};
-  State goal{goals.data(), 250, nullptr};
-  RvR.stored_plan_length = 2;
-  restore_empty_action_graph(&start, &goal);
-  EXPECT_EQ(RvR.num_unsup_fact, 250);
-  EXPECT_EQ(plan_world::check(), "");
-}
-
-TEST(RestartMoves, EmptyGraphRefusesMoreFactGoalsThanItHolds) {
-  std::vector<int32_t> facts(251);
-  for (int i = 0; i < 251; i++) facts[i] = i;
-  State start{nullptr, 0, nullptr};
-  State goal{facts.data(), 251, nullptr};
-  RvR.stored_plan_length = 3;
-  EXPECT_FATAL(restore_empty_action_graph(&start, &goal), 1, "rux-d: increase MAX_GOALS\\( preset value: 250 \\)$");
+// The empty graph holds every fact goal of the problem, also beyond the
+// first size of the heuristic's goal tables (250).
+TEST(RestartMoves, EmptyGraphHoldsEveryFactGoal) {
+  for (int n : {250, 320}) {
+    World w;
+    w.num_facts = n + 1;
+    for (int g = 0; g < n; g++) w.goals.push_back(g);
+    w.fact_levels.assign(n + 1, 0);
+    w.initial = {n};
+    w.length = 2;
+    plan_world::build(w);
+    std::vector<int32_t> goals(w.goals.begin(), w.goals.end());
+    int32_t init[] = {n};
+    State start{init, 1, nullptr};
+    State goal{goals.data(), n, nullptr};
+    RvR.stored_plan_length = 2;
+    restore_empty_action_graph(&start, &goal);
+    EXPECT_EQ(RvR.num_unsup_fact, n);
+    EXPECT_EQ(RvR.num_false_needed, n);
+    EXPECT_EQ(plan_world::check(), "");
+  }
 }
 
 }  // namespace
