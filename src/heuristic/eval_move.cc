@@ -122,8 +122,6 @@ float start_estimate(int a, int l, float d) {
   return s;
 }
 
-// One run of the precondition term P over `list`. kind: 0 at start, 1 over
-// all, 2 at end.
 const char* const kPrecKind[] = {"Prec_start", "Prec_overall", "Prec_end"};
 
 // The costing of condition f of action a (kind as in precondition_run).
@@ -142,6 +140,8 @@ void trace_prec_cost(int a, int f, int kind, const EvalCost* rec, bool after) {
          (double)rec->act_cost, (double)rec->act_time, rec->num_actions);
 }
 
+// One run of the precondition term P over `list`. kind: 0 at start, 1 over
+// all, 2 at end.
 void precondition_run(int a, int l, float d, const int32_t* list, int n, int kind, float* P, float* s) {
   for (int i = 0; i < n && local_search.continue_eval == 1; i++) {
     const int f = list[i];

@@ -160,7 +160,7 @@ void check_consistency(int level) {
     switch (op) {
       case MUL_OP: r = (double)a * b; name = "\nop: *"; break;
       case DIV_OP:
-        if (b == 0.0f) tav_fatal(stdout, 1, "\n\n check_consistency: div by 0\n");
+        if (b == 0.0f) tav_fatal(stdout, 1, "\n\n check_consistency: div by 0\n\n");
         r = (double)a / b;
         name = "\nop: /";
         break;

@@ -85,12 +85,13 @@ int check_facts(const GraphLevel* lev, int l, int n) {
   for (int f = 0; f < RvR.num_ft_conn; f++) {
     if (gft_conn[f].level < 0 || gft_conn[f].level > l) continue;
     const FactNode& fn = lev->fact[f];
-    const char* name = print_ft_name_string(f, buf);
+    // Names are written only for the lines that report something.
+    auto name = [&] { return print_ft_name_string(f, buf); };
     // The supports of a true fact and the needs of a needed one.
     if (l > 0 && fn.w_is_true > 0 && gft_conn[f].fact_type != FT_DERIVED) {
       const int count = implied_supports(l, f);
       if (fn.w_is_true != count) {
-        printf("\nFact error %s w_is_true %d count %d level %d ", name, fn.w_is_true, count, l);
+        printf("\nFact error %s w_is_true %d count %d level %d ", name(), fn.w_is_true, count, l);
         errors++;
       }
     }
@@ -98,30 +99,29 @@ int check_facts(const GraphLevel* lev, int l, int n) {
       const int uses = precondition_uses(lev, f);
       const int count = uses + (lev->noop[f].w_is_goal > 0 ? 1 : 0);
       if (fn.w_is_goal != count) {
-        printf("\nFact error %s w_is_goal %d count %d level %d ", name, fn.w_is_goal, count, l);
+        printf("\nFact error %s w_is_goal %d count %d level %d ", name(), fn.w_is_goal, count, l);
         print_need_sources(lev, l, f, uses);
         errors++;
-        name = print_ft_name_string(f, buf);
       }
     }
     if ((fn.w_is_true > 0) != bit(lev->fact_vect, f)) {
-      printf("\nFact error %s w_is_true %d bit %d  level %d position %d", name, fn.w_is_true, bit(lev->fact_vect, f),
+      printf("\nFact error %s w_is_true %d bit %d  level %d position %d", name(), fn.w_is_true, bit(lev->fact_vect, f),
              l, f);
       errors++;
     }
     if ((fn.w_is_goal > 0) != bit(lev->prec_vect, f)) {
-      printf("\nFact error %s w_is_goal %d bit %d level %d ", name, fn.w_is_goal, bit(lev->prec_vect, f), l);
+      printf("\nFact error %s w_is_goal %d bit %d level %d ", name(), fn.w_is_goal, bit(lev->prec_vect, f), l);
       errors++;
     }
     // A critical bit names a needed fact that is false, or true with one
     // support.
     if (bit(lev->false_crit_vect, f) && !(fn.w_is_goal > 0 && fn.w_is_true <= 0)) {
-      printf("\nFact error False critic %s w_is_goal %d w_is_true %d bit %d  level %d", name, fn.w_is_goal,
+      printf("\nFact error False critic %s w_is_goal %d w_is_true %d bit %d  level %d", name(), fn.w_is_goal,
              fn.w_is_true, 1, l);
       errors++;
     }
     if (bit(lev->true_crit_vect, f) && !(fn.w_is_goal > 0 && fn.w_is_true == 1)) {
-      printf("\nFact error True critic %s w_is_goal %d w_is_true %d bit %d level %d ", name, fn.w_is_goal,
+      printf("\nFact error True critic %s w_is_goal %d w_is_true %d bit %d level %d ", name(), fn.w_is_goal,
              fn.w_is_true, 1, l);
       errors++;
     }
@@ -134,29 +134,29 @@ int check_noops(const GraphLevel* lev, int l) {
   int errors = 0;
   for (int f = 0; f < RvR.num_ft_conn; f++) {
     const NoopNode& n = lev->noop[f];
-    const char* name = print_noop_name_string(f, buf);
+    auto name = [&] { return print_noop_name_string(f, buf); };
     if ((n.w_is_used > 0) != bit(lev->noop_act_vect, f)) {
-      printf("\nNoop error %s w_is_used %d bit %d  level %d", name, n.w_is_used, bit(lev->noop_act_vect, f), l);
+      printf("\nNoop error %s w_is_used %d bit %d  level %d", name(), n.w_is_used, bit(lev->noop_act_vect, f), l);
       errors++;
     }
     if ((n.w_is_goal > 0) != bit(lev->noop_prec_act_vect, f)) {
-      printf("\nNoop error %s w_is_goal %d bit %d  level %d", name, n.w_is_goal, bit(lev->noop_prec_act_vect, f), l);
+      printf("\nNoop error %s w_is_goal %d bit %d  level %d", name(), n.w_is_goal, bit(lev->noop_prec_act_vect, f), l);
       errors++;
     }
     if (n.w_is_overall == DEL_START && n.w_is_used > 0) {
-      printf("\nNoop error: DEL_START noop used -  noop %s w_is_used %d w_is_overall %d level %d", name, n.w_is_used,
+      printf("\nNoop error: DEL_START noop used -  noop %s w_is_used %d w_is_overall %d level %d", name(), n.w_is_used,
              n.w_is_overall, l);
       errors++;
     }
     if (n.w_is_overall == ADD_START && n.w_is_used <= 0) {
-      printf("\nNoop error: ADD_START noop not used -  noop %s w_is_used %d w_is_overall %d level %d", name,
+      printf("\nNoop error: ADD_START noop not used -  noop %s w_is_used %d w_is_overall %d level %d", name(),
              n.w_is_used, n.w_is_overall, l);
       errors++;
     }
     // A fact deleted at the end of the level's action keeps its no-op in
     // use only while the fact holds at the level.
     if (n.w_is_overall == NADD_DEL && n.w_is_used > 0 && lev->fact[f].w_is_true <= 0) {
-      printf("\nNoop error: NADD_DEL noop used fact false -  noop %s w_is_used %d w_is_overall %d level %d", name,
+      printf("\nNoop error: NADD_DEL noop used fact false -  noop %s w_is_used %d w_is_overall %d level %d", name(),
              n.w_is_used, n.w_is_overall, l);
       errors++;
     }
