@@ -447,6 +447,13 @@ void propagate_cvars(int from, int to) {
             add_affects_list(d.lval, changed);
           }
         }
+        // The values of `used` were just carried up from below the action;
+        // whatever its effects change (and every node computed from that)
+        // must be re-evaluated at l + 1, also when this pass did not apply
+        // an effect and when the level's marks were emptied (a newly opened
+        // level starts with none): else a sum over a changed and
+        // an unchanged operand keeps the value from below the action.
+        for (int i = 0; i < gef_conn[a].num_numeric_effects; i++) set_modified_var(a, l + 1, i);
         refresh_cvars(l + 1);
         if (duration_taken) {
           float d_new = get_action_time(next_action, l + 1);

@@ -199,6 +199,19 @@ TEST(NumericInterference, PathwaysPlanStaysValid) {
   expect_valid_run(dir.path, {"-speed", "-seed", "8", "-cputime", "60"}, "pathways-metric-time-15, seed 8");
 }
 
+// Goals that compare a sum of two amounts: with this seed a change of one
+// operand was carried up past an association whose level held no mark for
+// the sum, so the sum kept its value from below the association and the plan
+// was taken with a goal sum of 5 where 7 is needed.
+TEST(NumericInterference, PathwaysSumGoalsHoldAtTheEnd) {
+  const std::string fixture = source_dir() + "/../shared/fixtures/pathways-metric-time-22";
+  if (!file_exists(fixture + "/problem.pddl")) GTEST_SKIP() << "fault fixtures absent";
+  TempDir dir;
+  dir.copy_in(fixture + "/domain.pddl", "domain.pddl");
+  dir.copy_in(fixture + "/problem.pddl", "problem.pddl");
+  expect_valid_run(dir.path, {"-speed", "-seed", "9", "-cputime", "60"}, "pathways-metric-time-22, seed 9");
+}
+
 TEST(NumericInterference, WrittenPlansHoldForDurationsAndSharedVariables) {
   struct Case {
     const char* name;
