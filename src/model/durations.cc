@@ -144,6 +144,11 @@ void calc_cost_of_cond_actions() {
 void set_inertial_vars() {
   bool changed = true;
   auto inertial = [](int k) { return k >= 0 && test_bit(gis_inertial, k); };
+  // Folding is final, so a variable that a suspected group changes stays
+  // variable even while that group is not modelled yet: the mutex
+  // computation may take the group in later.
+  std::vector<uint8_t> held(gnum_comp_var > 0 ? gnum_comp_var : 1, 0);
+  mark_vars_changed_by_suspected_groups(held.data(), gnum_comp_var);
   while (changed) {
     changed = false;
     for (int i = 3; i < gnum_comp_var; i++) {
@@ -156,7 +161,7 @@ void set_inertial_vars() {
           break;
         case VARIABLE_OP:
           mark = c.increased_by == nullptr && c.decreased_by == nullptr && c.cond_increased_by == nullptr &&
-                 c.cond_decreased_by == nullptr && c.changed_by == nullptr;
+                 c.cond_decreased_by == nullptr && c.changed_by == nullptr && !held[i];
           break;
         case MUL_OP:
         case DIV_OP:

@@ -322,6 +322,32 @@ int index_in_cvars_of_expression(const PlNode* expr, int ef) {
   tav_fatal(stdout, 1, "\n\nindex_in_cvars_of_expression: shouldnt get here\n");
 }
 
+void mark_vars_changed_by_suspected_groups(uint8_t* held, int num_nodes) {
+  if (!RvR.try_suspected_actions) return;
+  auto mark_target = [held, num_nodes](const PlNode* effect, int ef) {
+    const PlNode* head = effect->children;
+    if (head == nullptr || head->connective != FN_HEAD) return;
+    int32_t term[1 + MAX_ARITY] = {};
+    create_numvar_from_fn_head(term, head, ef);
+    int v = search_numvar_in_hash_table(term[0], term + 1);
+    if (v < 0) return;
+    int k = gfullnum_initial[v]->cvar;
+    if (k >= 0 && k < num_nodes) held[k] = 1;
+  };
+  for (int ef = gfirst_suspected_ef_conn; ef < gnum_ef_conn; ef++) {
+    const PlOperator* plop = gef_conn[ef].plop;
+    if (plop == nullptr || plop->effects == nullptr) continue;
+    // The effects the modelling converts: top-level numeric effects, alone
+    // or under a time specifier.
+    for_each_effect(plop->effects, [&](const PlNode* n) {
+      if ((n->connective == AT_START || n->connective == AT_END) && is_numeric_effect_node(n->children))
+        mark_target(n->children, ef);
+      else if (is_numeric_effect_node(n))
+        mark_target(n, ef);
+    });
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Effects, descriptors, affect closure
 

@@ -49,6 +49,14 @@ int get_numvar_index_of_fn_head(const PlNode* head, int ef);
 // `out` (function first, then MAX_ARITY argument slots).
 void create_numvar_from_fn_head(int32_t* out, const PlNode* head, int ef);
 
+// Marks in `held` (one entry per node of gcomp_var) the variable node of
+// every variable that a numeric effect of the suspected groups
+// (gfirst_suspected_ef_conn .. gnum_ef_conn - 1) changes, read from their
+// parsed effects: these groups are modelled only when the mutex computation
+// takes them in, and a variable they change must not be folded into a
+// constant before. Variables not met yet have no node and are left out.
+void mark_vars_changed_by_suspected_groups(uint8_t* held, int num_nodes);
+
 // ---- Effects and descriptors ---------------------------------------------
 
 // Applies the numeric effects of group `ef` to gcomp_var_value: at-start
