@@ -234,7 +234,7 @@ const Case kCases[] = {
     {":vars named in full", kVarsDomain, kVarsProblem, "0: (GO B A) [1]\n1: (GO C B) [1]\n2: (LOOK C) [2]\n", 0,
      "valid: length 3, makespan 4.0000\n"},
     {":vars with no binding", kVarsDomain, kVarsProblem, "0: (GO C) [1]\n", 1,
-     "invalid: time 0.0000: line 1 (GO C): precondition not satisfied: (AT A)\n"},
+     "invalid: time 0.0000: line 1 (GO C): precondition not satisfied: (LINK A C)\n"},
     {":vars bound before the end", kVarsDomain, kVarsProblem,
      "0: (LOOK) [2]\n2: (GO B) [1]\n3: (GO C) [1]\n", 1, "invalid: goal not satisfied: (SEEN C)\n"},
 
