@@ -17,33 +17,34 @@ template <typename T>
 struct GrowTable {
   static_assert(std::is_trivially_copyable_v<T>, "records are moved by realloc");
   T* rec = nullptr;
-  int capacity = 0;
+  int capacity = 0;  // records allocated
+  int ready = 0;     // records made available (and zeroed) so far
   T& operator[](size_t i) { return rec[i]; }
   const T& operator[](size_t i) const { return rec[i]; }
 };
 
 // Makes records 0 .. count - 1 of `t` available: the first allocation takes
 // `first_size` records (or more when count needs them), each growth doubles.
+// Records are zeroed when they first become available, so the pages of a
+// large first size are not touched before the problem needs them.
 template <typename T>
 void make_room(GrowTable<T>* t, int count, int first_size, const char* module, int site) {
-  if (count <= t->capacity) return;
-  size_t n = t->capacity > 0 ? static_cast<size_t>(t->capacity) : static_cast<size_t>(first_size > 0 ? first_size : 1);
-  while (n < static_cast<size_t>(count)) n *= 2;
-  if (n > static_cast<size_t>(INT_MAX)) n = static_cast<size_t>(INT_MAX);
-  T* p;
-  if (t->rec == nullptr) {
-    // Zeroed by calloc: pages of a large table are not touched until used.
-    p = static_cast<T*>(tav_calloc(n, sizeof(T), module, site));
-  } else {
-    p = static_cast<T*>(tav_realloc(t->rec, n, sizeof(T), module, site));
-    memset(static_cast<void*>(p + t->capacity), 0, (n - static_cast<size_t>(t->capacity)) * sizeof(T));
+  if (count > t->capacity) {
+    size_t n = t->capacity > 0 ? static_cast<size_t>(t->capacity)
+                               : static_cast<size_t>(first_size > 0 ? first_size : 1);
+    while (n < static_cast<size_t>(count)) n *= 2;
+    if (n > static_cast<size_t>(INT_MAX)) n = static_cast<size_t>(INT_MAX);
+    t->rec = static_cast<T*>(tav_realloc(t->rec, n, sizeof(T), module, site));
+    t->capacity = static_cast<int>(n);
   }
-  t->rec = p;
-  t->capacity = static_cast<int>(n);
+  if (count > t->ready) {
+    memset(static_cast<void*>(t->rec + t->ready), 0, static_cast<size_t>(count - t->ready) * sizeof(T));
+    t->ready = count;
+  }
 }
 
-// Sets every record the table holds to zero.
+// Sets every record made available so far to zero.
 template <typename T>
 void clear_records(GrowTable<T>* t) {
-  if (t->rec != nullptr) memset(static_cast<void*>(t->rec), 0, static_cast<size_t>(t->capacity) * sizeof(T));
+  if (t->ready > 0) memset(static_cast<void*>(t->rec), 0, static_cast<size_t>(t->ready) * sizeof(T));
 }

@@ -26,8 +26,3 @@ uint32_t* hvar_common_level_bit_vect_cvars();
 // Earliest time at which the fact is reached from the initial state.
 float hvar_fact_earliest_time(int fact);
 
-// Whether the numeric effects of `action` make comparison |cvar| false,
-// starting from the values of `level` (source 0: at the start of the level,
-// 1: after its at-start effects): 1 already after the at-start effects, 2
-// after the end effects, 0 not.
-int is_num_prec_unsatisfied_applying_action(int cvar, int source, int level, int action);

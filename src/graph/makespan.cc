@@ -74,10 +74,27 @@ float compress_plan() {
       lev->noop[f].time_f = TIME_UNSET;
       lev->noop[f].action_f = nullptr;
     }
-    lev->action.time_f = 0.0f;
+    // Untimed while the initial facts are carried up below.
+    lev->action.time_f = TIME_UNSET;
     lev->action.action_f = nullptr;
     lev->action.ord_pos = 0;
   }
+  // The facts of the initial state hold from time 0 with no supporter, at
+  // level 0 and along their no-ops, as when the graph was built: the actions
+  // re-time only what their effects reach. A true fact left without a time
+  // would keep a removed action as its supporter further up, since a removal
+  // pushes a fall-back upward only when it has a time.
+  GraphLevel* zero = vectlevel[0];
+  for (int f = 0; f < RvR.num_ft_conn && n > 0; f++) {
+    if (zero->fact[f].w_is_true <= 0) continue;
+    if (RvR.timed_facts && gft_conn[f].fact_type == FT_TIMED) continue;
+    zero->fact[f].time_f = 0.0f;
+    zero->fact[f].action_f = nullptr;
+    forward_noop_propagation_time(&zero->noop[f]);
+  }
+  for (int l = 0; l < n; l++) vectlevel[l]->action.time_f = 0.0f;
+  // Every action is timed below in level order: nothing waits in the queue.
+  reset_propagation_vect();
   int slots = 0;
   for (int l = 0; l < n; l++) {
     ActionNode* act = &vectlevel[l]->action;

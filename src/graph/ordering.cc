@@ -75,6 +75,13 @@ void start_start_reason(int& k) {
   k = (k == ORDER_END_END || k == ORDER_SS_AND_EE) ? ORDER_SS_AND_EE : ORDER_START_START;
 }
 
+// An end-end reason: after a start-start kind (found by the numeric test)
+// both hold; a start-end kind, which end-end implies, gives way.
+void end_end_reason(int& k) {
+  if (k == ORDER_START_START) k = ORDER_SS_AND_EE;
+  else if (k != ORDER_SS_AND_EE) k = ORDER_END_END;
+}
+
 bool start_or_end_kind(int k) {
   return k == ORDER_SS_AND_EE || k == ORDER_END_END || k == ORDER_START_START;
 }
@@ -86,17 +93,19 @@ bool end_fact_rules(int f, const ActionLists& b, int& k) {
       mutex_with_list(f, b.add_start) || in_list(f, b.del_start))
     return true;
   if (mutex_with_list(f, b.pc_end) || mutex_with_list(f, b.add_end) || in_list(f, b.del_end))
-    k = ORDER_END_END;
+    end_end_reason(k);
   return false;
 }
 
-// Rules of the exact numeric test.
+// Rules of the exact numeric test. Each adds its requirement to the kind
+// found so far: a start-end kind is the weakest, implied by start-start and
+// by end-end, so it gives way to either.
 void start_start_rule(int& k) {
-  if (k == 0) k = ORDER_START_START;
+  if (k == 0 || k == ORDER_START_END) k = ORDER_START_START;
   else if (k == ORDER_END_END) k = ORDER_SS_AND_EE;
 }
 void end_end_rule(int& k) {
-  if (k == 0) k = ORDER_END_END;
+  if (k == 0 || k == ORDER_START_END) k = ORDER_END_END;
   else if (k == ORDER_START_START) k = ORDER_SS_AND_EE;
 }
 void start_end_rule(int& k) {
@@ -129,6 +138,123 @@ bool effect_rules_for_var(int a, int b, int v, int& k) {
     }
   }
   return false;
+}
+
+// ---- Direction of numeric effects and conditions ----
+//
+// The levels give every action the numeric values of the plan read level by
+// level. The times may reorder two actions that the ordering leaves free, so
+// an action must not be left free of another whose change it relies on.
+// With additive changes by constant amounts the order of the changes does
+// not matter for the values, and a condition that only gets easier as a
+// variable rises (or falls) keeps holding whenever every change below it
+// that helps it comes before it and every change above it that hurts it
+// comes after it. A pairwise test of the values ("the condition holds
+// without this change") is not enough: two consumers that each hold
+// without a producer may not both hold without it.
+
+// A change or a slope whose direction cannot be told from the model:
+// assignments, scalings, amounts that vary, non-linear terms, equalities.
+constexpr int kAnySign = 2;
+
+int combine_signs(int x, int y) {
+  if (x == kAnySign || y == kAnySign) return kAnySign;
+  if (x == 0) return y;
+  if (y == 0 || x == y) return x;
+  return kAnySign;
+}
+
+int negate_sign(int x) { return x == kAnySign ? x : -x; }
+
+int multiply_signs(int x, int y) {
+  if (x == 0 || y == 0) return 0;
+  if (x == kAnySign || y == kAnySign) return kAnySign;
+  return x * y;
+}
+
+// A node whose value never changes during the plan.
+bool constant_node(int n) {
+  if (n < 0 || n >= gnum_comp_var) return false;
+  return gcomp_var[n].op == FIX_NUMBER || (gis_inertial != nullptr && test_bit(gis_inertial, (size_t)n));
+}
+
+int sign_of_constant(int n) {
+  const float x = gcomp_var_value[n];
+  return x > 0.0f ? 1 : (x < 0.0f ? -1 : 0);
+}
+
+// How the value of expression node n moves when variable v rises.
+int rise_sign(int n, int v) {
+  if (n < 0 || n >= gnum_comp_var || constant_node(n)) return 0;
+  const CompositeNumVar& c = gcomp_var[n];
+  switch (c.op) {
+    case VARIABLE_OP:
+      return c.first_op == v ? 1 : 0;
+    case PLUS_OP:
+      return combine_signs(rise_sign(c.first_op, v), rise_sign(c.second_op, v));
+    case MINUS_OP:
+      return combine_signs(rise_sign(c.first_op, v), negate_sign(rise_sign(c.second_op, v)));
+    case UMINUS_OP:
+      return negate_sign(rise_sign(c.first_op, v));
+    case MUL_OP:
+    case DIV_OP: {
+      const int s1 = rise_sign(c.first_op, v);
+      const int s2 = rise_sign(c.second_op, v);
+      if (s1 == 0 && s2 == 0) return 0;
+      if (s2 == 0 && constant_node(c.second_op)) return multiply_signs(s1, sign_of_constant(c.second_op));
+      if (c.op == MUL_OP && s1 == 0 && constant_node(c.first_op))
+        return multiply_signs(s2, sign_of_constant(c.first_op));
+      return kAnySign;
+    }
+    default:
+      return kAnySign;
+  }
+}
+
+// How comparison node c moves towards true when variable v rises: 1 when a
+// rise can only help it, -1 when it can only hurt it.
+int condition_rise_sign(int c, int v) {
+  if (c < 0 || c >= gnum_comp_var) return 0;
+  const CompositeNumVar& n = gcomp_var[c];
+  const int l = rise_sign(n.first_op, v);
+  const int r = rise_sign(n.second_op, v);
+  switch (n.op) {
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+      return combine_signs(l, negate_sign(r));
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+      return combine_signs(negate_sign(l), r);
+    default:
+      return l == 0 && r == 0 ? 0 : kAnySign;
+  }
+}
+
+struct Influence {
+  bool helps = false;
+  bool hurts = false;
+};
+
+// What numeric effect k (an index into gcomp_var_effects) can do to the
+// truth of comparison c.
+Influence influence_on_condition(int k, int c) {
+  Influence none;
+  if (k < 1 || k > gnum_comp_var_effects) return none;
+  const CompositeNumVar& e = gcomp_var_effects[k];
+  if (e.first_op < 0 || e.first_op >= gnum_comp_var) return none;
+  const CompositeNumVar& target = gcomp_var[e.first_op];
+  if (target.op != VARIABLE_OP) return {true, true};
+  const int v = target.first_op;
+  if (v < 0 || !is_var_in_prec_cvar(v, c)) return none;
+  int change = kAnySign;
+  if ((e.op == INCREASE_OP || e.op == DECREASE_OP) && constant_node(e.second_op)) {
+    change = sign_of_constant(e.second_op);
+    if (e.op == DECREASE_OP) change = -change;
+  }
+  const int effect = multiply_signs(change, condition_rise_sign(c, v));
+  if (effect == 0) return none;
+  if (effect == kAnySign) return {true, true};
+  return {effect > 0, effect < 0};
 }
 
 // Action `a` changes variable v by a numeric effect at start (`at_start`) or
@@ -260,7 +386,7 @@ int Econstraint_type(int a, int level_a, int b, int level_b) {
     if (f < 0) continue;
     if (in_list(f, lb.pc_start) || in_list(f, lb.pc_overall) || in_list(f, lb.add_start))
       return ORDER_END_START;
-    if (in_list(f, lb.pc_end) || in_list(f, lb.add_end)) k = ORDER_END_END;
+    if (in_list(f, lb.pc_end) || in_list(f, lb.add_end)) end_end_reason(k);
   }
   for (int i = 0; i < la.pc_overall.count; i++) {
     int f = la.pc_overall.items[i];
@@ -308,6 +434,11 @@ int Econstraint_type_numeric(int a, int b) {
 }
 
 int Accurate_Econstraint_type_numeric(int a, int b, int level) {
+  // The kinds follow from the directions of the changes and conditions, not
+  // from the values at `level`: a kind stays in the matrix while other
+  // actions are inserted below, between and above the two, which changes
+  // those values.
+  (void)level;
   int k = 0;
   const EfConn& ea = gef_conn[a];
   const EfConn& eb = gef_conn[b];
@@ -323,25 +454,11 @@ int Accurate_Econstraint_type_numeric(int a, int b, int level) {
       int v = w * 32 + __builtin_ctz(bits);
       if (effect_rules_for_var(a, b, v, k)) return ORDER_END_START;
     }
-    if (level >= 0) {
-      for (uint32_t bits = l_a & t_b; bits != 0; bits &= bits - 1) {
-        int v = w * 32 + __builtin_ctz(bits);
-        for (int i = 0; i < lb.pc_start.count; i++) {
-          int c = lb.pc_start.items[i];
-          if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
-          if (!is_num_prec_satisfied_after_start(c, level)) return ORDER_END_START;
-          if (!is_num_prec_satisfied(c, level)) start_start_rule(k);
-        }
-        for (int i = 0; i < lb.pc_overall.count; i++) {
-          int c = lb.pc_overall.items[i];
-          if (c < 0 && is_var_in_prec_cvar(v, c)) return ORDER_END_START;
-        }
-        for (int i = 0; i < lb.pc_end.count; i++) {
-          int c = lb.pc_end.items[i];
-          if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
-          if (!is_num_prec_satisfied_after_start(c, level)) end_end_rule(k);
-          else if (!is_num_prec_satisfied(c, level)) start_end_rule(k);
-        }
+    for (uint32_t bits = l_a & t_b; bits != 0; bits &= bits - 1) {
+      int v = w * 32 + __builtin_ctz(bits);
+      for (int i = 0; i < lb.pc_overall.count; i++) {
+        int c = lb.pc_overall.items[i];
+        if (c < 0 && is_var_in_prec_cvar(v, c)) return ORDER_END_START;
       }
     }
     // b's duration is fixed by the values when b starts.
@@ -351,23 +468,9 @@ int Accurate_Econstraint_type_numeric(int a, int b, int level) {
     }
     for (uint32_t bits = l_b & t_a; bits != 0; bits &= bits - 1) {
       int v = w * 32 + __builtin_ctz(bits);
-      for (int i = 0; i < la.pc_start.count; i++) {
-        int c = la.pc_start.items[i];
-        if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
-        int r = is_num_prec_unsatisfied_applying_action(c, 0, level, b);
-        if (r == 1) start_start_rule(k);
-        else if (r == 2) start_end_rule(k);
-      }
       for (int i = 0; i < la.pc_overall.count; i++) {
         int c = la.pc_overall.items[i];
         if (c < 0 && is_var_in_prec_cvar(v, c)) return ORDER_END_START;
-      }
-      for (int i = 0; i < la.pc_end.count; i++) {
-        int c = la.pc_end.items[i];
-        if (c >= 0 || !is_var_in_prec_cvar(v, c)) continue;
-        int r = is_num_prec_unsatisfied_applying_action(c, 1, level, b);
-        if (r == 1) return ORDER_END_START;
-        if (r == 2) end_end_rule(k);
       }
     }
     // a's duration was fixed by the values when a started.
@@ -385,8 +488,41 @@ int Accurate_Econstraint_type_numeric(int a, int b, int level) {
       }
     }
   }
-  (void)ea;
-  (void)eb;
+  // b's numeric conditions need every change of a (below b) that helps
+  // them before they are tested; a change that only hurts them may come
+  // later, where it hurts less.
+  for (int i = 0; i < ea.num_numeric_effects; i++) {
+    const DescNumEff& d = ea.numeric_effects[i];
+    for (int j = 0; j < lb.pc_start.count; j++) {
+      const int c = lb.pc_start.items[j];
+      if (c >= 0 || !influence_on_condition(d.effect, -c).helps) continue;
+      if (!d.is_at_start) return ORDER_END_START;
+      start_start_rule(k);
+    }
+    for (int j = 0; j < lb.pc_end.count; j++) {
+      const int c = lb.pc_end.items[j];
+      if (c >= 0 || !influence_on_condition(d.effect, -c).helps) continue;
+      if (d.is_at_start) start_end_rule(k);
+      else end_end_rule(k);
+    }
+  }
+  // a's numeric conditions are tested before every change of b (above a)
+  // that hurts them; a change that only helps them may come earlier.
+  for (int i = 0; i < eb.num_numeric_effects; i++) {
+    const DescNumEff& d = eb.numeric_effects[i];
+    for (int j = 0; j < la.pc_start.count; j++) {
+      const int c = la.pc_start.items[j];
+      if (c >= 0 || !influence_on_condition(d.effect, -c).hurts) continue;
+      if (d.is_at_start) start_start_rule(k);
+      else start_end_rule(k);
+    }
+    for (int j = 0; j < la.pc_end.count; j++) {
+      const int c = la.pc_end.items[j];
+      if (c >= 0 || !influence_on_condition(d.effect, -c).hurts) continue;
+      if (d.is_at_start) return ORDER_END_START;
+      end_end_rule(k);
+    }
+  }
   return k;
 }
 

@@ -49,7 +49,9 @@ int Econstraint_type(int a, int level_a, int b, int level_b);
 // 1 when the numeric variables read and written by the two actions clash.
 int Econstraint_type_numeric(int a, int b);
 
-// Ordering kind 0 .. 5 from the actual numeric values at `level`.
+// Ordering kind 0 .. 5 from the directions in which the numeric effects of
+// each action move the numeric conditions of the other (`level` is not
+// read: the kind must hold wherever the two actions end up).
 int Accurate_Econstraint_type_numeric(int a, int b, int level);
 
 // Refines `kind` by the causal links from a to b and resolves

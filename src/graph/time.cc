@@ -186,6 +186,59 @@ void retime_queued_levels(int from) {
   }
 }
 
+// The earliest time fact f holds at level l from what supports it there
+// now: the no-op below when it carries f, and the action below when it adds
+// f at end. `gone` is an action being removed, which supports nothing.
+void time_from_supports(int l, int f, const ActionNode* gone, float* t, ActionNode** supporter) {
+  *t = TIME_UNSET;
+  *supporter = nullptr;
+  if (l < 1 || fact_at(l, f).w_is_true <= 0) return;
+  const NoopNode& noop = noop_at(l - 1, f);
+  if (noop.w_is_used > 0 && noop.w_is_overall != ADD_START_DEL_END && noop.w_is_overall != NADD_DEL &&
+      noop.time_f >= 0 && noop.action_f != gone) {
+    *t = noop.time_f;
+    *supporter = noop.action_f;
+  }
+  ActionNode& below = action_at(l - 1);
+  if (&below != gone && in_plan(below) && below.time_f >= 0 && is_fact_in_additive_effects(below.position, f) &&
+      (*t < 0 || below.time_f < *t)) {
+    *t = below.time_f;
+    *supporter = &below;
+  }
+}
+
+// After the removal of action n at level L: the nodes above L that still
+// name n as the supporter of fact f take their times again from what
+// supports f there now. The truth of f may have been withdrawn only up to a
+// level where another support keeps it; the copies of n's time above that
+// level were made before n's own effects fell back, and no push reaches
+// them when f is false right above n.
+void forget_removed_supporter(const ActionNode* n, int L, int f) {
+  for (int l = L + 1; l <= RvR.curr_plan_length; l++) {
+    if (l - 1 > L) {
+      NoopNode& noop = noop_at(l - 1, f);
+      if (noop.action_f == n) {
+        const FactNode& here = fact_at(l - 1, f);
+        noop.time_f = noop.w_is_used > 0 && here.w_is_true > 0 ? here.time_f : TIME_UNSET;
+        noop.action_f = noop.w_is_used > 0 && here.w_is_true > 0 ? here.action_f : nullptr;
+        ActionNode& act = action_at(l - 1);
+        if (noop.w_is_used > 0 && in_plan(act) && act.time_f >= 0 &&
+            is_fact_in_additive_effects_start(act.position, f)) {
+          const float start = act.time_f - duration(act);
+          if (noop.time_f < 0 || start < noop.time_f) {
+            noop.time_f = start;
+            noop.action_f = &act;
+          }
+        }
+      }
+    }
+    FactNode& r = fact_at(l, f);
+    if (r.action_f != n) continue;
+    time_from_supports(l, f, n, &r.time_f, &r.action_f);
+    if (l < RvR.curr_plan_length && in_plan(action_at(l))) insert_propagation_list(&action_at(l));
+  }
+}
+
 }  // namespace
 
 void reset_propagation_vect() {
@@ -510,6 +563,15 @@ void update_time(ActionNode* n) {
     }
   }
   if (touched != small) free(touched);
+  for (int i = 0; i < ef.num_A; i++)
+    if (ef.A[i] >= 0) forget_removed_supporter(n, L, ef.A[i]);
+  if (ef.sf != nullptr)
+    for (int i = 0; i < ef.sf->num_A_start; i++)
+      if (ef.sf->A_start[i] >= 0) forget_removed_supporter(n, L, ef.sf->A_start[i]);
+  // Every plan action above that waited for n is timed again (its critical
+  // predecessor is chosen afresh).
+  for (int l = L + 1; l < RvR.curr_plan_length; l++)
+    if (in_plan(action_at(l)) && action_at(l).action_f == n) insert_propagation_list(&action_at(l));
   retime_queued_levels(L);
 }
 

@@ -102,7 +102,7 @@ int add_type(const char* name) {
 }
 
 void clear_type_members(int type) {
-  for (int c = 0; c < gis_member.capacity; c++) gis_member[c][type] = false;
+  for (int c = 0; c < gis_member.ready; c++) gis_member[c][type] = false;
 }
 
 int add_constant(const char* name) {

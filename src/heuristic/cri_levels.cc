@@ -26,8 +26,6 @@ namespace {
 // level's derived-rule counters.
 std::vector<uint32_t> s0_recompute, s0_update;
 std::vector<int32_t> private_counters;
-// Facts dropped from S as mutex with a forced fact.
-std::vector<int32_t> dropped;
 // Facts whose per-fact arrays a recomputation or an update wrote since the
 // arrays were last cleared, and the arrays and fixpoint they belong to.
 std::vector<int32_t> touched;
@@ -76,7 +74,6 @@ void drop_mutex_facts(int f) {
       int g = (w << 5) + __builtin_ctz(bits);
       bits &= bits - 1;
       Hvar.ri_num_actions[g] = INT_MAX;
-      dropped.push_back(g);
       touched.push_back(g);
     }
   }
@@ -229,7 +226,6 @@ void cri_heuristic_for_action(int a, int l) {
   Hvar.ri_num_actions_define_cost = 0;
   Hvar.ri_total_cost = 0.0f;
   clear_fact_arrays();
-  dropped.clear();
 
   memcpy(S(), gl->fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
 
@@ -254,10 +250,6 @@ void cri_heuristic_for_action(int a, int l) {
       evaluate_action(k, l);
     }
   }
-  // The facts dropped as mutex and never reached again are stored with the
-  // level's records (as unreachable there).
-  for (int f : dropped)
-    if (!test_bit(Hvar.bit_vect_facts, (size_t)f)) set_bit(Hvar.bit_vect_facts, (size_t)f);
   touched.insert(touched.end(), Hvar.list_facts, Hvar.list_facts + Hvar.num_list_facts);
   private_counters.clear();
 }
@@ -285,7 +277,6 @@ void cri_update_for_fact(int f, int l) {
   Hvar.ri_num_list_actions = 0;
   Hvar.ri_num_actions_define_cost = 0;
   Hvar.ri_total_cost = 0.0f;
-  dropped.clear();
 
   memcpy(S(), up->fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block);
   set_bit(S(), (size_t)f);

@@ -282,7 +282,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
     Hvar.init_ri[f] = r;
     return 1;
   }
-  if (RvR.ri_list && gl->action.position >= 0 && check_mutex_noop(f, lev)) {
+  if (RvR.ri_list && gl->action.position >= 0 && check_mutex_noop(f, lev) >= 0) {
     r->stop = 1;
     if (traced()) {
       char fact_name[NAME_BUF_SIZE], act_name[NAME_BUF_SIZE];

@@ -81,46 +81,8 @@ int count_rule(int cvar, float l, float r, int error_line) {
 }
 
 std::vector<float> val_max, val_min;
-// Scratch of numeric_goal_interference and of the falsification test.
+// Scratch of numeric_goal_interference.
 std::vector<float> scratch_values;
-std::vector<uint32_t> scratch_changed;
-
-void prepare_scratch(const float* values) {
-  const size_t n = (size_t)gnum_comp_var;
-  scratch_values.assign(values, values + n);
-  scratch_changed.assign(bit_words(n), 0u);
-}
-
-// Applies the effects of `ef` whose timing is `at_start` to the scratch
-// values, then re-evaluates every node they changed in rising index order.
-void apply_and_refresh(int ef, bool at_start) {
-  const EfConn& e = gef_conn[ef];
-  float* v = scratch_values.data();
-  uint32_t* changed = scratch_changed.data();
-  for (int i = 0; i < e.num_numeric_effects; i++) {
-    if ((e.numeric_effects[i].is_at_start != 0) != at_start) continue;
-    const int effect = e.numeric_effects[i].effect;
-    eval_comp_var_non_recursive_effects(effect, v, v);
-    const int var = gcomp_var_effects[effect].first_op;
-    set_bit(changed, (size_t)var);
-    add_affects_list(var, changed);
-  }
-  const size_t words = scratch_changed.size();
-  for (size_t w = 0; w < words; w++) {
-    uint32_t bits = changed[w];
-    changed[w] = 0;
-    while (bits != 0) {
-      int b = __builtin_ctz(bits);
-      bits &= bits - 1;
-      int i = (int)(w << 5) + b;
-      if (i >= gnum_comp_var) break;
-      const int op = gcomp_var[i].op;
-      if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
-      if (is_effect_op(op)) numeric_error(734, "PARTE NUMERICA ERRATA");
-      eval_comp_var_non_recursive(i, v, v, -1);
-    }
-  }
-}
 
 }  // namespace
 
@@ -364,15 +326,4 @@ bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
   const bool supports = std::fabs((double)r - 1.0) < 0.01;
   if (supports && RvR.info_search > 4) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
   return supports;
-}
-
-int is_num_prec_unsatisfied_applying_action(int cvar, int source, int level, int ef) {
-  if (source != 0 && source != 1) return 1;
-  const int k = cvar < 0 ? -cvar : cvar;
-  const LevelNumericState& ns = vectlevel[level]->numeric;
-  prepare_scratch(source == 0 ? ns.values : ns.values_after_start);
-  apply_and_refresh(ef, true);
-  if (std::fabs(scratch_values[k]) < 0.01f) return 1;
-  apply_and_refresh(ef, false);
-  return std::fabs(scratch_values[k]) < 0.01f ? 2 : 0;
 }

@@ -39,5 +39,3 @@ float numeric_goal_interference(int ef, int level);
 // inconsistency Hvar.constr on the relaxed numeric state.
 bool does_numeric_prec_support_inconsistence_in_common_level(int p);
 
-// is_num_prec_unsatisfied_applying_action is declared with the graph's
-// callbacks (graph/heuristic_callbacks.h) and defined with these estimates.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/bits.h"
 #include "base/fatal.h"
@@ -30,6 +31,12 @@ namespace {
 
 constexpr float kMax = 1e7f;
 int fact_capacity = -1, action_capacity = -1;
+
+// Facts whose entry of Hvar.time_facts was written since the last reset of
+// the relaxed plan. The fact set Hvar.bit_vect_facts is cleared by other
+// users too (the reachability recomputation, the relaxed plans of
+// inconsistencies), so it cannot tell which times are left over.
+std::vector<int32_t> dated_facts;
 
 [[noreturn]] void list_full() {
   tav_fatal(stdout, 1,
@@ -77,7 +84,10 @@ void note_record(dg_inform** noted, int p, int l) {
 // Applies add effect a of b: dated `when`, its intermediate record (noted
 // record + b) dated `record_time`.
 void apply_add(int a, int b, float when, float record_time, dg_inform* noted, int l, int bl) {
-  if (Hvar.time_facts[a] <= 0.0f) Hvar.time_facts[a] = when;
+  if (Hvar.time_facts[a] <= 0.0f) {
+    if (Hvar.time_facts[a] == 0.0f && when != 0.0f) dated_facts.push_back(a);
+    Hvar.time_facts[a] = when;
+  }
   if (RvR.derived_preds_in_preconds && RvR.derived_predicates && temp_dp_precs != nullptr &&
       !test_bit(Hvar.bit_vect_facts, (size_t)a))
     calc_new_derived_predicates_from(a, temp_dp_precs, Hvar.bit_vect_facts, 1, nullptr);
@@ -112,14 +122,10 @@ void ensure_relaxed_plan_arrays() {
 
 void reset_relaxed_plan_state() {
   ensure_relaxed_plan_arrays();
-  for (int w = 0; w < gnum_ft_block; w++) {
-    uint32_t bits = Hvar.bit_vect_facts[w];
-    while (bits != 0) {
-      const int f = (w << 5) + __builtin_ctz(bits);
-      bits &= bits - 1;
+  if (Hvar.time_facts != nullptr)
+    for (int f : dated_facts)
       if (f < gnum_ft_conn) Hvar.time_facts[f] = 0.0f;
-    }
-  }
+  dated_facts.clear();
   reset_bitarray(Hvar.bit_vect_facts, (size_t)gnum_ft_block);
   reset_bitarray(Hvar.bit_vect_actions, (size_t)gnum_ef_block);
   Hvar.num_actions_define_cost = 0;

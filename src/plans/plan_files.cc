@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal.h"
@@ -331,10 +333,24 @@ void write_temporal_body(FILE* fp, int n) {
   std::vector<int64_t> happenings;
   int slot = 0;
   double previous_end = 0.0;
+  // Lines whose slot did not advance `slot`: (level of the end part, slot).
+  std::vector<std::pair<int, int>> uncounted;
   for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
     GraphLevel* level = vectlevel[l];
     if (level == nullptr || level->action.position < 0) continue;
     ActionNode* own = &level->action;
+    // The slots follow the levels: an action above the end of a line may
+    // rely on that line's end effects at the same time, so it takes a later
+    // slot than the line, also when that line's slot was pushed ahead.
+    for (size_t u = 0; u < uncounted.size();) {
+      if (uncounted[u].first < l) {
+        slot = std::max(slot, uncounted[u].second);
+        uncounted[u] = uncounted.back();
+        uncounted.pop_back();
+      } else {
+        u++;
+      }
+    }
     const int own_mark = gef_conn[own->position].split_mark;
     if (own_mark == SPLIT_MARK_END) continue;
     ActionNode* node = own_mark == SPLIT_MARK_START ? find_end_part(l) : own;
@@ -351,7 +367,8 @@ void write_temporal_body(FILE* fp, int n) {
       int p = slot + 1;
       const float b = node->time_f - duration;
       const float e = node_start(*own);
-      bool later = b > e;
+      // Later as written: float noise below the four decimals is not.
+      bool later = round_to_four_decimals(b) > round_to_four_decimals(e);
       if (!later && own_mark == SPLIT_MARK_START) {
         for (int j = l + 1; j < node_level && !later; j++) {
           const GraphLevel* lj = vectlevel[j];
@@ -377,6 +394,7 @@ void write_temporal_body(FILE* fp, int n) {
       }
       used_slots.insert(p);
       if (counts_slot) slot = p;
+      else uncounted.emplace_back(node_level, p);
       printf("\n\n USE SPLITTED ACTIONS \n\n");
       fprintf(fp, "%.4f:  ", s);
       add_written_happenings(happenings, s, duration);

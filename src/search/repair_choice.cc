@@ -151,7 +151,9 @@ int timed_shift_and_critical_path(FactNode* node, float* shift, int* levels, int
   }
   int n = 0;
   float sum = 0.0f;
-  for (ActionNode* b = act; b != nullptr && n < cap; b = b->action_f) {
+  // The path ends at a node that holds no plan action: it has no
+  // predecessor of its own, and there is nothing to remove there.
+  for (ActionNode* b = act; b != nullptr && b->position >= 0 && n < cap; b = b->action_f) {
     const int bl = *b->level;
     levels[n++] = bl;
     sum += get_action_time(b->position, bl);

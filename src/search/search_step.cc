@@ -85,9 +85,18 @@ float inconsistence_cost(const Inconsistence* inc) {
   return RvR.verify_inc_choice ? (float)rec->num_actions : rec->totcost;
 }
 
-// The constraint value of a fact at a level (the relaxed plan that supports
-// it) and the cost and end time that come with it.
+// The constraint value of an entry at its level (how many open unsupported
+// facts the relaxed plan that supports it threatens) and the cost and end
+// time that come with that plan. The plan follows the achievers of facts; a
+// comparison (a numeric entry names a comparison, not a fact) has no such
+// plan: it threatens nothing, and its cost is the one the cost-based rules
+// give it, from its own reachability record.
 float constraint_value(const Inconsistence* inc, float* cost, float* end_time) {
+  if (inc->kind == UNSUP_NUM_FACT) {
+    if (cost != nullptr) *cost = inconsistence_cost(inc);
+    if (end_time != nullptr) *end_time = 0.0f;
+    return 0.0f;
+  }
   float c = 0.0f, t = 0.0f;
   const int l = *inc->level;
   const float v = compute_constr_fact(inc->fact, inc->fact, l, 1, l, &c, &t);

@@ -78,6 +78,38 @@ TEST(ImprovingPlans, WrittenDurativePlansImproveByTheirWrittenTimes) {
   }
 }
 
+// Improving plans of problems with timed initial literals: after the first
+// plan the graph is re-timed from scratch to check the written times, and
+// the search goes on from there; removals then left actions following an
+// emptied level as their critical predecessor, and the repair of a timed
+// condition walked into it (a crash on these seeds).
+TEST(ImprovingPlans, TimedLiteralPlansImproveAfterRetiming) {
+  struct Case {
+    const char* instance;
+    const char* seed;
+  };
+  const Case cases[] = {{"instance-1.pddl", "1"}, {"instance-1.pddl", "4"}, {"instance-10.pddl", "1"}};
+  int ran = 0;
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (!copy_corpus_pair(dir, "satellite-time-time-windows-strips", c.instance)) continue;
+    ran++;
+    SCOPED_TRACE(std::string(c.instance) + " seed " + c.seed);
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "3", "-seed", c.seed, "-cputime", "20"},
+                       dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    double previous = 0.0;
+    for (int k = 1; k <= 3; k++) {
+      const std::string plan = "plan_problem.pddl_" + std::to_string(k) + ".SOL";
+      ASSERT_TRUE(file_exists(dir.path + "/" + plan)) << plan << "\n" << r.out;
+      const double value = plan_value(dir.path, plan);
+      if (k > 1) EXPECT_LT(value, previous) << plan;
+      previous = value;
+    }
+  }
+  if (ran == 0) GTEST_SKIP() << "benchmarks absent";
+}
+
 // "-quality" keeps its best plan in memory until its deadline; the flip
 // limit ends the run before it: the kept plan is written then (it was
 // lost), and a plan written at the deadline is the kept one, not an empty

@@ -124,6 +124,81 @@ const char kWeighProblem[] = R"(
   (:metric minimize (total-time)))
 )";
 
+// Kettles brew tea in the background (each needs its water at start and
+// gives it back at the end, so boiling is split into a start and an end
+// part) and every cup takes two units of tea when it is poured. Several
+// pours may follow several boils: each pour alone would hold without one of
+// the boils below it, but not all of them together, so a pour must wait for
+// every boil below it. Durations like 3.7 and 2.9 end a boil at a time
+// whose float difference from its start part is not exact.
+const char kBrewDomain[] = R"(
+(define (domain brew)
+  (:requirements :typing :fluents :durative-actions)
+  (:types kettle cup)
+  (:predicates (served ?c - cup))
+  (:functions (water ?k - kettle) (tea) (brew-time ?k - kettle))
+  (:durative-action boil
+    :parameters (?k - kettle)
+    :duration (= ?duration (brew-time ?k))
+    :condition (at start (>= (water ?k) 1))
+    :effect (and (at start (decrease (water ?k) 1)) (at end (increase (water ?k) 1))
+                 (at end (increase (tea) 2))))
+  (:durative-action pour
+    :parameters (?c - cup)
+    :duration (= ?duration 1)
+    :condition (at start (>= (tea) 2))
+    :effect (and (at start (decrease (tea) 2)) (at end (served ?c)))))
+)";
+
+// Eight cups and the kettles with the given brewing times.
+std::string brew_problem(const std::vector<std::string>& brew_times) {
+  std::string kettles, init;
+  for (size_t i = 0; i < brew_times.size(); i++) {
+    const std::string k = "k" + std::to_string(i + 1);
+    kettles += " " + k;
+    init += " (= (water " + k + ") 1) (= (brew-time " + k + ") " + brew_times[i] + ")";
+  }
+  return "(define (problem brew) (:domain brew)\n"
+         "  (:objects" + kettles + " - kettle c1 c2 c3 c4 c5 c6 c7 c8 - cup)\n"
+         "  (:init (= (tea) 0)" + init + ")\n"
+         "  (:goal (and (served c1) (served c2) (served c3) (served c4)\n"
+         "              (served c5) (served c6) (served c7) (served c8)))\n"
+         "  (:metric minimize (total-time)))\n";
+}
+
+TEST(NumericInterference, ConsumersWaitForEveryProducerBelowThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> brew_times;
+    std::vector<std::string> seeds;
+  };
+  const Case cases[] = {
+      {"pours between boils", {"1", "3", "8"}, {"1", "2", "5"}},
+      {"boils ending at inexact times", {"3.7", "2.9"}, {"2", "5", "6"}},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& seed : c.seeds) {
+      TempDir dir;
+      dir.write("domain.pddl", kBrewDomain);
+      dir.write("problem.pddl", brew_problem(c.brew_times));
+      expect_valid_run(dir.path, {"-speed", "-seed", seed, "-cputime", "30"},
+                       std::string(c.name) + ", seed " + seed);
+    }
+  }
+}
+
+// A competition problem of the same kind (skipped without the shared fault
+// fixtures): this seed started an association before the syntheses it
+// needed had ended.
+TEST(NumericInterference, PathwaysPlanStaysValid) {
+  const std::string fixture = source_dir() + "/../shared/fixtures/pathways-metric-time-15";
+  if (!file_exists(fixture + "/problem.pddl")) GTEST_SKIP() << "fault fixtures absent";
+  TempDir dir;
+  dir.copy_in(fixture + "/domain.pddl", "domain.pddl");
+  dir.copy_in(fixture + "/problem.pddl", "problem.pddl");
+  expect_valid_run(dir.path, {"-speed", "-seed", "8", "-cputime", "60"}, "pathways-metric-time-15, seed 8");
+}
+
 TEST(NumericInterference, WrittenPlansHoldForDurationsAndSharedVariables) {
   struct Case {
     const char* name;

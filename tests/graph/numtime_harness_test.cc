@@ -6,7 +6,9 @@
 // level 0 (within the 0.01 tolerance of EQUAL), and every plan action starts
 // no earlier than its true at-start conditions hold, never before 0, inside
 // the windows chosen for its timed conditions, and after the bound of every
-// ordered predecessor. "plan_insert A L" and "plan_remove L" change the plan;
+// ordered predecessor; no plan action and no true fact names an emptied level
+// as its supporter, and true facts have times once the initial facts are
+// entered. "plan_insert A L" and "plan_remove L" change the plan;
 // "print_value N L" prints node N at level L, "print_times" the start and
 // end of every plan action.
 #include <gtest/gtest.h>
@@ -163,6 +165,41 @@ std::vector<std::string> check_times() {
   return broken;
 }
 
+// Every plan action's critical predecessor and every true fact's supporter
+// is a plan action: a node emptied by a removal is nobody's supporter. True
+// facts have times.
+std::vector<std::string> check_supporters() {
+  std::vector<std::string> broken;
+  if (!replay_on || !RvR.temporal_problem) return broken;
+  auto empty = [](const ActionNode* s) { return s != nullptr && s->position < 0; };
+  // Once the initial facts hold from time 0 ("init"), every true fact
+  // other than a timed one has a time from then on.
+  auto untimed = [](const FactNode& fn, int f) {
+    return fn.w_is_true > 0 && fn.time_f < 0 && gft_conn[f].fact_type != FT_TIMED;
+  };
+  static bool entered = false;
+  if (!entered) {
+    entered = true;
+    for (int f = 0; f < gnum_ft_conn; f++) entered = entered && !untimed(vectlevel[0]->fact[f], f);
+  }
+  for (int l = 0; l <= RvR.curr_plan_length; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    if (l < RvR.curr_plan_length && lev->action.position >= 0 && empty(lev->action.action_f))
+      broken.push_back("action at level " + std::to_string(l) + " follows an empty level " +
+                       std::to_string(*lev->action.action_f->level));
+    for (int f = 0; f < gnum_ft_conn; f++) {
+      const FactNode& fn = lev->fact[f];
+      if (fn.w_is_true <= 0) continue;
+      if (empty(fn.action_f))
+        broken.push_back("fact " + std::to_string(f) + " at level " + std::to_string(l) +
+                         " is supported by an empty level " + std::to_string(*fn.action_f->level));
+      if (entered && untimed(fn, f))
+        broken.push_back("fact " + std::to_string(f) + " at level " + std::to_string(l) + " holds with no time");
+    }
+  }
+  return broken;
+}
+
 // The plan-change entry counts input-plan actions; a harness run has none.
 void ensure_input_plan_counts() {
   if (RvR.input_plan_act_left == nullptr)
@@ -171,6 +208,7 @@ void ensure_input_plan_counts() {
 
 const bool registered =
     register_graph_check("numeric replay", check_numeric_replay) && register_graph_check("times", check_times) &&
+    register_graph_check("supporters", check_supporters) &&
     register_graph_command("value_checks", [](const GraphArgs& a) { replay_on = a.words.at(1) == "on"; }) &&
     register_graph_command("plan_insert",
                            [](const GraphArgs& a) {
@@ -194,6 +232,29 @@ const bool registered =
       }
       printf("\n");
     });
+
+// After the plan has been re-timed from scratch (as before it is written),
+// removing the action that gives r1 back its freedom: the sample two levels
+// up, which waited for it, falls back to the initial fact, carried there
+// through the no-ops, and is re-timed; nothing keeps the removed action as
+// supporter.
+TEST(NumTimeHarness, RemovalAfterRetimingLeavesNoSupporterBehind) {
+  ASSERT_TRUE(registered);
+  GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
+                                "value_checks on\ninit\n"
+                                "plan_insert (sample r1 base) 0\n"
+                                "plan_insert (drive r2 base crater) 1\n"
+                                "plan_insert (sample r1 base) 2\n"
+                                "compress_times\n"
+                                "print_times\n"
+                                "plan_remove 0\n"
+                                "print_times\n");
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out,
+            "= makespan 5.0000 0:2.0000 1:5.0000 2:4.0000\n"
+            "= times 0:0.00-2.00 1:0.00-5.00 2:2.00-4.00\n"
+            "= times 1:0.00-5.00 2:0.00-2.00\n");
+}
 
 TEST(NumTimeHarness, FuelValuesFollowThePlanAtEveryStep) {
   ASSERT_TRUE(registered);

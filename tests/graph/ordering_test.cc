@@ -14,6 +14,7 @@
 #include "base/bits.h"
 #include "model/mutex.h"
 #include "grounding/numeric.h"
+#include "model/numeric_model.h"
 #include "support/model_lists.h"
 
 namespace {
@@ -161,6 +162,117 @@ TEST_F(NumericClash, ReadWriteSets) {
   changes(1, 40, true);
   insert_bit_in_bit_table(0, 40, tested_vars);
   EXPECT_EQ(Econstraint_type_numeric(0, 1), 1) << "b writes what a tests";
+}
+
+// The kinds of the numeric test used while split plans are compressed: a
+// condition waits for every change below it that helps it and comes before
+// every change above it that hurts it, whatever the values at the levels.
+class NumericDirections : public NumericClash {
+ protected:
+  // Nodes: 0 the stock, 1 the capacity (both variables), 2 the constant 2,
+  // 3 (>= stock 2), 4 the constant -3, 5 (* stock -3), 6 (>= (* stock -3) 2),
+  // 7 (<= stock capacity), 8 (= stock 2).
+  enum { STOCK_GE_2 = 3, FALLING_GE_2 = 6, STOCK_LE_CAPACITY = 7, STOCK_EQ_2 = 8 };
+  // Effects on the stock: 1 increase by 2, 2 decrease by 2, 3 assign 2,
+  // 4 increase by the capacity.
+  enum { RAISE = 1, LOWER, ASSIGN, RAISE_BY_CAPACITY };
+
+  void SetUp() override {
+    NumericClash::SetUp();
+    gnum_comp_var = 9;
+    gcomp_var = static_cast<CompositeNumVar*>(calloc(9, sizeof(CompositeNumVar)));
+    gcomp_var_value = static_cast<float*>(calloc(9, sizeof(float)));
+    gis_inertial = alloc_vect(1);
+    node(0, VARIABLE_OP, 0, -1);
+    node(1, VARIABLE_OP, 1, -1);
+    node(2, FIX_NUMBER, -1, -1, 2.0f);
+    node(3, GREATER_OR_EQUAL_OP, 0, 2);
+    node(4, FIX_NUMBER, -1, -1, -3.0f);
+    node(5, MUL_OP, 0, 4);
+    node(6, GREATER_OR_EQUAL_OP, 5, 2);
+    node(7, LESS_THAN_OR_EQUAL_OP, 0, 1);
+    node(8, EQUAL_OP, 0, 2);
+    gnum_comp_var_effects = 4;
+    gcomp_var_effects = static_cast<CompositeNumVar*>(calloc(5, sizeof(CompositeNumVar)));
+    const int ops[] = {0, INCREASE_OP, DECREASE_OP, ASSIGN_OP, INCREASE_OP};
+    for (int k = 1; k <= 4; k++) {
+      gcomp_var_effects[k].op = ops[k];
+      gcomp_var_effects[k].first_op = 0;
+      gcomp_var_effects[k].second_op = k == RAISE_BY_CAPACITY ? 1 : 2;
+    }
+  }
+
+  void node(int n, int op, int first, int second, float value = 0.0f) {
+    gcomp_var[n].op = op;
+    gcomp_var[n].first_op = first;
+    gcomp_var[n].second_op = second;
+    gcomp_var_value[n] = value;
+    if (op == FIX_NUMBER) set_bit(gis_inertial, (size_t)n);
+  }
+
+  // Action `a` tests the comparisons `start` at its start and `end` at its
+  // end and has the effects `effects` (effect, at start).
+  void numeric_action(int a, const List& start, const List& end, const std::vector<std::pair<int, bool>>& effects) {
+    EfConn& e = gef_conn[a];
+    List pc;
+    for (int c : start) pc.push_back(-c);
+    List pc_end;
+    for (int c : end) pc_end.push_back(-c);
+    set_action_lists(e, pc, {}, {});
+    e.sf = special_facts({}, pc_end, {}, {});
+    e.num_numeric_effects = (int)effects.size();
+    e.numeric_effects = static_cast<DescNumEff*>(calloc(effects.size() + 1, sizeof(DescNumEff)));
+    for (size_t i = 0; i < effects.size(); i++) {
+      e.numeric_effects[i].effect = effects[i].first;
+      e.numeric_effects[i].lval = 0;
+      e.numeric_effects[i].is_at_start = effects[i].second ? 1 : 0;
+    }
+  }
+};
+
+TEST_F(NumericDirections, KindFollowsWhatEachChangeDoesToTheOtherConditions) {
+  struct Side {
+    List start, end;
+    std::vector<std::pair<int, bool>> effects;
+  };
+  struct Case {
+    std::string what;
+    Side a, b;  // a is the lower action
+    int expected;
+  };
+  const bool START = true, END = false;
+  std::vector<Case> cases = {
+      {"producer below a consumer", {{}, {}, {{RAISE, END}}}, {{STOCK_GE_2}, {}, {{LOWER, START}}}, ORDER_END_START},
+      {"start producer below a consumer", {{}, {}, {{RAISE, START}}}, {{STOCK_GE_2}, {}, {}}, ORDER_START_START},
+      {"consumer below a producer", {{STOCK_GE_2}, {}, {{LOWER, START}}}, {{}, {}, {{RAISE, END}}}, ORDER_NONE},
+      {"two consumers", {{STOCK_GE_2}, {}, {{LOWER, START}}}, {{STOCK_GE_2}, {}, {{LOWER, START}}},
+       ORDER_START_START},
+      {"consumer taking at its end above a consumer", {{STOCK_GE_2}, {}, {}}, {{}, {}, {{LOWER, END}}},
+       ORDER_START_END},
+      {"end and start takings above a consumer", {{STOCK_GE_2}, {}, {}},
+       {{}, {}, {{LOWER, END}, {LOWER, START}}}, ORDER_START_START},
+      {"rise above a condition that falls with the stock", {{FALLING_GE_2}, {}, {}}, {{}, {}, {{RAISE, END}}},
+       ORDER_START_END},
+      {"rise below a condition that falls with the stock", {{}, {}, {{RAISE, END}}}, {{FALLING_GE_2}, {}, {}},
+       ORDER_NONE},
+      {"rise above a bound by a variable", {{STOCK_LE_CAPACITY}, {}, {}}, {{}, {}, {{RAISE, START}}},
+       ORDER_START_START},
+      {"assignment below a consumer", {{}, {}, {{ASSIGN, END}}}, {{STOCK_GE_2}, {}, {}}, ORDER_END_START},
+      {"amount read from a variable", {{}, {}, {{RAISE_BY_CAPACITY, START}}}, {{STOCK_GE_2}, {}, {}},
+       ORDER_START_START},
+      {"rise below an equality", {{}, {}, {{RAISE, END}}}, {{STOCK_EQ_2}, {}, {}}, ORDER_END_START},
+      {"producer below an end condition", {{}, {}, {{RAISE, END}}}, {{}, {STOCK_GE_2}, {}}, ORDER_END_END},
+      {"start producer below an end condition", {{}, {}, {{RAISE, START}}}, {{}, {STOCK_GE_2}, {}},
+       ORDER_START_END},
+      {"start taking above an end condition", {{}, {STOCK_GE_2}, {}}, {{}, {}, {{LOWER, START}}}, ORDER_END_START},
+      {"end taking above an end condition", {{}, {STOCK_GE_2}, {}}, {{}, {}, {{LOWER, END}}}, ORDER_END_END},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    numeric_action(0, c.a.start, c.a.end, c.a.effects);
+    numeric_action(1, c.b.start, c.b.end, c.b.effects);
+    EXPECT_EQ(Accurate_Econstraint_type_numeric(0, 1, -1), c.expected) << c.what;
+  }
 }
 
 }  // namespace

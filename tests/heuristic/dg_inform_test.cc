@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/graph_records.h"
+#include "graph/mutex_level.h"
 #include "heuristic/dg_inform.h"
 #include "reach_world.h"
 
@@ -210,6 +211,38 @@ TEST_F(LevelRecords, ChainedRecordsAcrossLevels) {
   EXPECT_EQ(levels[1].dg_facts[2], r1);
   EXPECT_EQ(r1->prev, init);
   EXPECT_EQ(init->next, r1);
+}
+
+// "-ri_list" at levels holding an action: a record is a stop of the chain
+// only when the level's action is mutex with its fact, so a lookup through
+// a level whose action leaves the fact alone still finds the better record
+// below it.
+TEST_F(LevelRecords, ChainStopsOnlyAtLevelsWhoseActionIsMutexWithTheFact) {
+  RvR.ri_list = 1;
+  levels[0].action.position = 0;
+  levels[1].action.position = 1;
+  levels[0].dg_computed = levels[1].dg_computed = 1;
+  for (int f = 0; f < gnum_ft_conn; f++)
+    if (gft_conn[f].ef_mutex == nullptr) gft_conn[f].ef_mutex = alloc_vect((size_t)gnum_ef_block);
+  ASSERT_LT(check_mutex_noop(3, 1), 0);
+  update_dg_fact_list(3, &levels[0].level, 1, 0, -1, 0, 1.0f);
+  update_dg_fact_list(3, &levels[1].level, 4, 1, -1, 0, 4.0f);
+  dg_inform* r0 = levels[0].dg_facts[3];
+  dg_inform* r1 = levels[1].dg_facts[3];
+  EXPECT_EQ(r0->stop, 0);
+  EXPECT_EQ(r1->stop, 0);
+  dg_inform* out = nullptr;
+  EXPECT_EQ(get_dg_fact_cost(3, 2, &out), 0);
+  EXPECT_EQ(out, r0);
+
+  // Action 1 mutex with fact 3: the record stored at level 1 ends the walk.
+  set_bit(gft_conn[3].ef_mutex, 1);
+  ASSERT_EQ(check_mutex_noop(3, 1), 1);
+  update_dg_fact_list(3, &levels[1].level, 4, 1, -1, 0, 4.0f);
+  r1 = levels[1].dg_facts[3];
+  EXPECT_EQ(r1->stop, 1);
+  EXPECT_EQ(get_dg_fact_cost(3, 2, &out), 1);
+  EXPECT_EQ(out, r1);
 }
 
 }  // namespace

@@ -321,6 +321,45 @@ TEST_F(RelaxedCost, RepetitionsOfANumericAchieverAreFiniteAndCapped) {
     EXPECT_EQ(achiever_repetitions(k.gap, k.amount), k.n) << k.gap << " / " << k.amount;
 }
 
+// The dates of reached facts belong to one relaxed plan. Between two
+// evaluations other users clear the fact set (here the recomputation of a
+// level's information); the next evaluation must still date its facts
+// afresh, so it gives the result it gives from a clean state.
+TEST_F(RelaxedCost, FactTimesOfAnEarlierEvaluationDoNotLeakIntoTheNext) {
+  const int top = RvR.curr_plan_length;
+  auto evaluate = [&](float* end_of_3) {
+    new_evaluation(top);
+    EvalCost c1 = fresh();
+    compute_relaxed_fact_cost(1, top, &c1, top, FLT_MAX);
+    EvalCost c3 = fresh();
+    compute_relaxed_fact_cost(3, top, &c3, top, FLT_MAX);
+    *end_of_3 = c3.act_time;
+    return Hvar.total_time;
+  };
+  float ref_end = 0.0f;
+  const float ref_total = evaluate(&ref_end);
+  const float ref_time_1 = Hvar.time_facts[1];
+  ASSERT_GT(ref_time_1, 0.0f);
+
+  // An evaluation in which fact 0 must be bought at the fixed price dates
+  // fact 1 ten time units later.
+  new_evaluation(top);
+  clear_bit(Hvar.true_bit_vect_facts, 0);
+  local_search.bounded_eval = 0;
+  EvalCost c = fresh();
+  compute_relaxed_fact_cost(1, top, &c, top, FLT_MAX);
+  ASSERT_GT(Hvar.time_facts[1], ref_time_1);
+
+  cri_heuristic_for_action(4, 1);
+  float end = 0.0f;
+  EXPECT_FLOAT_EQ(evaluate(&end), ref_total);
+  EXPECT_FLOAT_EQ(end, ref_end);
+  EXPECT_FLOAT_EQ(Hvar.time_facts[1], ref_time_1);
+  // A reset leaves no date behind.
+  reset_relaxed_plan_state();
+  for (int f = 0; f < gnum_ft_conn; f++) EXPECT_EQ(Hvar.time_facts[f], 0.0f) << f;
+}
+
 TEST_F(RelaxedCost, LevelInformationIsRecomputedAndDroppedOnChange) {
   insert_action_in_vectlevel(0, 0);
   ASSERT_EQ(vectlevel[0]->action.position, 0);
@@ -349,17 +388,39 @@ TEST_F(RelaxedCost, LevelInformationIsRecomputedAndDroppedOnChange) {
   EXPECT_EQ(d, Hvar.init_ri[2]);
 }
 
-TEST_F(RelaxedCost, FactMutexWithTheLevelActionBecomesUnreachableThere) {
-  World w = chain_world();
-  w.acts[0].mutex = {5};
-  w.initial = {0, 5};
-  start(w);
-  insert_action_in_vectlevel(0, 0);
-  verify_cri_until_level(RvR.curr_plan_length);
-  dg_inform* d = nullptr;
-  EXPECT_EQ(get_dg_fact_cost(5, 1, &d), 0);
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->num_actions, MAXCOST);
+// Fact 5 holds at level 0 and a0 there deletes it: a0 is mutex with it and
+// its add 1 is too. The recomputation drops 5 from the state; whether level
+// 0 keeps 5 as unreachable is up to "-cri_insertion_add_mutex", otherwise
+// the lookup falls through to the level -1 record.
+TEST_F(RelaxedCost, FactMutexWithTheLevelActionBecomesUnreachableThereUnderTheOption) {
+  for (int add_mutex : {0, 1}) {
+    SCOPED_TRACE(add_mutex);
+    World w = chain_world();
+    w.acts[0].mutex = {5};
+    w.initial = {0, 5};
+    start(w);
+    set_bit(gft_conn[1].ft_mutex, 5);
+    set_bit(gft_conn[5].ft_mutex, 1);
+    update_dg_fact_list(5, &dg_level_minus_one, 0, BEST_ACT_INITIAL, -1, 0.0f, 0.0f);
+    RvR.cri_insertion_add_mutex = add_mutex;
+    insert_action_in_vectlevel(0, 0);
+    ASSERT_TRUE(test_bit(vectlevel[0]->fact_vect, 5));
+    verify_cri_until_level(RvR.curr_plan_length);
+    dg_inform* d = nullptr;
+    EXPECT_EQ(get_dg_fact_cost(5, 1, &d), 0);
+    ASSERT_NE(d, nullptr);
+    if (add_mutex) {
+      EXPECT_EQ(d, vectlevel[0]->dg_facts[5]);
+      EXPECT_EQ(d->num_actions, MAXCOST);
+    } else {
+      EXPECT_EQ(vectlevel[0]->dg_facts[5], nullptr);
+      EXPECT_EQ(d, Hvar.init_ri[5]);
+    }
+    // What was reached from level 0 is stored either way.
+    get_dg_fact_cost(2, 1, &d);
+    EXPECT_EQ(d->best_act, 1);
+    remove_action_from_vectlevel(0, 0, 0);
+  }
 }
 
 TEST_F(RelaxedCost, UpdatePassAddsRecordsConditionalOnTheCarriedFact) {

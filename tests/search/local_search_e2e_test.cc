@@ -47,6 +47,33 @@ TEST(LocalSearchRun, SolvesWithoutTheFallbackAndReportsThePlan) {
   }
 }
 
+// The level choosers that rank an entry by the constraint value of the
+// relaxed plan that supports it (220, 240) meet numeric entries, which name
+// a comparison, not a fact: each run solves its problem with a valid plan
+// (they crashed on every seed), on the numeric example and, with the
+// corpus, on two zenotravel pairs.
+TEST(LocalSearchRun, ConstraintLevelChoosersTakeNumericEntries) {
+  for (const char* strategy : {"220", "240"}) {
+    for (const char* seed : {"1", "2"}) {
+      SCOPED_TRACE(std::string("-i_choice ") + strategy + " -seed " + seed);
+      Example ex("numeric");
+      TavRun r = ex.run({"-speed", "-seed", seed, "-i_choice", strategy, "-nobestfirst"});
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      expect_valid_plan(ex.dir.path, "plan_problem.pddl_1.SOL");
+    }
+    for (const char* instance : {"instance-3.pddl", "instance-8.pddl"}) {
+      SCOPED_TRACE(std::string("-i_choice ") + strategy + " " + instance);
+      TempDir dir;
+      if (!copy_corpus_pair(dir, "zenotravel-numeric-automatic", instance)) continue;
+      TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1", "-i_choice", strategy,
+                          "-cputime", "30"},
+                         dir.path);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+    }
+  }
+}
+
 // Every plan of the "-n" mode is numbered, valid and strictly better than
 // the one before it.
 TEST(LocalSearchRun, NumberedPlansEachStrictlyBetter) {

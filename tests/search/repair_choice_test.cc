@@ -17,6 +17,7 @@
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
 #include "graph/ordering.h"
+#include "graph/plan_change.h"
 #include "graph/time.h"
 #include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
@@ -24,7 +25,9 @@
 #include "grounding/numeric.h"
 #include "grounding/records.h"
 #include "grounding/timed.h"
+#include "heuristic/eval_cost.h"
 #include "model/mutex.h"
+#include "search/neighborhood.h"
 #include "search/repair_choice.h"
 #include "search/repair_moves.h"
 #include "search/search_params.h"
@@ -233,6 +236,51 @@ TEST_F(TimedShift, LaterWindowThenCriticalPath) {
   // A level above the plan has nothing to repair.
   RvR.curr_plan_length = 0;
   EXPECT_EQ(timed_shift_and_critical_path(fact, &shift, levels, 8), 0);
+}
+
+// A critical predecessor whose level has been emptied ends the path, and
+// the neighbourhood takes no move without an action: no removal of level
+// 0's empty node, none of an action its level does not hold, no insertion
+// of no action.
+TEST_F(TimedShift, NoMoveWithoutAnAction) {
+  const int a = action(2, {});
+  const int b = action(1, {kTimed});
+  create_first_levels(3);
+  RvR.curr_plan_length = 2;
+  ActionNode* emptied = &vectlevel[0]->action;
+  emptied->position = -1;
+  ActionNode* nb = &vectlevel[1]->action;
+  nb->position = b;
+  nb->w_is_used = 1;
+  ASSERT_EQ(find_temporal_interval(nb, nullptr, 2), 2.0f);
+  nb->time_f = 3;
+  nb->PC_interval[0] = 1;  // last window: no move in time
+  nb->action_f = emptied;
+
+  float shift = -1;
+  ASSERT_EQ(define_neighborhood_for_timed_fact(&vectlevel[1]->fact[kTimed], &shift, 1), 1);
+  EXPECT_EQ(neighb_vect[0]->act_pos, b);
+  EXPECT_EQ(neighb_vect[0]->act_level, 1);
+
+  struct Case {
+    int action, level, kind;
+  };
+  const Case refused[] = {{-1, 0, C_T_REMOVE_ACTION}, {a, 1, C_T_REMOVE_ACTION}, {a, 0, C_T_REMOVE_ACTION},
+                          {-1, 1, C_T_INSERT_ACTION}};
+  for (const Case& c : refused) {
+    Neighbor e{};
+    e.act_pos = c.action;
+    e.act_level = c.level;
+    e.constraint_type = (int16_t)c.kind;
+    insert_element_in_neighb(&e);
+    EXPECT_EQ(num_neighborhood, 1) << "action " << c.action << " level " << c.level << " kind " << c.kind;
+  }
+  Neighbor ok{};
+  ok.act_pos = a;
+  ok.act_level = 1;
+  ok.constraint_type = C_T_INSERT_ACTION;
+  insert_element_in_neighb(&ok);
+  EXPECT_EQ(num_neighborhood, 2);
 }
 
 // The window lists name exactly the actions given, per window.
