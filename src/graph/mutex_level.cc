@@ -18,12 +18,8 @@ namespace {
 // derived facts exist.
 int counted_fact_words() { return RvR.derived_predicates ? gnum_base_ft_block : gnum_ft_block; }
 
-// Set bits of a word, one shift at a time.
-int bits_of(uint32_t w) {
-  int n = 0;
-  for (; w != 0; w >>= 1) n += (int)(w & 1u);
-  return n;
-}
+// Set bits of a word.
+int bits_of(uint32_t w) { return __builtin_popcount(w); }
 
 // Needed and true facts of level l that are in `row`.
 int count_needed_true_in(const GraphLevel* lev, const uint32_t* row) {

@@ -61,6 +61,14 @@ void for_each_bit(const uint32_t* set, int words, Fn fn) {
 std::vector<int32_t> fct_pos;
 std::vector<int32_t> fct_level;
 int num_facts = 0;
+// Position + 1 in fct_pos of each listed comparison (0: not listed); the
+// entries of the list are put back to 0 whenever the list is emptied.
+std::vector<int32_t> fct_slot;
+
+void empty_changed_comparisons() {
+  for (int i = 0; i < num_facts; i++) fct_slot[(size_t)fct_pos[(size_t)i]] = 0;
+  num_facts = 0;
+}
 
 // Scratch sets, sized to the composite variables on use and kept.
 std::vector<uint32_t> modifieds;
@@ -474,7 +482,7 @@ void propagate_cvars(int from, int to) {
 
 void insert_values_unsup_num_fact(int mode, int cvar, int level) {
   if (mode == 0) {
-    num_facts = 0;
+    empty_changed_comparisons();
     return;
   }
   if (mode == 1) {
@@ -483,14 +491,15 @@ void insert_values_unsup_num_fact(int mode, int cvar, int level) {
       fct_pos.resize((size_t)max_num_value);
       fct_level.resize((size_t)max_num_value);
     }
-    for (int i = 0; i < num_facts; i++) {
-      if (fct_pos[i] != cvar) continue;
-      if (level < fct_level[i]) fct_level[i] = level;
+    if (fct_slot.size() <= (size_t)cvar) fct_slot.resize((size_t)cvar + 1, 0);
+    if (const int32_t slot = fct_slot[(size_t)cvar]; slot > 0) {
+      if (level < fct_level[(size_t)slot - 1]) fct_level[(size_t)slot - 1] = level;
       return;
     }
     fct_pos[num_facts] = cvar;
     fct_level[num_facts] = level;
     num_facts++;
+    fct_slot[(size_t)cvar] = num_facts;
     return;
   }
   if (mode != 2) return;
@@ -508,7 +517,7 @@ void insert_values_unsup_num_fact(int mode, int cvar, int level) {
       }
     }
   }
-  num_facts = 0;
+  empty_changed_comparisons();
 }
 
 int num_changed_comparisons() { return num_facts; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -365,14 +366,50 @@ void temporal_constraints(ActionNode* node) {
   }
 }
 
+namespace {
+
+// Kinds of the pairs whose kind depends on their condition and effect lists
+// alone (not both numeric): a row of kind + 1 per first action, made when
+// the action is first asked about (0: not known yet). The search asks about
+// the same pairs at every step. The rows belong to the action and fact
+// records they were read from; new records (a model built again) drop them.
+std::vector<std::vector<uint8_t>> list_kinds;
+const EfConn* list_kinds_actions = nullptr;
+const FtConn* list_kinds_facts = nullptr;
+
+std::vector<uint8_t>& list_kinds_row(int a) {
+  if (list_kinds_actions != gef_conn || list_kinds_facts != gft_conn || list_kinds.size() != (size_t)gnum_ef_conn) {
+    list_kinds.assign((size_t)gnum_ef_conn, {});
+    list_kinds_actions = gef_conn;
+    list_kinds_facts = gft_conn;
+  }
+  std::vector<uint8_t>& row = list_kinds[(size_t)a];
+  if (row.empty()) row.assign((size_t)gnum_ef_conn, 0);
+  return row;
+}
+
+int list_rules_kind(int a, int b, int k);
+
+}  // namespace
+
 int Econstraint_type(int a, int level_a, int b, int level_b) {
   (void)level_b;
-  int k = 0;
-  if (gef_conn[a].is_numeric && gef_conn[b].is_numeric) {
-    k = RvR.accurate_econstraint == 1 ? Accurate_Econstraint_type_numeric(a, b, level_a)
-                                      : Econstraint_type_numeric(a, b);
-    if (k == ORDER_END_START) return ORDER_END_START;
+  if (!(gef_conn[a].is_numeric && gef_conn[b].is_numeric)) {
+    uint8_t& known = list_kinds_row(a)[(size_t)b];
+    if (known == 0) known = (uint8_t)(list_rules_kind(a, b, 0) + 1);
+    return known - 1;
   }
+  const int k = RvR.accurate_econstraint == 1 ? Accurate_Econstraint_type_numeric(a, b, level_a)
+                                               : Econstraint_type_numeric(a, b);
+  if (k == ORDER_END_START) return ORDER_END_START;
+  return list_rules_kind(a, b, k);
+}
+
+namespace {
+
+// The kind that the condition and effect lists of a and b give, starting
+// from kind k.
+int list_rules_kind(int a, int b, int k) {
   ActionLists la = lists_of(a);
   ActionLists lb = lists_of(b);
   for (const CondList* list : {&la.pc_end, &la.add_end}) {
@@ -415,6 +452,8 @@ int Econstraint_type(int a, int level_a, int b, int level_b) {
   }
   return k;
 }
+
+}  // namespace
 
 int Econstraint_type_numeric(int a, int b) {
   for (int w = 0; w < gnum_fullnum_blocks; w++) {

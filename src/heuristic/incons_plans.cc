@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/bits.h"
 #include "base/settings.h"
@@ -24,6 +25,10 @@
 #include "model/queries.h"
 
 namespace {
+
+// Levels below the l0 of the outermost compute_constr_fact that hold an
+// action, from the top down.
+std::vector<int> action_levels_below;
 
 // Best achiever of f following the record at level l + 1; *found: the
 // level the record came from. -1 when none.
@@ -115,6 +120,11 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
     reset_bitarray(Hvar.bit_vect_facts, (size_t)gnum_ft_block);
     *cost = 0.0f;
     *time = 0.0f;
+    // The nested calls share l0 and leave the plan as it is: the levels
+    // below l0 that hold an action are found once, here.
+    action_levels_below.clear();
+    for (int j = l0 - 1; j >= 0; j--)
+      if (vectlevel[j]->action.position >= 0) action_levels_below.push_back(j);
   }
   if (f < 0) return 0.0f;
   int lf = 0;
@@ -150,7 +160,7 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
   });
 
   const float d_b = get_action_time(b, l0);
-  for (int j = l0 - 1; j >= 0; j--) {
+  for (int j : action_levels_below) {
     if (check_mutex_action(b, j) < 0) continue;
     GraphLevel* gj = vectlevel[j];
     const int aj = gj->action.position;

@@ -268,16 +268,21 @@ float numeric_goal_interference(int ef, int level) {
   const EfConn& e = gef_conn[ef];
   if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
   const LevelNumericState& ns = vectlevel[level]->numeric;
-  // Only the values are read below: no marks of the variables changed.
-  scratch_values.assign(ns.values, ns.values + (size_t)gnum_comp_var);
-  for (int i = 0; i < e.num_numeric_effects; i++) write_effect_value(ef, i, ns.values, scratch_values.data());
-  const float* v = scratch_values.data();
+  // Only the values are read below: no marks of the variables changed. The
+  // values after the effects are written only once a goal comparison needs
+  // them.
+  const float* v = nullptr;
   float cost = 0.0f;
   for (int i = 0; i < e.num_numeric_effects; i++) {
     const int var = gcomp_var_effects[e.numeric_effects[i].effect].first_op;
     for (IntList* l = gcomp_var[var].affects; l != nullptr; l = l->next) {
       const int c = l->item;
       if (!is_comparison_op(gcomp_var[c].op) || ns.w_is_goal[c] <= 0 || !is_num_prec_satisfied(c, level)) continue;
+      if (v == nullptr) {
+        scratch_values.assign(ns.values, ns.values + (size_t)gnum_comp_var);
+        for (int j = 0; j < e.num_numeric_effects; j++) write_effect_value(ef, j, ns.values, scratch_values.data());
+        v = scratch_values.data();
+      }
       if (ri_eval_comp_var(c, v, v, true) == 1.0f) continue;
       if (RvR.info_search > 4 && RvR.verbose) printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
       if (RvR.numeric_threats == 0) {

@@ -179,6 +179,10 @@ void push_review(int f) {
   review_list = cell;
 }
 
+// Rules whose counters crossed zero, of every call of propagate_on_vector
+// under way (kept for the run: no allocation per call).
+static std::vector<int> crossed_rules;
+
 // Fact f becomes true (dir 1) or false through rule r. Only derived facts
 // change in the fact set; the caller sets or clears the fact it announced.
 // A derived fact that is switched off goes on the review list like at a
@@ -190,7 +194,9 @@ static bool propagate_on_vector(int f, int dir, int r) {
   const FtConn& ft = gft_conn[f];
   const bool derived = ft.fact_type == FT_DERIVED;
   bool result = false;
-  std::vector<int> crossed;
+  // The crossed rules of this call sit on the shared stack from `base` on;
+  // the nested calls push theirs above and take them off again.
+  const size_t base = crossed_rules.size();
   if (dir == 1) {
     if (test_bit(facts, f)) return false;
     if (derived) {
@@ -202,15 +208,18 @@ static bool propagate_on_vector(int f, int dir, int r) {
       const int q = ft.dp_PC[i];
       if (--gnum_dp_precs[q] == 0) {
         set_bit(changed_dp, q);
-        crossed.push_back(q);
+        crossed_rules.push_back(q);
       }
     }
-    for (int q : crossed) {
+    const size_t end = crossed_rules.size();
+    for (size_t i = base; i < end; i++) {
+      const int q = crossed_rules[i];
       if (gdp_conn[q].del >= 0) propagate_on_vector(gdp_conn[q].del, 0, q);
       if (gdp_conn[q].add >= 0) propagate_on_vector(gdp_conn[q].add, 1, q);
       clear_bit(changed_dp, q);
       result = true;
     }
+    crossed_rules.resize(base);
   } else {
     if (!test_bit(facts, f)) return false;
     if (derived) {
@@ -222,15 +231,18 @@ static bool propagate_on_vector(int f, int dir, int r) {
       const int q = ft.dp_PC[i];
       if (++gnum_dp_precs[q] == 1) {
         set_bit(changed_dp, q);
-        crossed.push_back(q);
+        crossed_rules.push_back(q);
       }
     }
-    for (int q : crossed) {
+    const size_t end = crossed_rules.size();
+    for (size_t i = base; i < end; i++) {
+      const int q = crossed_rules[i];
       if (gdp_conn[q].add >= 0) propagate_on_vector(gdp_conn[q].add, 0, q);
       if (gdp_conn[q].del >= 0) propagate_on_vector(gdp_conn[q].del, 1, q);
       clear_bit(changed_dp, q);
       result = true;
     }
+    crossed_rules.resize(base);
   }
   return result;
 }

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -56,20 +57,20 @@ void add_move(int action, int level, int16_t kind, int fact) {
 
 // Action bit set and scratch values of the numeric moves, kept for the run.
 uint32_t* compvar_actions = nullptr;
-float* compvar_values = nullptr;
 float* compvar_new_values = nullptr;
 
 void ensure_compvar_scratch() {
   if (compvar_actions != nullptr) return;
   compvar_actions = tav_alloc<uint32_t>((size_t)(gnum_ef_conn >> 5) + 1, "LocalSearch", 1);
-  compvar_values = tav_alloc<float>((size_t)gnum_comp_var + 1, "LocalSearch", 2);
   compvar_new_values = tav_alloc<float>((size_t)gnum_comp_var + 1, "LocalSearch", 3);
 }
 
 // Appends action a to an action list once; a full list keeps its entries.
-void append_action(int* list, int a) {
+// Only the first `known` entries can hold a (default: all of them).
+void append_action(int* list, int a, int known = -1) {
   int& count = list[MAX_NUM_ACTIONS_LIST];
-  for (int i = 0; i < count; i++)
+  const int n = known < 0 || known > count ? count : known;
+  for (int i = 0; i < n; i++)
     if (list[i] == a) return;
   if (count >= MAX_NUM_ACTIONS_LIST)
     tav_capacity_exceeded("for the actions of a numeric neighborhood", "MAX_NUM_ACTIONS");
@@ -139,30 +140,43 @@ void mark_compvar(int cvar, int increase, int* list, int level) {
 }
 
 // Whether action a moves comparison cvar the needed way at `level`.
-bool action_helps_comparison(int a, int cvar, int level) {
+// compvar_new_values holds the values of the level while the actions of one
+// numeric neighborhood are tried: an action writes only the variables its
+// effects assign, and those entries are put back before the next one.
+bool action_helps_comparison(int a, int cvar, const float* values) {
   const CompositeNumVar& c = gcomp_var[cvar];
-  const float* values = vectlevel[level]->numeric.values;
-  for (int i = 0; i < gnum_comp_var; i++) compvar_values[i] = compvar_new_values[i] = values[i];
   const EfConn& ef = gef_conn[a];
+  bool helps = false, decided = false;
+  int applied = 0;
   for (int k = 0; k < ef.num_numeric_effects; k++) {
     const int e = ef.numeric_effects[k].effect;
-    try_num_eff_in_level(e, compvar_values, compvar_new_values, true);
+    try_num_eff_in_level(e, values, compvar_new_values, true);
+    applied = k + 1;
     const CompositeNumVar& eff = gcomp_var_effects[e];
-    if (eff.first_op == c.first_op && eff.second_op >= 0 && !test_bit(gis_inertial, (size_t)eff.second_op))
-      return true;
+    if (eff.first_op == c.first_op && eff.second_op >= 0 && !test_bit(gis_inertial, (size_t)eff.second_op)) {
+      helps = decided = true;
+      break;
+    }
   }
-  const float old_diff = values[c.first_op] - values[c.second_op];
-  const float nf = ri_eval_comp_var(c.first_op, compvar_new_values, compvar_new_values, false);
-  const float ns = ri_eval_comp_var(c.second_op, compvar_new_values, compvar_new_values, false);
-  const float d = (nf - ns) - old_diff;
-  switch (c.op) {
-    case LESS_THAN_OP:
-    case LESS_THAN_OR_EQUAL_OP: return d < -0.01f;
-    case GREATER_THAN_OP:
-    case GREATER_OR_EQUAL_OP: return d > 0.01f;
-    case EQUAL_OP: return values[c.first_op] < values[c.second_op] ? d > 0.01f : d < -0.01f;
-    default: return false;
+  if (!decided) {
+    const float old_diff = values[c.first_op] - values[c.second_op];
+    const float nf = ri_eval_comp_var(c.first_op, compvar_new_values, compvar_new_values, false);
+    const float ns = ri_eval_comp_var(c.second_op, compvar_new_values, compvar_new_values, false);
+    const float d = (nf - ns) - old_diff;
+    switch (c.op) {
+      case LESS_THAN_OP:
+      case LESS_THAN_OR_EQUAL_OP: helps = d < -0.01f; break;
+      case GREATER_THAN_OP:
+      case GREATER_OR_EQUAL_OP: helps = d > 0.01f; break;
+      case EQUAL_OP: helps = values[c.first_op] < values[c.second_op] ? d > 0.01f : d < -0.01f; break;
+      default: helps = false;
+    }
   }
+  for (int k = 0; k < applied; k++) {
+    const int v = gcomp_var_effects[ef.numeric_effects[k].effect].first_op;
+    compvar_new_values[v] = values[v];
+  }
+  return helps;
 }
 
 // Removal of the nearest action below level L that deletes f while f holds
@@ -508,8 +522,12 @@ void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int
   mark_compvar(cvar, increase, list, level);
   if (!outer_at_level || list == nullptr || cvar < 0 || !is_comparison_op(gcomp_var[cvar].op)) return;
   char name[NAME_BUF_SIZE];
+  const float* values = vectlevel[level]->numeric.values;
+  std::copy(values, values + gnum_comp_var, compvar_new_values);
   // Only the marked actions matter: walk the set bits word by word, in
-  // ascending action order.
+  // ascending action order. Each is met once, so it can repeat only an
+  // entry the list held before the walk.
+  const int known = list[MAX_NUM_ACTIONS_LIST];
   const size_t words = (size_t)(gnum_ef_conn >> 5) + 1;
   for (size_t w = 0; w < words; w++) {
     for (uint32_t bits = compvar_actions[w]; bits != 0; bits &= bits - 1) {
@@ -521,7 +539,7 @@ void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int
                  print_op_name_string(a, name));
         continue;
       }
-      if (action_helps_comparison(a, cvar, level)) append_action(list, a);
+      if (action_helps_comparison(a, cvar, values)) append_action(list, a, known);
     }
   }
 }
