@@ -235,6 +235,26 @@ void make_timed_fct_vector() {
   build_timed_windows();
 }
 
+std::vector<int> facts_true_after_timed_literals() {
+  std::vector<int> result;
+  if (ginitial_timed == nullptr) return result;
+  // The time of the last literal making each fact true and false; at one
+  // instant the delete comes first, so an add at the same time wins.
+  std::vector<float> last_add((size_t)gnum_ft_conn, -FLT_MAX);
+  std::vector<float> last_del((size_t)gnum_ft_conn, -FLT_MAX);
+  auto note = [](std::vector<float>& last, int f, float t) {
+    if (is_fact_entry(f)) last[(size_t)f] = std::max(last[(size_t)f], t);
+  };
+  for (int k = 0; k < gnum_timed_initial; k++) {
+    const TimedLiteralGroup* g = &ginitial_timed[k];
+    for (int i = 0; i < g->num_pos_facts; i++) note(last_add, g->pos_facts[i], g->time);
+    for (int i = 0; i < g->num_neg_facts; i++) note(last_del, g->neg_facts[i], g->time);
+  }
+  for (int f = 0; f < gnum_ft_conn; f++)
+    if (last_add[(size_t)f] > -FLT_MAX && last_add[(size_t)f] >= last_del[(size_t)f]) result.push_back(f);
+  return result;
+}
+
 // Takes the timed facts out of one condition list; returns them, most
 // recently taken first.
 static std::vector<int32_t> take_timed_facts(int32_t* list, int32_t* count) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct ActionNode;
 
@@ -74,6 +75,13 @@ void build_timed_windows();
 // qsort orders: groups by time; windows by fact, then start.
 int compare_time(const void* a, const void* b);
 int compare_time_and_position(const void* a, const void* b);
+
+// The facts that the last timed literal on them makes true, in ascending
+// order. Such a fact holds from that literal's time to the end of every
+// plan that no action of it deletes afterwards, so reachability counts it as
+// given from the start. A fact whose last literal makes it false holds at
+// the end of a plan only when an action adds it again.
+std::vector<int> facts_true_after_timed_literals();
 
 // Moves the timed facts out of every group's condition lists into its
 // TimedPreconds; RvR.timed_initial_literals tells whether any was moved.

@@ -83,6 +83,10 @@ int count_rule(int cvar, float l, float r, int error_line) {
 std::vector<float> val_max, val_min;
 // Scratch of numeric_goal_interference.
 std::vector<float> scratch_values;
+// Values of the variables an action's effects assign (only those entries
+// are meaningful) and the level's values they stand in for.
+std::vector<float> effect_values;
+std::vector<float> saved_values;
 
 }  // namespace
 
@@ -268,29 +272,47 @@ float numeric_goal_interference(int ef, int level) {
   const EfConn& e = gef_conn[ef];
   if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
   const LevelNumericState& ns = vectlevel[level]->numeric;
-  // Only the values are read below: no marks of the variables changed. The
-  // values after the effects are written only once a goal comparison needs
-  // them.
-  const float* v = nullptr;
+  // The values after the effects differ from the level's only in the
+  // variables the effects assign: those are worked out once, into
+  // effect_values, and put into the level's values just while a goal
+  // comparison is evaluated on them (no copy of every value, no marks).
+  bool computed = false;
+  float* values = ns.values;
+  auto put_effects = [&](bool on) {
+    if (on) {
+      for (int j = 0; j < e.num_numeric_effects; j++) {
+        const int var = gcomp_var_effects[e.numeric_effects[j].effect].first_op;
+        saved_values[(size_t)j] = values[var];
+        values[var] = effect_values[(size_t)var];
+      }
+    } else {
+      for (int j = e.num_numeric_effects - 1; j >= 0; j--)
+        values[gcomp_var_effects[e.numeric_effects[j].effect].first_op] = saved_values[(size_t)j];
+    }
+  };
   float cost = 0.0f;
   for (int i = 0; i < e.num_numeric_effects; i++) {
     const int var = gcomp_var_effects[e.numeric_effects[i].effect].first_op;
     for (IntList* l = gcomp_var[var].affects; l != nullptr; l = l->next) {
       const int c = l->item;
       if (!is_comparison_op(gcomp_var[c].op) || ns.w_is_goal[c] <= 0 || !is_num_prec_satisfied(c, level)) continue;
-      if (v == nullptr) {
-        scratch_values.assign(ns.values, ns.values + (size_t)gnum_comp_var);
-        for (int j = 0; j < e.num_numeric_effects; j++) write_effect_value(ef, j, ns.values, scratch_values.data());
-        v = scratch_values.data();
+      if (!computed) {
+        if (effect_values.size() < (size_t)gnum_comp_var) effect_values.resize((size_t)gnum_comp_var);
+        if (saved_values.size() < (size_t)e.num_numeric_effects) saved_values.resize((size_t)e.num_numeric_effects);
+        for (int j = 0; j < e.num_numeric_effects; j++) write_effect_value(ef, j, values, effect_values.data());
+        computed = true;
       }
-      if (ri_eval_comp_var(c, v, v, true) == 1.0f) continue;
+      put_effects(true);
+      const bool holds = ri_eval_comp_var(c, values, values, true) == 1.0f;
+      const float right = values[gcomp_var[c].second_op], left = values[gcomp_var[c].first_op];
+      put_effects(false);
+      if (holds) continue;
       if (RvR.info_search > 4 && RvR.verbose) printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
       if (RvR.numeric_threats == 0) {
         cost += 1.0f;
         continue;
       }
-      const float n = (float)number_of_actions_for_unsup_numeric_precondition(c, v[gcomp_var[c].second_op],
-                                                                               v[gcomp_var[c].first_op]);
+      const float n = (float)number_of_actions_for_unsup_numeric_precondition(c, right, left);
       if (RvR.numeric_threats == 1) cost = n > cost ? n : cost;
       else cost += n;
     }

@@ -235,6 +235,14 @@ void set_up(Fixpoint* w, State* state) {
     set_bit(F, (size_t)f);
     cri_insert_ftcost(f, 0, BEST_ACT_INITIAL, 0.0f, 0.0f);
   }
+  // So are the facts that the timed literals leave true: no action needs to
+  // make them.
+  for (int f : facts_true_after_timed_literals()) {
+    if (test_bit(w->reached.data(), (size_t)f)) continue;
+    set_bit(w->reached.data(), (size_t)f);
+    set_bit(F, (size_t)f);
+    cri_insert_ftcost(f, 0, BEST_ACT_INITIAL, 0.0f, 0.0f);
+  }
   if (RvR.derived_predicates) {
     initialize_dp_num_prec_vector(&w->dp_counters);
     w->dp_facts = w->reached;

@@ -19,6 +19,7 @@
 #include "model/mutex_links.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
+#include "grounding/timed.h"
 #include "model/numeric_reach.h"
 #include "model/queries.h"
 #include "grounding/plans_callbacks.h"
@@ -487,6 +488,13 @@ void calc_mutex(State* initial) {
   };
   for (int i = 0; i < initial->num_facts; i++) enter_initial(initial->facts[i]);
   work.num_facts = initial->num_facts;
+  // A fact that the timed literals leave true is given to every plan from
+  // the time of its last literal on, whatever the actions do before.
+  for (int f : facts_true_after_timed_literals()) {
+    if (test_bit(F, (size_t)f)) continue;
+    enter_initial(f);
+    work.num_facts++;
+  }
 
   if (RvR.derived_predicates) {
     initialize_dp_num_prec_vector(&work.dp_counters);

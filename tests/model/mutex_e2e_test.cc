@@ -98,4 +98,44 @@ TEST(MutexEndToEnd, MutexHeadersTimesAndTotals) {
   EXPECT_EQ(r.out.find("Computing mutex..."), std::string::npos);
 }
 
+// A goal that only a timed literal makes true is reachable when the last
+// literal on it leaves it true: every plan then ends with it. When the last
+// literal makes it false and no action adds it, no plan ends with it, and
+// the claim stands.
+TEST(MutexEndToEnd, GoalsGivenByTimedLiterals) {
+  const char* domain =
+      "(define (domain tilg) (:requirements :typing :durative-actions :timed-initial-literals)"
+      " (:types truck) (:predicates (free ?t - truck) (loaded ?t - truck) (ready ?t - truck))"
+      " (:durative-action load :parameters (?t - truck) :duration (= ?duration 2)"
+      "  :condition (at start (ready ?t)) :effect (at end (loaded ?t))))";
+  struct Case {
+    const char* timed;
+    const char* goal;
+    bool solvable;
+  } cases[] = {
+      {"(at 5 (free t3))", "(and (free t3) (loaded t1))", true},
+      {"(at 5 (free t3))", "(free t3)", true},
+      {"(at 5 (free t3)) (at 9 (not (free t3))) (at 12 (free t3))", "(and (free t3) (loaded t1))", true},
+      {"(at 5 (free t3)) (at 9 (not (free t3)))", "(and (free t3) (loaded t1))", false},
+  };
+  for (const Case& c : cases) {
+    for (const char* seed : {"1", "2"}) {
+      TempDir dir;
+      dir.write("domain.pddl", domain);
+      dir.write("problem.pddl", std::string("(define (problem p1) (:domain tilg) (:objects t1 t3 - truck)"
+                                            " (:init (ready t1) ") + c.timed + ") (:goal " + c.goal + "))");
+      TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", seed}, dir.path);
+      EXPECT_EQ(r.status, 0) << c.timed << r.out << r.err;
+      if (c.solvable) {
+        EXPECT_EQ(r.out.find(kUnsolvable), std::string::npos) << c.timed << r.out;
+        expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+      } else {
+        EXPECT_NE(r.out.find("\n Unreacheble Goal "), std::string::npos) << c.timed << r.out;
+        EXPECT_NE(r.out.find(kUnsolvable), std::string::npos) << c.timed << r.out;
+        EXPECT_NE(plan_file(dir).find("no solution"), std::string::npos) << c.timed;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -64,6 +64,24 @@ const char* kTimedProblem = R"((define (problem p) (:domain shop) (:objects a - 
  (:metric maximize (energy)))
 )";
 
+// Operators with ":vars": the planner names them by their ":parameters"
+// only, and the checker binds the rest by the state.
+const char* kVarsDomain = R"((define (domain walk)
+ (:requirements :adl :durative-actions)
+ (:predicates (at ?x) (link ?x ?y) (seen ?x))
+ (:action go :parameters (?to) :vars (?from)
+  :precondition (and (at ?from) (link ?from ?to))
+  :effect (and (not (at ?from)) (at ?to)))
+ (:durative-action look :parameters () :vars (?x)
+  :duration (= ?duration 2)
+  :condition (at start (at ?x))
+  :effect (at end (seen ?x))))
+)";
+const char* kVarsProblem = R"((define (problem p) (:domain walk) (:objects a b c)
+ (:init (at a) (link a b) (link b c))
+ (:goal (and (at c) (seen c))))
+)";
+
 // A derived predicate over a chain of links.
 const char* kDerivedDomain = R"((define (domain roads)
  (:requirements :strips :derived-predicates)
@@ -209,6 +227,16 @@ const Case kCases[] = {
     {"object of the wrong type", kTimedDomain, R"((define (problem p) (:domain shop)
       (:objects a - thing x - object) (:init (lit)) (:goal (lit))))",
      "0: (PREPARE X) [2]\n", 1, "invalid: line 1: X is not of the type of parameter ?T - THING\n"},
+
+    // Operators with ":vars"
+    {":vars bound by the state", kVarsDomain, kVarsProblem, "0: (GO B) [1]\n1: (GO C) [1]\n2: (LOOK) [2]\n", 0,
+     "valid: length 3, makespan 4.0000\n"},
+    {":vars named in full", kVarsDomain, kVarsProblem, "0: (GO B A) [1]\n1: (GO C B) [1]\n2: (LOOK C) [2]\n", 0,
+     "valid: length 3, makespan 4.0000\n"},
+    {":vars with no binding", kVarsDomain, kVarsProblem, "0: (GO C) [1]\n", 1,
+     "invalid: time 0.0000: line 1 (GO C): precondition not satisfied: (LINK A C)\n"},
+    {":vars bound before the end", kVarsDomain, kVarsProblem,
+     "0: (LOOK) [2]\n2: (GO B) [1]\n3: (GO C) [1]\n", 1, "invalid: goal not satisfied: (SEEN C)\n"},
 
     // Plan file formats
     {"planner header, comments and metadata", kBlocksDomain, kBlocksProblem,

@@ -17,6 +17,9 @@ struct Step {
   PlOperator* op;
   bool durative;
   std::vector<Binding> env;
+  // Variables of ":vars" that the plan line leaves to the checker: the
+  // first binding under which the action can start is taken.
+  const TypedList* open_vars = nullptr;
   double start, duration, end;
   int start_group = -1, end_group = -1;
   std::vector<ContEffect> cont;
@@ -86,7 +89,10 @@ void instantiate(const PlanFile& plan) {
     PlOperator* op = it->second;
     int arity = 0;
     for (const TypedList* p = op->typed_params; p != nullptr; p = p->next) arity++;
-    if (arity != (int)l.args.size())
+    // An operator with ":vars" is named by its ":parameters" alone, as the
+    // planner writes it, or by all its variables.
+    bool real_only = op->num_real_params < arity && op->num_real_params == (int)l.args.size();
+    if (arity != (int)l.args.size() && !real_only)
       invalid("%s: %s takes " + std::to_string(arity) + " arguments, not " + std::to_string(l.args.size()), where,
               l.text);
     Step s;
@@ -102,6 +108,7 @@ void instantiate(const PlanFile& plan) {
       s.env.push_back({p->name, o});
       p = p->next;
     }
+    s.open_vars = p;
     s.durative = op->duration != nullptr || has_wrapper(op->preconds) || has_wrapper(op->effects);
     if (s.durative && !l.has_duration) invalid("%s: durative action %s without a duration", where, l.text);
     s.start = l.time;
@@ -191,11 +198,54 @@ std::string duration_failure(const Step& s, EvalCtx& c, double tolerance) {
   return "";
 }
 
+// Why step `s` cannot start (or happen) in `state` with its bindings; empty
+// when it can. Records what it reads in `reads` when given.
+std::string start_failure(const Step& s, CheckState& state, HapKind kind, double tolerance, Reads* reads) {
+  EvalCtx c;
+  c.s = &state;
+  c.env = s.env;
+  c.duration = s.duration;
+  c.reads = reads;
+  if (kind == HAP_INSTANT) {
+    if (!eval_formula(s.op->preconds, c)) return "precondition not satisfied: " + failing_part(s.op->preconds, c);
+    return "";
+  }
+  std::string failed = duration_failure(s, c, tolerance);
+  if (!failed.empty()) return failed;
+  const PlNode* f = failing_timed_condition(s.op->preconds, AT_START, c);
+  return f == nullptr ? "" : "at start condition not satisfied: " + failing_part(f, c);
+}
+
+// Binds the ":vars" variables the plan line left open, from `v` on, to the
+// first objects (in declaration order) under which the step can start in
+// `state`; true when it found such a binding.
+bool bind_open_vars(Step& s, const TypedList* v, CheckState& state, HapKind kind, double tolerance) {
+  if (v == nullptr) return start_failure(s, state, kind, tolerance, nullptr).empty();
+  for (int o : objects_of(v->type)) {
+    s.env.push_back({v->name, o});
+    if (bind_open_vars(s, v->next, state, kind, tolerance)) return true;
+    s.env.pop_back();
+  }
+  return false;
+}
+
 void evaluate(const Happening& h, CheckState& state, HapEval& out, double tolerance) {
   if (h.kind == HAP_TIL) {
     const World::Til& til = gw.tils[h.index];
     (til.add ? out.eff.adds : out.eff.dels).push_back(til.atom);
     return;
+  }
+  if (h.kind != HAP_END && ssteps[h.index].open_vars != nullptr) {
+    Step& open = ssteps[h.index];
+    if (!bind_open_vars(open, open.open_vars, state, h.kind, tolerance)) {
+      // No binding lets it start: judge it under the first one.
+      for (const TypedList* v = open.open_vars; v != nullptr; v = v->next) {
+        std::vector<int> objs = objects_of(v->type);
+        if (objs.empty()) invalid("%s: no object for variable %s", describe(h), v->name);
+        open.env.push_back({v->name, objs.front()});
+      }
+    }
+    open.open_vars = nullptr;
   }
   const Step& s = ssteps[h.index];
   EvalCtx c;
@@ -203,15 +253,11 @@ void evaluate(const Happening& h, CheckState& state, HapEval& out, double tolera
   c.env = s.env;
   c.duration = s.duration;
   c.reads = &out.reads;
-  if (h.kind == HAP_INSTANT) {
-    if (!eval_formula(s.op->preconds, c)) out.failed = "precondition not satisfied: " + failing_part(s.op->preconds, c);
+  if (h.kind != HAP_END) {
+    out.failed = start_failure(s, state, h.kind, tolerance, &out.reads);
   } else {
-    if (h.kind == HAP_START) out.failed = duration_failure(s, c, tolerance);
-    int wrapper = h.kind == HAP_START ? AT_START : AT_END;
-    const PlNode* f = out.failed.empty() ? failing_timed_condition(s.op->preconds, wrapper, c) : nullptr;
-    if (f != nullptr)
-      out.failed = std::string(h.kind == HAP_START ? "at start" : "at end") +
-                   " condition not satisfied: " + failing_part(f, c);
+    const PlNode* f = failing_timed_condition(s.op->preconds, AT_END, c);
+    if (f != nullptr) out.failed = "at end condition not satisfied: " + failing_part(f, c);
   }
   Phase ph = h.kind == HAP_INSTANT ? PHASE_INSTANT : h.kind == HAP_START ? PHASE_START : PHASE_END;
   if (!collect_effects(s.op->effects, c, ph, s.durative, out.eff))
