@@ -157,6 +157,10 @@ float get_action_time(int a, int l) {
   }
 }
 
+bool action_time_is_fixed(int a) {
+  return a < 0 || !RvR.durative_actions || !RvR.variable_durations || gef_conn[a].dur_rvals == nullptr;
+}
+
 float get_cond_action_cost(int c, int32_t* floor_flag) {
   if (c < 0) {
     if (floor_flag != nullptr) *floor_flag = 0;

@@ -16,6 +16,12 @@ float get_action_cost(int a, int l, int32_t* floor_flag);
 // actions, 0.0 for a negative a.
 float get_action_time(int a, int l);
 
+// True when the duration of action a is the same at every level and reading
+// it changes nothing: no durative actions, or a duration that no numeric
+// value of the plan can move. get_action_time(a, l) may then be read once
+// and kept.
+bool action_time_is_fixed(int a);
+
 // The cost stored with conditional effect c under the same rule; 0.0 for a
 // negative c.
 float get_cond_action_cost(int c, int32_t* floor_flag);
