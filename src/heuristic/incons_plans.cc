@@ -58,8 +58,12 @@ struct OpenFact {
 };
 std::vector<OpenFact> unsup_taken;
 bool unsup_taken_valid = false;
-// The open facts at or above the current l0, other than the repaired one.
+// The open facts at or above the current l0, other than the repaired one;
+// as a set of gnum_ft_block words, and the facts listed more than once (one
+// entry per repetition).
 std::vector<int> open_facts_above;
+std::vector<uint32_t> open_fact_bits;
+std::vector<int> open_fact_repeats;
 // Callers that rank on a plan they do not change.
 int ranking_holders = 0;
 // While the plan is held: for each action asked about, a bit per entry of
@@ -212,8 +216,14 @@ void take_plan_for_ranking(int r, int l0) {
   if (held) check_held_plan(l0);
 #endif
   open_facts_above.clear();
-  for (const OpenFact& o : unsup_taken)
-    if (o.fact != r && o.level >= l0) open_facts_above.push_back(o.fact);
+  open_fact_bits.assign((size_t)gnum_ft_block, 0);
+  open_fact_repeats.clear();
+  for (const OpenFact& o : unsup_taken) {
+    if (o.fact == r || o.level < l0) continue;
+    open_facts_above.push_back(o.fact);
+    if (test_bit(open_fact_bits.data(), (size_t)o.fact)) open_fact_repeats.push_back(o.fact);
+    else set_bit(open_fact_bits.data(), (size_t)o.fact);
+  }
 }
 
 float fact_time(int p, int l) {
@@ -283,6 +293,37 @@ void reach_start_adds(int b) {
   }
 }
 
+// The open facts above that action b is mutex with, counted with their
+// repetitions in the list.
+int count_threatened_open_facts(int b) {
+  const uint32_t* b_mutex = gef_conn[b].ft_mutex;
+  if (b_mutex == nullptr) return 0;
+  int n = 0;
+  if (detail() || (size_t)gnum_ft_block > open_facts_above.size()) {
+    for (int g : open_facts_above) {
+      if (!test_bit(b_mutex, (size_t)g)) continue;
+      n++;
+      if (detail()) {
+        printf("\n -------> Constr : fact %d __ %s", g, print_ft_name_string(g, temp_name));
+        printf("  action %s ", print_op_name_string(b, temp_name));
+      }
+    }
+    return n;
+  }
+  for (int w = 0; w < gnum_ft_block; w++) n += __builtin_popcount(b_mutex[w] & open_fact_bits[(size_t)w]);
+  for (int g : open_fact_repeats)
+    if (test_bit(b_mutex, (size_t)g)) n++;
+  return n;
+}
+
+// std::fmax(x, y) without the library call where the two differ; equal
+// values (signed zeros among them) and NaNs are left to std::fmax.
+inline float max_of(float x, float y) {
+  if (x > y) return x;
+  if (y > x) return y;
+  return std::fmax(x, y);
+}
+
 }  // namespace
 
 float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, float* time) {
@@ -305,30 +346,19 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
   *cost += RvR.verify_inc_choice ? 1.0f : get_action_cost(b, l, nullptr);
   if (detail()) printf("\n Comp CF insert action %d -- %s ", b, print_op_name_string(b, temp_name));
 
-  int n = 0;
-  const uint32_t* b_mutex = gef_conn[b].ft_mutex;
-  if (b_mutex != nullptr) {
-    for (int g : open_facts_above) {
-      if (!test_bit(b_mutex, (size_t)g)) continue;
-      n++;
-      if (detail()) {
-        printf("\n -------> Constr : fact %d __ %s", g, print_ft_name_string(g, temp_name));
-        printf("  action %s ", print_op_name_string(b, temp_name));
-      }
-    }
-  }
+  int n = count_threatened_open_facts(b);
 
   float s = 0.0f;
   const float db_l = get_action_time(b, l);
   each_condition(b, [&](int p, int kind) {
     if (p < 0) return;
-    if (kind == 2) s = std::fmax(s, fact_time(p, l) - db_l);
-    else s = std::fmax(s, fact_time(p, l));
+    if (kind == 2) s = max_of(s, fact_time(p, l) - db_l);
+    else s = max_of(s, fact_time(p, l));
     const int truth_level = kind == 1 ? l0 : lf;
     if (fact_is_supported(p, truth_level) || reached(p)) return;
     float child_time = 0.0f;
     n += (int)compute_constr_fact(r, p, lf, 0, l0, cost, &child_time);
-    s = std::fmax(s, child_time);
+    s = max_of(s, child_time);
   });
 
   const float d_b = get_action_time(b, l0);
@@ -338,15 +368,15 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
     const float e = x.end_time;
     const float d_j = x.fixed_duration ? x.duration : get_action_time(aj, j);
     if (RvR.advanced_time < 2) {
-      s = std::fmax(s, e);
+      s = max_of(s, e);
       return;
     }
     switch (Econstraint_type(aj, j, b, -1)) {
-      case 1: s = std::fmax(s, e); break;
-      case 3: s = std::fmax(s, e - d_b); break;
-      case 4: s = std::fmax(s, e - d_j); break;
-      case 5: s = std::fmax(s, e - d_j - d_b); break;
-      case 2: s = std::fmax(s, d_b < d_j ? e - d_b : e - d_j); break;
+      case 1: s = max_of(s, e); break;
+      case 3: s = max_of(s, e - d_b); break;
+      case 4: s = max_of(s, e - d_j); break;
+      case 5: s = max_of(s, e - d_j - d_b); break;
+      case 2: s = max_of(s, d_b < d_j ? e - d_b : e - d_j); break;
       default: break;
     }
   });
