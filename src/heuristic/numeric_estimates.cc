@@ -87,51 +87,93 @@ std::vector<float> scratch_values;
 std::vector<float> effect_values;
 std::vector<float> saved_values;
 
-// Comparison nodes among the direct users (`affects`) of each node, in the
-// order of the list, repeats kept: comparison_users[user_start[v] ..
-// user_start[v + 1]). Built on first use from the final model and dropped
-// with the heuristic's records (a new problem).
-std::vector<int32_t> user_start;
-std::vector<int32_t> comparison_users;
-const CompositeNumVar* users_built_for = nullptr;
+// Places of each comparison in the affects lists of its operands: for
+// comparison c, the entries place_start[c] .. place_start[c + 1] - 1 of
+// place_node / place_rank give a node whose affects list holds c and the
+// rank of that entry among the comparisons of the list (a list holding c
+// twice gives two places). Built on first use from the final model and
+// dropped with the heuristic's records (a new problem).
+std::vector<int32_t> place_start;
+std::vector<int32_t> place_node;
+std::vector<int32_t> place_rank;
+const CompositeNumVar* places_built_for = nullptr;
 
-void build_comparison_users() {
-  user_start.assign((size_t)gnum_comp_var + 1, 0);
-  comparison_users.clear();
-  for (int v = 0; v < gnum_comp_var; v++) {
-    user_start[(size_t)v] = (int32_t)comparison_users.size();
+void build_comparison_places() {
+  const size_t n = (size_t)gnum_comp_var;
+  place_start.assign(n + 1, 0);
+  for (size_t v = 0; v < n; v++)
     for (const IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next)
-      if (is_comparison_op(gcomp_var[l->item].op)) comparison_users.push_back(l->item);
+      if (is_comparison_op(gcomp_var[l->item].op)) place_start[(size_t)l->item + 1]++;
+  for (size_t c = 0; c < n; c++) place_start[c + 1] += place_start[c];
+  place_node.assign((size_t)place_start[n], 0);
+  place_rank.assign((size_t)place_start[n], 0);
+  std::vector<int32_t> next(place_start.begin(), place_start.end() - 1);
+  for (size_t v = 0; v < n; v++) {
+    int32_t rank = 0;
+    for (const IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next) {
+      if (!is_comparison_op(gcomp_var[l->item].op)) continue;
+      const int32_t at = next[(size_t)l->item]++;
+      place_node[(size_t)at] = (int32_t)v;
+      place_rank[(size_t)at] = rank++;
+    }
   }
-  user_start[(size_t)gnum_comp_var] = (int32_t)comparison_users.size();
-  users_built_for = gcomp_var;
+  places_built_for = gcomp_var;
 }
 
-// The comparisons computed directly from node v, as [*begin, *end).
-void comparisons_using(int v, const int32_t** begin, const int32_t** end) {
-  if (users_built_for != gcomp_var || user_start.size() != (size_t)gnum_comp_var + 1) build_comparison_users();
-  const int32_t* items = comparison_users.data();
-  *begin = items + user_start[(size_t)v];
-  *end = items + user_start[(size_t)v + 1];
-#ifdef __SANITIZE_ADDRESS__
-  // Sanitizer builds: the list must still be the comparisons of the affects
-  // list.
-  const int32_t* p = *begin;
-  for (const IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next) {
-    if (!is_comparison_op(gcomp_var[l->item].op)) continue;
-    if (p == *end || *p != l->item) numeric_error(__LINE__, "stale index of comparison users");
-    p++;
+// A comparison needed at the level and computed from the variable of an
+// effect, with its rank in the variable's affects list.
+struct NeededUser {
+  int32_t rank;
+  int32_t cvar;
+};
+std::vector<int32_t> needed_here;
+std::vector<NeededUser> needed_users;
+
+// The comparisons of the affects list of `var` whose need at the level is
+// positive, in the order of the list, into needed_users; `needed` holds the
+// nodes needed at the level.
+void needed_users_of(int var, const std::vector<int32_t>& needed) {
+  needed_users.clear();
+  for (int32_t c : needed) {
+    if ((size_t)c + 1 >= place_start.size()) continue;
+    for (int32_t p = place_start[(size_t)c]; p < place_start[(size_t)c + 1]; p++)
+      if (place_node[(size_t)p] == var) needed_users.push_back({place_rank[(size_t)p], c});
   }
-  if (p != *end) numeric_error(__LINE__, "stale index of comparison users");
-#endif
+  // Few entries: insertion sort by rank (the ranks are distinct).
+  for (size_t i = 1; i < needed_users.size(); i++) {
+    const NeededUser u = needed_users[i];
+    size_t j = i;
+    for (; j > 0 && needed_users[j - 1].rank > u.rank; j--) needed_users[j] = needed_users[j - 1];
+    needed_users[j] = u;
+  }
 }
+
+#ifdef __SANITIZE_ADDRESS__
+// Sanitizer builds: the level's set of needed nodes is exactly {w_is_goal >
+// 0}, and needed_users is the walk of the affects list of `var`.
+void check_needed_users(const LevelNumericState& ns, int var) {
+  for (int c = 0; c < gnum_comp_var; c++)
+    if ((ns.w_is_goal[c] > 0) != test_bit(ns.needed_cvars, (size_t)c) ||
+        (ns.needed_cvars[(size_t)c >> 5] != 0) != test_bit(ns.needed_words, (size_t)c >> 5))
+      numeric_error(__LINE__, "needed set of a level out of step with its needs");
+  size_t i = 0;
+  for (const IntList* l = gcomp_var[var].affects; l != nullptr; l = l->next) {
+    const int c = l->item;
+    if (!is_comparison_op(gcomp_var[c].op) || ns.w_is_goal[c] <= 0) continue;
+    if (i == needed_users.size() || needed_users[i].cvar != c) numeric_error(__LINE__, "stale index of comparison places");
+    i++;
+  }
+  if (i != needed_users.size()) numeric_error(__LINE__, "stale index of comparison places");
+}
+#endif
 
 }  // namespace
 
 void drop_comparison_users_index() {
-  users_built_for = nullptr;
-  user_start.clear();
-  comparison_users.clear();
+  places_built_for = nullptr;
+  place_start.clear();
+  place_node.clear();
+  place_rank.clear();
 }
 
 int number_of_actions_for_unsup_numeric_precondition(int cvar, float right, float left) {
@@ -366,14 +408,29 @@ float numeric_goal_interference(int ef, int level) {
         values[gcomp_var_effects[e.numeric_effects[j].effect].first_op] = saved_values[(size_t)j];
     }
   };
+  // Only the comparisons needed at the level count: they are taken from the
+  // level's set of needed nodes, in the order of each affects list.
+  if (places_built_for != gcomp_var || place_start.size() != (size_t)gnum_comp_var + 1) build_comparison_places();
+  needed_here.clear();
+  const uint32_t* needed_words = ns.needed_words;
+  const int summary_words = (int)bit_words((size_t)gnum_block_compvar);
+  for (int sw = 0; sw < summary_words; sw++) {
+    for (uint32_t words = needed_words[sw]; words != 0; words &= words - 1) {
+      const int w = sw * 32 + __builtin_ctz(words);
+      for (uint32_t bits = ns.needed_cvars[w]; bits != 0; bits &= bits - 1)
+        needed_here.push_back(w * 32 + __builtin_ctz(bits));
+    }
+  }
   float cost = 0.0f;
-  for (int i = 0; i < e.num_numeric_effects; i++) {
+  for (int i = 0; i < e.num_numeric_effects && !needed_here.empty(); i++) {
     const int var = gcomp_var_effects[e.numeric_effects[i].effect].first_op;
-    const int32_t *users, *users_end;
-    comparisons_using(var, &users, &users_end);
-    for (; users != users_end; users++) {
-      const int c = *users;
-      if (ns.w_is_goal[c] <= 0 || !is_num_prec_satisfied(c, level)) continue;
+    needed_users_of(var, needed_here);
+#ifdef __SANITIZE_ADDRESS__
+    check_needed_users(ns, var);
+#endif
+    for (const NeededUser& u : needed_users) {
+      const int c = u.cvar;
+      if (!is_num_prec_satisfied(c, level)) continue;
       if (!computed) {
         if (effect_values.size() < (size_t)gnum_comp_var) effect_values.resize((size_t)gnum_comp_var);
         if (saved_values.size() < (size_t)e.num_numeric_effects) saved_values.resize((size_t)e.num_numeric_effects);
