@@ -269,6 +269,19 @@ float eval_comp_var_non_recursive_effects(int effect, const float* src, float* d
 
 // ---- Numeric state per level -------------------------------------------------
 
+void set_num_need(LevelNumericState& ns, int c, int16_t need) {
+  ns.w_is_goal[c] = need;
+  const size_t w = (size_t)c >> 5;
+  const uint32_t bit = 1u << (c & 31);
+  if (need > 0) {
+    ns.needed_cvars[w] |= bit;
+    set_bit(ns.needed_words, w);
+  } else if ((ns.needed_cvars[w] & bit) != 0) {
+    ns.needed_cvars[w] &= ~bit;
+    if (ns.needed_cvars[w] == 0) clear_bit(ns.needed_words, w);
+  }
+}
+
 void set_modified_var(int action, int level, int i) {
   const DescNumEff& d = effect_desc(action, i);
   LevelNumericState& ns = num_state(level);
@@ -652,7 +665,8 @@ void backward_numeric_precond_propagation(int cvar, int level, int amount) {
   int c = cvar < 0 ? -cvar : cvar;
   for (int i = level; i >= 0; i--) {
     if (level_action(i).position >= 0 && check_numeric_precond_interference(c, i)) return;
-    num_state(i).w_is_goal[c] = (int16_t)(num_state(i).w_is_goal[c] + amount);
+    LevelNumericState& ns = num_state(i);
+    set_num_need(ns, c, (int16_t)(ns.w_is_goal[c] + amount));
   }
 }
 
@@ -661,8 +675,9 @@ void backward_numeric_precond_remotion(int cvar, int level, int amount) {
   int c = cvar < 0 ? -cvar : cvar;
   for (int i = level; i >= 0; i--) {
     if (level_action(i).position >= 0 && check_numeric_precond_interference(c, i)) return;
-    int16_t& need = num_state(i).w_is_goal[c];
-    need = need > amount ? (int16_t)(need - amount) : (int16_t)0;
+    LevelNumericState& ns = num_state(i);
+    const int16_t need = ns.w_is_goal[c];
+    set_num_need(ns, c, need > amount ? (int16_t)(need - amount) : (int16_t)0);
   }
 }
 
@@ -679,14 +694,15 @@ void update_numeric_wisgoal_from(int level, int withdraw) {
       bool walk = level - 1 >= 0 && level - 1 <= RvR.curr_plan_length;
       if (withdraw == 1) {
         for (int i = level - 1; walk && i >= 0 && !check_numeric_precond_interference(k, i); i--) {
-          int16_t& need = num_state(i).w_is_goal[k];
-          need = need > h ? (int16_t)(need - h) : (int16_t)0;
+          LevelNumericState& ns = num_state(i);
+          const int16_t need = ns.w_is_goal[k];
+          set_num_need(ns, k, need > h ? (int16_t)(need - h) : (int16_t)0);
         }
-        num_state(level).w_is_goal[k] = 0;
+        set_num_need(num_state(level), k, 0);
       } else {
         for (int i = level - 1; walk && i >= 0 && !check_numeric_precond_interference(k, i); i--)
-          num_state(i).w_is_goal[k] = (int16_t)(num_state(i).w_is_goal[k] + h);
-        num_state(level).w_is_goal[k] = num_state(level + 1).w_is_goal[k];
+          set_num_need(num_state(i), k, (int16_t)(num_state(i).w_is_goal[k] + h));
+        set_num_need(num_state(level), k, num_state(level + 1).w_is_goal[k]);
       }
     }
   }
