@@ -267,6 +267,7 @@ void up_vectlevel(int l) {
   const LevelNumericState* us = &up->numeric;
   size_t vars = (size_t)gnum_comp_var;
   if (vars > 0) {
+    gnumeric_values_change++;
     memcpy(ns->values, us->values, sizeof(float) * vars);
     memcpy(ns->values_after_start, us->values, sizeof(float) * vars);
     memcpy(ns->w_is_goal, us->w_is_goal, sizeof(int16_t) * vars);

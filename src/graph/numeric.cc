@@ -269,6 +269,8 @@ float eval_comp_var_non_recursive_effects(int effect, const float* src, float* d
 
 // ---- Numeric state per level -------------------------------------------------
 
+int64_t gnumeric_values_change = 0;
+
 void set_num_need(LevelNumericState& ns, int c, int16_t need) {
   ns.w_is_goal[c] = need;
   const size_t w = (size_t)c >> 5;
@@ -317,6 +319,7 @@ bool which_effects(int level, uint32_t* used, uint32_t* which) {
 
 void refresh_cvars(int level) {
   if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0");
+  gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
   size_set(modifieds);
   for (int w = 0; w < gnum_block_compvar; w++) modifieds[w] = ns.modified_start[w] | ns.modified_end[w];
@@ -330,6 +333,7 @@ void refresh_cvars(int level) {
 }
 
 void copy_num_values_from_level_to_level(int from, int to, int mark) {
+  gnumeric_values_change++;
   LevelNumericState& src = num_state(from);
   LevelNumericState& dst = num_state(to);
   size_t bytes = (size_t)gnum_comp_var * sizeof(float);
@@ -353,6 +357,7 @@ void copy_num_values_from_level_to_level(int from, int to, int mark) {
 }
 
 void copy_end_time_from_level(int from, int to) {
+  gnumeric_values_change++;
   if (gnum_comp_var <= 1) return;
   const LevelNumericState& src = num_state(from);
   LevelNumericState& dst = num_state(to);
@@ -374,6 +379,7 @@ void copy_end_time_from_level(int from, int to) {
 void propagate_cvars(int from, int to) {
   if (from < 0 || to < 0 || from > to)
     tav_fatal(stdout, 1, "\n\nIncorrect parameters\nlevel_from=%d; level_to=%d\n\n", from, to);
+  gnumeric_values_change++;
   const int words = gnum_block_compvar;
   // The scratch sets are process-wide: nothing called below propagates again.
   size_set(changed_scratch);
@@ -550,6 +556,7 @@ void changed_comparison(int i, int* cvar, int* level) {
 // ---- Numeric effects of graph actions and numeric needs -----------------------
 
 void apply_numeric_effects_of_action(int action, int level) {
+  gnumeric_values_change++;
   insert_values_unsup_num_fact(0, -1, -1);
   const EfConn& ef = gef_conn[action];
   if (ef.numeric_effects != nullptr) {
@@ -601,6 +608,7 @@ void apply_numeric_effects_of_action(int action, int level) {
 }
 
 void remove_numeric_effects_of_action(int action, int level) {
+  gnumeric_values_change++;
   insert_values_unsup_num_fact(0, -1, -1);
   LevelNumericState& cur = num_state(level);
   LevelNumericState& next = num_state(level + 1);

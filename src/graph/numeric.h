@@ -36,6 +36,11 @@ float eval_comp_var_non_recursive_effects(int effect, const float* src, float* d
 
 struct LevelNumericState;
 
+// Counts the passes that write the values of levels (refresh, copies,
+// propagation, the effects of graph actions): a reader may keep what it
+// derived from the values while the count and ggraph_change_count stay.
+extern int64_t gnumeric_values_change;
+
 // Sets the numeric need of node `c` in a level's state, keeping the level's
 // set of needed nodes (needed_cvars, needed_words) in step. Every write of
 // w_is_goal goes through here.
