@@ -399,24 +399,24 @@ void copy_num_values_from_level_to_level(int from, int to, int mark) {
       float d_end = dst.values[i] - src.values[i];
       if (std::fabs((double)d_end) > 0.01) {
         mark_dependants(i, dst.modified_end);
-        if (is_comparison_op(gcomp_var[i].op) && dst.values[i] > 0.5f && src.values[i] < 0.5f)
+        if (dst.values[i] > 0.5f && src.values[i] < 0.5f && is_comparison_op(gcomp_var[i].op))
           insert_values_unsup_num_fact(1, i, to);
       } else if (!test_bit(dst.modified_end, (size_t)i)) {
         float d_start = dst.values_after_start[i] - src.values[i];
         if (std::fabs((double)d_start) > 0.01) mark_dependants(i, dst.modified_start);
       }
     };
-    // A run of entries whose two values at `to` equal the value at `from`
-    // gives no mark: only runs with a difference are compared one by one.
+    // An entry whose two values at `to` have the bits of the value at
+    // `from` gives no mark (the differences are 0, or NaN when it is NaN):
+    // only runs holding another entry are compared one by one.
     constexpr int kRun = 16;
     const float* s = src.values;
     const float* e = dst.values;
     const float* a = dst.values_after_start;
     for (int base = 0; base < gnum_comp_var; base += kRun) {
       const int end = base + kRun < gnum_comp_var ? base + kRun : gnum_comp_var;
-      bool same = true;
-      for (int i = base; i < end; i++) same &= (e[i] == s[i]) & (a[i] == s[i]);
-      if (same) continue;
+      const size_t bytes = (size_t)(end - base) * sizeof(float);
+      if (std::memcmp(e + base, s + base, bytes) == 0 && std::memcmp(a + base, s + base, bytes) == 0) continue;
       for (int i = base; i < end; i++) compare(i);
     }
   }
@@ -527,7 +527,7 @@ void propagate_cvars(int from, int to) {
               nv = cur.values[i];
               cur.values_after_start[i] = nv;
             }
-            if (is_comparison_op(gcomp_var[i].op) && crosses(next.values[i], nv))
+            if (crosses(next.values[i], nv) && is_comparison_op(gcomp_var[i].op))
               insert_values_unsup_num_fact(1, i, l + 1);
             next.values[i] = nv;
           });
