@@ -71,7 +71,6 @@ void empty_changed_comparisons() {
 }
 
 // Scratch sets, sized to the composite variables on use and kept.
-std::vector<uint32_t> modifieds;
 std::vector<uint32_t> changed_scratch;
 std::vector<uint32_t> used_scratch;
 std::vector<uint32_t> which_scratch;
@@ -377,15 +376,17 @@ void refresh_cvars(int level) {
   if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0");
   gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
-  size_set(modifieds);
-  for (int w = 0; w < gnum_block_compvar; w++) modifieds[w] = ns.modified_start[w] | ns.modified_end[w];
-  for_each_bit(modifieds.data(), gnum_block_compvar, [&](int i) {
-    int op = gcomp_var[i].op;
-    if (op == FIX_NUMBER || op == VARIABLE_OP) return;
-    if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
-    eval_comp_var_non_recursive(i, ns.values, ns.values, level);
-  });
-  std::memset(modifieds.data(), 0, modifieds.size() * sizeof(uint32_t));
+  // The evaluations do not change the marks: their union is read a word at
+  // a time.
+  for (int w = 0; w < gnum_block_compvar; w++) {
+    for (uint32_t bits = ns.modified_start[w] | ns.modified_end[w]; bits != 0; bits &= bits - 1) {
+      const int i = w * 32 + __builtin_ctz(bits);
+      int op = gcomp_var[i].op;
+      if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
+      if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
+      eval_comp_var_non_recursive(i, ns.values, ns.values, level);
+    }
+  }
 }
 
 void copy_num_values_from_level_to_level(int from, int to, int mark) {
