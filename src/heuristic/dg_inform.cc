@@ -603,11 +603,23 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
     }
   }
   if (current_layout()) {
-    if (level >= 1) {
+    int from = level;
+    // The first levels of the walk are looked at directly: most lookups end
+    // there, and the index of a fact listed at many levels costs more to
+    // bring up to date than these looks.
+    for (int k = 0; k < 2 && from >= 1; k++) {
+      const int l = layout.prev[(size_t)from];
+      GraphLevel* gl = vectlevel[l];
+      if (gl != nullptr && gl->dg_facts != nullptr && gl->dg_facts[f] != nullptr) {
+        cross_check_next_listed(f, from, l);
+        if (answer_from_list(f, l, level, memo, out)) return l;
+      }
+      from = l;
+    }
+    if (from >= 1) {
       const uint64_t* listed = places_of(f);
       const uint64_t* visited = layout.chain.data();
-      const int top = level - 1;
-      int from = level;
+      const int top = from - 1;
       for (int w = top >> 6; w >= 0; w--) {
         uint64_t m = listed[w] & visited[w];
         if (w == (top >> 6) && (top & 63) != 63) m &= (2ull << (top & 63)) - 1;
