@@ -74,8 +74,16 @@ struct Layout {
 };
 Layout layout;
 
-Bits placed;                      // per fact: places of its lists, under the picture `placed_serial`
-std::vector<uint64_t> placed_serial;
+// Per fact: the serial of the picture its places are of, then the bit set of
+// the places (one row, so a lookup reads one stretch of memory).
+Bits placed;
+
+// The row of f's places when it is of the current picture, else null.
+uint64_t* current_places(int f) {
+  if (f >= placed.facts) return nullptr;
+  uint64_t* row = placed.of(f);
+  return row[0] == layout.serial ? row + 1 : nullptr;
+}
 
 inline void set_bit64(uint64_t* b, int i) { b[i >> 6] |= 1ull << (i & 63); }
 inline void clear_bit64(uint64_t* b, int i) { b[i >> 6] &= ~(1ull << (i & 63)); }
@@ -90,9 +98,9 @@ void note_list_started(int f, const GraphLevel* gl) {
   const int uid = gl->dg_uid;
   held.fit(f, (uid >> 6) + 1);
   set_bit64(held.of(f), uid);
-  if ((size_t)f < placed_serial.size() && placed_serial[(size_t)f] == layout.serial) {
+  if (uint64_t* b = current_places(f)) {
     const int p = place_in_layout(uid);
-    if (p >= 0) set_bit64(placed.of(f), p);
+    if (p >= 0) set_bit64(b, p);
   }
 }
 
@@ -100,9 +108,9 @@ void note_list_emptied(int f, const GraphLevel* gl) {
   const int uid = gl->dg_uid;
   if (f >= held.facts || (uid >> 6) >= held.words) return;
   clear_bit64(held.of(f), uid);
-  if ((size_t)f < placed_serial.size() && placed_serial[(size_t)f] == layout.serial) {
+  if (uint64_t* b = current_places(f)) {
     const int p = place_in_layout(uid);
-    if (p >= 0) clear_bit64(placed.of(f), p);
+    if (p >= 0) clear_bit64(b, p);
   }
 }
 
@@ -150,22 +158,21 @@ bool current_layout() {
 
 // The places of f's lists under the current picture.
 const uint64_t* places_of(int f) {
-  if ((size_t)f >= placed_serial.size()) placed_serial.resize((size_t)(f + 1 > gnum_ft_conn ? f + 1 : gnum_ft_conn), 0);
-  placed.fit(f, layout.words);
-  uint64_t* b = placed.of(f);
-  if (placed_serial[(size_t)f] != layout.serial) {
-    for (int w = 0; w < layout.words; w++) b[w] = 0;
-    if (f < held.facts) {
-      const uint64_t* h = held.of(f);
-      for (int w = 0; w < held.words; w++) {
-        for (uint64_t m = h[w]; m != 0; m &= m - 1) {
-          const int p = place_in_layout((w << 6) + __builtin_ctzll(m));
-          if (p >= 0) set_bit64(b, p);
-        }
+  if (const uint64_t* b = current_places(f)) return b;
+  placed.fit(f, layout.words + 1);
+  uint64_t* row = placed.of(f);
+  uint64_t* b = row + 1;
+  for (int w = 0; w < layout.words; w++) b[w] = 0;
+  if (f < held.facts) {
+    const uint64_t* h = held.of(f);
+    for (int w = 0; w < held.words; w++) {
+      for (uint64_t m = h[w]; m != 0; m &= m - 1) {
+        const int p = place_in_layout((w << 6) + __builtin_ctzll(m));
+        if (p >= 0) set_bit64(b, p);
       }
     }
-    placed_serial[(size_t)f] = layout.serial;
   }
+  row[0] = layout.serial;
   return b;
 }
 
@@ -387,8 +394,17 @@ void cross_check_next_listed(int f, int from, int found) {
     tav_fatal(stdout, 1, "\n\aERROR in file %s: index of the record lists of fact %d: level %d below %d, walk %d\n\n",
               kModule, f, found, from, l);
 }
+// ... and the set of facts listed at a level must be that of its lists.
+void cross_check_listed(int f, int l, bool listed) {
+  const GraphLevel* gl = vectlevel[l];
+  const bool has = gl != nullptr && gl->dg_facts != nullptr && gl->dg_facts[f] != nullptr;
+  if (has != listed)
+    tav_fatal(stdout, 1, "\n\aERROR in file %s: fact %d listed %d at level %d, list %d\n\n", kModule, f,
+              (int)listed, l, (int)has);
+}
 #else
 inline void cross_check_next_listed(int, int, int) {}
+inline void cross_check_listed(int, int, bool) {}
 #endif
 
 }  // namespace
@@ -604,16 +620,15 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
   }
   if (current_layout()) {
     int from = level;
-    // The first levels of the walk are looked at directly: most lookups end
-    // there, and the index of a fact listed at many levels costs more to
-    // bring up to date than these looks.
-    for (int k = 0; k < 2 && from >= 1; k++) {
+    // The first level of the walk is looked at directly, in its small set of
+    // listed facts: many lookups end there, and the places of a fact listed
+    // at many levels cost more to bring up to date than this look.
+    if (from >= 1) {
       const int l = layout.prev[(size_t)from];
       GraphLevel* gl = vectlevel[l];
-      if (gl != nullptr && gl->dg_facts != nullptr && gl->dg_facts[f] != nullptr) {
-        cross_check_next_listed(f, from, l);
-        if (answer_from_list(f, l, level, memo, out)) return l;
-      }
+      const bool listed = gl != nullptr && gl->dg_facts_vect != nullptr && test_bit(gl->dg_facts_vect, (size_t)f);
+      cross_check_listed(f, l, listed);
+      if (listed && answer_from_list(f, l, level, memo, out)) return l;
       from = l;
     }
     if (from >= 1) {
