@@ -28,24 +28,26 @@ static uint32_t* take_visited() {
   return visited_scratch;
 }
 
-static bool is_derived(int f) { return f >= 0 && gft_conn[f].fact_type == FT_DERIVED; }
+static bool is_derived(const DerivedRuleIndex& x, int f) {
+  TAV_CHECK_RULE_INDEX(f, -1);
+  return f >= 0 && x.derived[f];
+}
 
 static bool rule_marked(const GraphLevel* lev, int q) { return test_bit(lev->dp_rules_vect, q); }
 
-static void propagation_walk(int f, int level, uint32_t* visited) {
-  if (!is_derived(f) || test_bit(visited, f)) return;
+static void propagation_walk(const DerivedRuleIndex& x, int f, int level, uint32_t* visited) {
+  if (!is_derived(x, f) || test_bit(visited, f)) return;
   set_bit(visited, f);
   GraphLevel* lev = vectlevel[level];
   if (lev->fact[f].w_is_dp_true > 1) return;
-  const FtConn& ft = gft_conn[f];
-  for (int i = 0; i < ft.num_dp_A; i++) {
-    const int q = ft.dp_A[i];
+  for (int i = x.a_start[f], e = x.a_start[f + 1]; i < e; i++) {
+    const int q = x.a_rules[i];
     if (lev->dp_num_prec[q] != 0 || !rule_marked(lev, q)) continue;
     const DpConn& dp = gdp_conn[q];
     for (int k = 0; k < dp.num_PC; k++) {
       const int p = dp.PC[k];
       if (p < 0) continue;
-      if (!is_derived(p)) {
+      if (!is_derived(x, p)) {
         FactNode* node = &lev->fact[p];
         node->w_is_goal++;
         node->w_is_dp_goal++;
@@ -56,25 +58,24 @@ static void propagation_walk(int f, int level, uint32_t* visited) {
           set_bit(lev->false_crit_vect, p);
         backward_precond_propagation(node);
       } else if (num_try != -2000) {
-        propagation_walk(p, level, visited);
+        propagation_walk(x, p, level, visited);
       }
     }
   }
 }
 
-static void remotion_walk(int f, int level, uint32_t* visited) {
-  if (!is_derived(f) || test_bit(visited, f)) return;
+static void remotion_walk(const DerivedRuleIndex& x, int f, int level, uint32_t* visited) {
+  if (!is_derived(x, f) || test_bit(visited, f)) return;
   set_bit(visited, f);
   GraphLevel* lev = vectlevel[level];
-  const FtConn& ft = gft_conn[f];
-  for (int i = 0; i < ft.num_dp_A; i++) {
-    const int q = ft.dp_A[i];
+  for (int i = x.a_start[f], e = x.a_start[f + 1]; i < e; i++) {
+    const int q = x.a_rules[i];
     if (!rule_marked(lev, q)) continue;
     const DpConn& dp = gdp_conn[q];
     for (int k = 0; k < dp.num_PC; k++) {
       const int p = dp.PC[k];
       if (p < 0) continue;
-      if (!is_derived(p)) {
+      if (!is_derived(x, p)) {
         FactNode* node = &lev->fact[p];
         if (node->w_is_dp_goal <= 0 || node->w_is_goal <= 0) continue;
         const int had = node->w_is_goal;
@@ -89,7 +90,7 @@ static void remotion_walk(int f, int level, uint32_t* visited) {
           backward_precond_remotion(node, 1);
         }
       } else {
-        remotion_walk(p, level, visited);
+        remotion_walk(x, p, level, visited);
       }
     }
   }
@@ -97,13 +98,15 @@ static void remotion_walk(int f, int level, uint32_t* visited) {
 
 // Runs `walk` from `fact` at `level` with the caller's visited set, or with
 // the shared one, cleared again afterwards.
-static void walk_with_visited(void (*walk)(int, int, uint32_t*), int fact, int level, uint32_t* visited) {
+static void walk_with_visited(void (*walk)(const DerivedRuleIndex&, int, int, uint32_t*), int fact, int level,
+                              uint32_t* visited) {
+  const DerivedRuleIndex& x = derived_rule_index();
   if (visited != nullptr) {
-    walk(fact, level, visited);
+    walk(x, fact, level, visited);
     return;
   }
   uint32_t* v = take_visited();
-  walk(fact, level, v);
+  walk(x, fact, level, v);
   reset_bitarray(v, gnum_ft_block);
 }
 
@@ -119,28 +122,34 @@ void bw_derived_preconds_remotion(int fact, int level, uint32_t* visited) {
 // The rules with `f` as a precondition whose counters crossed zero (the
 // marks in changed_dp) fire or stop firing, in the order of FtConn.dp_PC.
 static bool fire_crossed_rules(int f, int level, bool now_true, int32_t* false_fact, int32_t* false_level) {
-  const FtConn& ft = gft_conn[f];
-  bool any = false;
-  for (int i = 0; i < ft.num_dp_PC; i++) {
-    const int q = ft.dp_PC[i];
-    if (now_true) {
-      if (--gnum_dp_precs[q] == 0) set_bit(changed_dp, q);
-    } else {
-      if (++gnum_dp_precs[q] == 1) set_bit(changed_dp, q);
-    }
+  const DerivedRuleIndex& x = derived_rule_index();
+  TAV_CHECK_RULE_INDEX(f, -1);
+  const int first = x.pc_start[f], last = x.pc_start[f + 1];
+  if (first == last) return false;
+  const int32_t* const rules = x.pc_rules;
+  int32_t* const counters = gnum_dp_precs;
+  uint32_t* const changed = changed_dp;
+  if (now_true) {
+    for (int i = first; i < last; i++)
+      if (--counters[rules[i]] == 0) set_bit(changed, rules[i]);
+  } else {
+    for (int i = first; i < last; i++)
+      if (++counters[rules[i]] == 1) set_bit(changed, rules[i]);
   }
-  for (int i = 0; i < ft.num_dp_PC; i++) {
-    const int q = ft.dp_PC[i];
-    if (!test_bit(changed_dp, q)) continue;
-    const DpConn& dp = gdp_conn[q];
+  bool any = false;
+  for (int i = first; i < last; i++) {
+    const int q = rules[i];
+    if (!test_bit(changed, q)) continue;
+    TAV_CHECK_RULE_INDEX(-1, q);
+    const int add = x.add[q], del = x.del[q];
     if (now_true) {
-      if (dp.del >= 0) update_derived_preds(dp.del, level, 0, q, false_fact, false_level);
-      if (dp.add >= 0) update_derived_preds(dp.add, level, 1, q, false_fact, false_level);
+      if (del >= 0) update_derived_preds(del, level, 0, q, false_fact, false_level);
+      if (add >= 0) update_derived_preds(add, level, 1, q, false_fact, false_level);
     } else {
-      if (dp.add >= 0) update_derived_preds(dp.add, level, 0, q, false_fact, false_level);
-      if (dp.del >= 0) update_derived_preds(dp.del, level, 1, q, false_fact, false_level);
+      if (add >= 0) update_derived_preds(add, level, 0, q, false_fact, false_level);
+      if (del >= 0) update_derived_preds(del, level, 1, q, false_fact, false_level);
     }
-    clear_bit(changed_dp, q);
+    clear_bit(changed, q);
     any = true;
   }
   return any;
@@ -148,7 +157,7 @@ static bool fire_crossed_rules(int f, int level, bool now_true, int32_t* false_f
 
 bool update_derived_preds(int fact, int level, int mode, int rule, int32_t* false_fact, int32_t* false_level) {
   if (fact < 0) return false;
-  const bool derived = is_derived(fact);
+  const bool derived = is_derived(derived_rule_index(), fact);
   const bool at_level = level >= 0;
   bool result = false;
   if (mode == 1) {

@@ -46,7 +46,9 @@ struct LevelNumericState {
   uint32_t* modified_start;    // changed through an at-start effect below (with dependants)
   uint32_t* modified_end;      // changed through an end effect below (with dependants)
   uint32_t* used_vars;         // r-values of the numeric effects of the level's action
-  int16_t* w_is_goal;          // numeric needs of each comparison
+  int16_t* w_is_goal;          // numeric needs of each comparison (written through set_num_need)
+  uint32_t* needed_cvars;      // {c : w_is_goal[c] > 0}
+  uint32_t* needed_words;      // bit w set while word w of needed_cvars is not zero
   int16_t* w_is_used;          // comparison is a condition of the action or a goal here
   int32_t* false_position;     // entry in unsup_num_fact, -1 none
 };

@@ -142,6 +142,8 @@ GraphLevel* allocate_level() {
   ns->modified_end = graph_alloc<uint32_t>(var_words, __LINE__);
   ns->used_vars = graph_alloc<uint32_t>(var_words, __LINE__);
   ns->w_is_goal = graph_alloc<int16_t>(vars, __LINE__);
+  ns->needed_cvars = graph_alloc<uint32_t>(var_words, __LINE__);
+  ns->needed_words = graph_alloc<uint32_t>(bit_words(var_words), __LINE__);
   ns->w_is_used = graph_alloc<int16_t>(vars, __LINE__);
   ns->false_position = graph_alloc<int32_t>(vars, __LINE__);
   for (size_t i = 0; i < vars; i++) ns->false_position[i] = -1;
@@ -274,9 +276,12 @@ void up_vectlevel(int l) {
   const LevelNumericState* us = &up->numeric;
   size_t vars = (size_t)gnum_comp_var;
   if (vars > 0) {
+    gnumeric_values_change++;
     memcpy(ns->values, us->values, sizeof(float) * vars);
     memcpy(ns->values_after_start, us->values, sizeof(float) * vars);
     memcpy(ns->w_is_goal, us->w_is_goal, sizeof(int16_t) * vars);
+    copy_words(ns->needed_cvars, us->needed_cvars, gnum_block_compvar);
+    copy_words(ns->needed_words, us->needed_words, (int)bit_words((size_t)gnum_block_compvar));
     memset(ns->w_is_used, 0, sizeof(int16_t) * vars);
     for (size_t i = 0; i < vars; i++) ns->false_position[i] = -1;
     if (l > 0) copy_end_time_from_level(l - 1, l);
@@ -377,6 +382,8 @@ void reset_level(int l) {
     ns->w_is_used[i] = 0;
     ns->w_is_goal[i] = 0;
   }
+  reset_bitarray(ns->needed_cvars, (size_t)gnum_block_compvar);
+  reset_bitarray(ns->needed_words, bit_words((size_t)gnum_block_compvar));
   if (l != 0 && vectlevel[0] != nullptr) copy_num_values_from_level_to_level(0, l, 0);
   lev->level = l;
   lev->num_actions = lev->modified = lev->num_prec = lev->num_fact = 0;

@@ -269,6 +269,21 @@ float eval_comp_var_non_recursive_effects(int effect, const float* src, float* d
 
 // ---- Numeric state per level -------------------------------------------------
 
+int64_t gnumeric_values_change = 0;
+
+void set_num_need(LevelNumericState& ns, int c, int16_t need) {
+  ns.w_is_goal[c] = need;
+  const size_t w = (size_t)c >> 5;
+  const uint32_t bit = 1u << (c & 31);
+  if (need > 0) {
+    ns.needed_cvars[w] |= bit;
+    set_bit(ns.needed_words, w);
+  } else if ((ns.needed_cvars[w] & bit) != 0) {
+    ns.needed_cvars[w] &= ~bit;
+    if (ns.needed_cvars[w] == 0) clear_bit(ns.needed_words, w);
+  }
+}
+
 void set_modified_var(int action, int level, int i) {
   const DescNumEff& d = effect_desc(action, i);
   LevelNumericState& ns = num_state(level);
@@ -304,6 +319,7 @@ bool which_effects(int level, uint32_t* used, uint32_t* which) {
 
 void refresh_cvars(int level) {
   if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0");
+  gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
   size_set(modifieds);
   for (int w = 0; w < gnum_block_compvar; w++) modifieds[w] = ns.modified_start[w] | ns.modified_end[w];
@@ -317,6 +333,7 @@ void refresh_cvars(int level) {
 }
 
 void copy_num_values_from_level_to_level(int from, int to, int mark) {
+  gnumeric_values_change++;
   LevelNumericState& src = num_state(from);
   LevelNumericState& dst = num_state(to);
   size_t bytes = (size_t)gnum_comp_var * sizeof(float);
@@ -340,6 +357,7 @@ void copy_num_values_from_level_to_level(int from, int to, int mark) {
 }
 
 void copy_end_time_from_level(int from, int to) {
+  gnumeric_values_change++;
   if (gnum_comp_var <= 1) return;
   const LevelNumericState& src = num_state(from);
   LevelNumericState& dst = num_state(to);
@@ -361,6 +379,7 @@ void copy_end_time_from_level(int from, int to) {
 void propagate_cvars(int from, int to) {
   if (from < 0 || to < 0 || from > to)
     tav_fatal(stdout, 1, "\n\nIncorrect parameters\nlevel_from=%d; level_to=%d\n\n", from, to);
+  gnumeric_values_change++;
   const int words = gnum_block_compvar;
   // The scratch sets are process-wide: nothing called below propagates again.
   size_set(changed_scratch);
@@ -537,6 +556,7 @@ void changed_comparison(int i, int* cvar, int* level) {
 // ---- Numeric effects of graph actions and numeric needs -----------------------
 
 void apply_numeric_effects_of_action(int action, int level) {
+  gnumeric_values_change++;
   insert_values_unsup_num_fact(0, -1, -1);
   const EfConn& ef = gef_conn[action];
   if (ef.numeric_effects != nullptr) {
@@ -588,6 +608,7 @@ void apply_numeric_effects_of_action(int action, int level) {
 }
 
 void remove_numeric_effects_of_action(int action, int level) {
+  gnumeric_values_change++;
   insert_values_unsup_num_fact(0, -1, -1);
   LevelNumericState& cur = num_state(level);
   LevelNumericState& next = num_state(level + 1);
@@ -652,7 +673,8 @@ void backward_numeric_precond_propagation(int cvar, int level, int amount) {
   int c = cvar < 0 ? -cvar : cvar;
   for (int i = level; i >= 0; i--) {
     if (level_action(i).position >= 0 && check_numeric_precond_interference(c, i)) return;
-    num_state(i).w_is_goal[c] = (int16_t)(num_state(i).w_is_goal[c] + amount);
+    LevelNumericState& ns = num_state(i);
+    set_num_need(ns, c, (int16_t)(ns.w_is_goal[c] + amount));
   }
 }
 
@@ -661,8 +683,9 @@ void backward_numeric_precond_remotion(int cvar, int level, int amount) {
   int c = cvar < 0 ? -cvar : cvar;
   for (int i = level; i >= 0; i--) {
     if (level_action(i).position >= 0 && check_numeric_precond_interference(c, i)) return;
-    int16_t& need = num_state(i).w_is_goal[c];
-    need = need > amount ? (int16_t)(need - amount) : (int16_t)0;
+    LevelNumericState& ns = num_state(i);
+    const int16_t need = ns.w_is_goal[c];
+    set_num_need(ns, c, need > amount ? (int16_t)(need - amount) : (int16_t)0);
   }
 }
 
@@ -679,14 +702,15 @@ void update_numeric_wisgoal_from(int level, int withdraw) {
       bool walk = level - 1 >= 0 && level - 1 <= RvR.curr_plan_length;
       if (withdraw == 1) {
         for (int i = level - 1; walk && i >= 0 && !check_numeric_precond_interference(k, i); i--) {
-          int16_t& need = num_state(i).w_is_goal[k];
-          need = need > h ? (int16_t)(need - h) : (int16_t)0;
+          LevelNumericState& ns = num_state(i);
+          const int16_t need = ns.w_is_goal[k];
+          set_num_need(ns, k, need > h ? (int16_t)(need - h) : (int16_t)0);
         }
-        num_state(level).w_is_goal[k] = 0;
+        set_num_need(num_state(level), k, 0);
       } else {
         for (int i = level - 1; walk && i >= 0 && !check_numeric_precond_interference(k, i); i--)
-          num_state(i).w_is_goal[k] = (int16_t)(num_state(i).w_is_goal[k] + h);
-        num_state(level).w_is_goal[k] = num_state(level + 1).w_is_goal[k];
+          set_num_need(num_state(i), k, (int16_t)(num_state(i).w_is_goal[k] + h));
+        set_num_need(num_state(level), k, num_state(level + 1).w_is_goal[k]);
       }
     }
   }

@@ -34,6 +34,18 @@ float eval_comp_var_non_recursive_effects(int effect, const float* src, float* d
 
 // ---- Numeric state per level -------------------------------------------------
 
+struct LevelNumericState;
+
+// Counts the passes that write the values of levels (refresh, copies,
+// propagation, the effects of graph actions): a reader may keep what it
+// derived from the values while the count and ggraph_change_count stay.
+extern int64_t gnumeric_values_change;
+
+// Sets the numeric need of node `c` in a level's state, keeping the level's
+// set of needed nodes (needed_cvars, needed_words) in step. Every write of
+// w_is_goal goes through here.
+void set_num_need(LevelNumericState& ns, int c, int16_t need);
+
 // Marks the changed variable of the action's i-th numeric effect, with every
 // node computed from it, in the start or end mark set of `level`.
 void set_modified_var(int action, int level, int i);

@@ -294,7 +294,7 @@ static void insert_preconditions(PrecList list, const int* precs, int num, Actio
     const int p = precs[i];
     if (p < 0) {
       const int c = -p;
-      lev->numeric.w_is_goal[c]++;
+      set_num_need(lev->numeric, c, (int16_t)(lev->numeric.w_is_goal[c] + 1));
       lev->numeric.w_is_used[c] = 1;
       if (l - 1 >= 0 && l - 1 <= RvR.curr_plan_length) backward_numeric_precond_propagation(c, l - 1, 1);
       if (!is_num_prec_satisfied(c, l)) insert_unsup_numeric_fact(c, l);
@@ -476,7 +476,7 @@ static void remove_preconditions(PrecList list, const int* precs, int num, Actio
     const int p = precs[i];
     if (p < 0) {
       const int c = -p;
-      if (lev->numeric.w_is_goal[c] > 0) lev->numeric.w_is_goal[c]--;
+      if (lev->numeric.w_is_goal[c] > 0) set_num_need(lev->numeric, c, (int16_t)(lev->numeric.w_is_goal[c] - 1));
       lev->numeric.w_is_used[c] = 0;
       if (l - 1 >= 0 && l - 1 <= RvR.curr_plan_length) backward_numeric_precond_remotion(c, l - 1, 1);
       if (lev->numeric.false_position[c] >= 0) remove_unsup_num_fact(lev->numeric.false_position[c]);

@@ -108,5 +108,67 @@ void create_final_derived_predicates() {
   gnum_base_ft_block = base / 32 + 1;
   if (RvR.derived_preds_in_preconds) RvR.fast_best_action_evaluation = 1;
   if (gnum_dp_conn == 0) RvR.derived_predicates = 0;
+  invalidate_derived_rule_index();
   printf("\nNumber of rules               : %7d", gnum_dp_conn);
+}
+
+DerivedRuleIndex gdp_rule_index = {nullptr, nullptr, -1, -1, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, false};
+
+void invalidate_derived_rule_index() { gdp_rule_index.num_facts = -1; }
+
+// Offsets (n + 1) and the concatenated lists of the n per-fact lists.
+static void build_slices(int n, int32_t* FtConn::*list, int32_t FtConn::*count, int32_t** start, int32_t** rules) {
+  free(*start);
+  free(*rules);
+  *start = tav_alloc<int32_t>((size_t)n + 1, kModule, __LINE__);
+  int total = 0;
+  for (int f = 0; f < n; f++) {
+    (*start)[f] = total;
+    total += gft_conn[f].*count;
+  }
+  (*start)[n] = total;
+  *rules = tav_alloc<int32_t>((size_t)total + 1, kModule, __LINE__);
+  for (int f = 0; f < n; f++)
+    for (int i = 0; i < gft_conn[f].*count; i++) (*rules)[(*start)[f] + i] = (gft_conn[f].*list)[i];
+}
+
+const DerivedRuleIndex& rebuild_derived_rule_index() {
+  DerivedRuleIndex& x = gdp_rule_index;
+  const int n = gnum_ft_conn > 0 ? gnum_ft_conn : 0;
+  const int r = gnum_dp_conn > 0 ? gnum_dp_conn : 0;
+  build_slices(n, &FtConn::dp_PC, &FtConn::num_dp_PC, &x.pc_start, &x.pc_rules);
+  build_slices(n, &FtConn::dp_A, &FtConn::num_dp_A, &x.a_start, &x.a_rules);
+  free(x.add);
+  free(x.del);
+  free(x.derived);
+  x.add = tav_alloc<int32_t>((size_t)r + 1, kModule, __LINE__);
+  x.del = tav_alloc<int32_t>((size_t)r + 1, kModule, __LINE__);
+  x.derived = tav_alloc<uint8_t>((size_t)n + 1, kModule, __LINE__);
+  x.any_del = false;
+  for (int q = 0; q < r; q++) {
+    x.add[q] = gdp_conn[q].add;
+    x.del[q] = gdp_conn[q].del;
+    if (gdp_conn[q].del >= 0) x.any_del = true;
+  }
+  for (int f = 0; f < n; f++) x.derived[f] = gft_conn[f].fact_type == FT_DERIVED ? 1 : 0;
+  x.ft_conn = gft_conn;
+  x.dp_conn = gdp_conn;
+  x.num_facts = gnum_ft_conn;
+  x.num_rules = gnum_dp_conn;
+  return x;
+}
+
+void check_derived_rule_index(int f, int r) {
+  const DerivedRuleIndex& x = gdp_rule_index;
+  bool ok = x.num_facts == gnum_ft_conn && x.num_rules == gnum_dp_conn;
+  if (ok && f >= 0 && f < gnum_ft_conn) {
+    const FtConn& ft = gft_conn[f];
+    ok = x.derived[f] == (ft.fact_type == FT_DERIVED ? 1 : 0) && x.pc_start[f + 1] - x.pc_start[f] == ft.num_dp_PC &&
+         x.a_start[f + 1] - x.a_start[f] == ft.num_dp_A;
+    for (int i = 0; ok && i < ft.num_dp_PC; i++) ok = x.pc_rules[x.pc_start[f] + i] == ft.dp_PC[i];
+    for (int i = 0; ok && i < ft.num_dp_A; i++) ok = x.a_rules[x.a_start[f] + i] == ft.dp_A[i];
+  }
+  if (ok && r >= 0 && r < gnum_dp_conn) ok = x.add[r] == gdp_conn[r].add && x.del[r] == gdp_conn[r].del;
+  if (!ok) tav_fatal(stderr, 1, "\ninternal error: the derived-rule index is out of date\n");
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "grounding/connectivity.h"
+
 struct Action;
 
 struct DpConn {
@@ -30,3 +32,45 @@ extern int gnum_base_ft_block;
 // Builds gdp_conn and the per-fact rule lists dp_PC, dp_A and dp_D (rule
 // indices, descending); prints the number of rules.
 void create_final_derived_predicates();
+
+// Compact copy of the rule links read by the incremental updates of the
+// search: per fact, the rules with it as a precondition (FtConn.dp_PC) and
+// the rules deriving it (FtConn.dp_A), same order, as slices of one array
+// each; per rule its add and del; per fact whether it is FT_DERIVED. Built
+// from gft_conn and gdp_conn on first use and again after
+// invalidate_derived_rule_index() or when their sizes or addresses change;
+// whoever changes a fact_type or a rule list afterwards invalidates it.
+struct DerivedRuleIndex {
+  const void* ft_conn;  // the records it was built from
+  const void* dp_conn;
+  int32_t num_facts;    // -1: to be built
+  int32_t num_rules;
+  int32_t* pc_start;    // num_facts + 1 offsets into pc_rules
+  int32_t* pc_rules;
+  int32_t* a_start;     // num_facts + 1 offsets into a_rules
+  int32_t* a_rules;
+  int32_t* add;         // per rule: DpConn.add
+  int32_t* del;         // per rule: DpConn.del
+  uint8_t* derived;     // per fact: 1 when fact_type is FT_DERIVED
+  bool any_del;         // some rule deletes a fact
+};
+
+extern DerivedRuleIndex gdp_rule_index;
+const DerivedRuleIndex& rebuild_derived_rule_index();
+void invalidate_derived_rule_index();
+
+// The index, up to date with gft_conn and gdp_conn.
+inline const DerivedRuleIndex& derived_rule_index() {
+  const DerivedRuleIndex& x = gdp_rule_index;
+  if (x.num_facts == gnum_ft_conn && x.num_rules == gnum_dp_conn && x.ft_conn == gft_conn && x.dp_conn == gdp_conn)
+    return x;
+  return rebuild_derived_rule_index();
+}
+// Under the sanitizer build: fatal unless the index's lists and type of
+// fact f (or rule r, when f < 0) match the records.
+void check_derived_rule_index(int f, int r);
+#if defined(__SANITIZE_ADDRESS__)
+#define TAV_CHECK_RULE_INDEX(f, r) check_derived_rule_index((f), (r))
+#else
+#define TAV_CHECK_RULE_INDEX(f, r) ((void)0)
+#endif

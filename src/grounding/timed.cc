@@ -9,6 +9,7 @@
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"
 #include "grounding/records.h"
@@ -141,7 +142,8 @@ void build_timed_windows() {
   }
   free(seen);
 
-  // Window pass.
+  // Window pass. The facts of timed literals change type.
+  invalidate_derived_rule_index();
   gtimed_windows = tav_alloc<TimedInterval>(entries, kModule, __LINE__);
   gnum_timed_windows = 0;
   for (int k = 0; k < gnum_timed_initial; k++) {

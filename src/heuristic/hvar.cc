@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "grounding/connectivity.h"
 #include "grounding/numeric.h"
+#include "heuristic/numeric_estimates.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "pddl/pddl.h"
@@ -141,6 +142,7 @@ void reset_heuristic_records() {
   Numeric.unsat_preconds = nullptr;
   Numeric.num_prec_actions.rows = nullptr;
   Numeric.affects = nullptr;
+  drop_comparison_users_index();
 }
 
 void allocate_initial_reachability_records(size_t fact_words) {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <cstring>
 
 #include "base/bits.h"
 #include "base/fatal.h"
@@ -73,7 +74,7 @@ void walk(Neighbor* element, int l, NegEffAccum* acc, bool insertion) {
   uint32_t* M = Hvar.neg_eff_bit_vect_cvars;
   reset_bitarray(M, (size_t)gnum_block_compvar);
   const float* V0 = vectlevel[l]->numeric.values;
-  for (int i = 0; i < gnum_comp_var; i++) N[i] = V0[i];
+  std::memcpy(N, V0, (size_t)gnum_comp_var * sizeof(float));
   int tracked = 0;
   const EfConn& ef = gef_conn[a];
   for (int i = 0; i < ef.num_numeric_effects; i++) {
@@ -85,11 +86,18 @@ void walk(Neighbor* element, int l, NegEffAccum* acc, bool insertion) {
   const bool check_stop = !insertion;
   for (int k = l + 1; k <= RvR.curr_plan_length; k++) {
     if (k == RvR.curr_plan_length) {
+      // The comparisons of M used at the goal level, in rising order.
       const int16_t* used = vectlevel[k]->numeric.w_is_used;
-      for (int c = 0; c < gnum_comp_var; c++) {
-        if (check_stop && local_search.continue_eval == 0) break;
-        if (used[c] != 0 && test_bit(M, (size_t)c) && is_comparison_op(gcomp_var[c].op))
-          test_comparison(c, l, k, kGoalParent, acc);
+      bool stop = false;
+      for (int w = 0; w < gnum_block_compvar && !stop; w++) {
+        for (uint32_t bits = M[w]; bits != 0; bits &= bits - 1) {
+          const int c = w * 32 + __builtin_ctz(bits);
+          if (c >= gnum_comp_var || (check_stop && local_search.continue_eval == 0)) {
+            stop = true;
+            break;
+          }
+          if (used[c] != 0 && is_comparison_op(gcomp_var[c].op)) test_comparison(c, l, k, kGoalParent, acc);
+        }
       }
     } else {
       const ActionNode& node = vectlevel[k]->action;

@@ -80,7 +80,6 @@ int count_rule(int cvar, float l, float r, int error_line) {
   return n == 0 ? 1 : n;
 }
 
-std::vector<float> val_max, val_min;
 // Scratch of numeric_goal_interference.
 std::vector<float> scratch_values;
 // Values of the variables an action's effects assign (only those entries
@@ -88,7 +87,94 @@ std::vector<float> scratch_values;
 std::vector<float> effect_values;
 std::vector<float> saved_values;
 
+// Places of each comparison in the affects lists of its operands: for
+// comparison c, the entries place_start[c] .. place_start[c + 1] - 1 of
+// place_node / place_rank give a node whose affects list holds c and the
+// rank of that entry among the comparisons of the list (a list holding c
+// twice gives two places). Built on first use from the final model and
+// dropped with the heuristic's records (a new problem).
+std::vector<int32_t> place_start;
+std::vector<int32_t> place_node;
+std::vector<int32_t> place_rank;
+const CompositeNumVar* places_built_for = nullptr;
+
+void build_comparison_places() {
+  const size_t n = (size_t)gnum_comp_var;
+  place_start.assign(n + 1, 0);
+  for (size_t v = 0; v < n; v++)
+    for (const IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next)
+      if (is_comparison_op(gcomp_var[l->item].op)) place_start[(size_t)l->item + 1]++;
+  for (size_t c = 0; c < n; c++) place_start[c + 1] += place_start[c];
+  place_node.assign((size_t)place_start[n], 0);
+  place_rank.assign((size_t)place_start[n], 0);
+  std::vector<int32_t> next(place_start.begin(), place_start.end() - 1);
+  for (size_t v = 0; v < n; v++) {
+    int32_t rank = 0;
+    for (const IntList* l = gcomp_var[v].affects; l != nullptr; l = l->next) {
+      if (!is_comparison_op(gcomp_var[l->item].op)) continue;
+      const int32_t at = next[(size_t)l->item]++;
+      place_node[(size_t)at] = (int32_t)v;
+      place_rank[(size_t)at] = rank++;
+    }
+  }
+  places_built_for = gcomp_var;
+}
+
+// A comparison needed at the level and computed from the variable of an
+// effect, with its rank in the variable's affects list.
+struct NeededUser {
+  int32_t rank;
+  int32_t cvar;
+};
+std::vector<int32_t> needed_here;
+std::vector<NeededUser> needed_users;
+
+// The comparisons of the affects list of `var` whose need at the level is
+// positive, in the order of the list, into needed_users; `needed` holds the
+// nodes needed at the level.
+void needed_users_of(int var, const std::vector<int32_t>& needed) {
+  needed_users.clear();
+  for (int32_t c : needed) {
+    if ((size_t)c + 1 >= place_start.size()) continue;
+    for (int32_t p = place_start[(size_t)c]; p < place_start[(size_t)c + 1]; p++)
+      if (place_node[(size_t)p] == var) needed_users.push_back({place_rank[(size_t)p], c});
+  }
+  // Few entries: insertion sort by rank (the ranks are distinct).
+  for (size_t i = 1; i < needed_users.size(); i++) {
+    const NeededUser u = needed_users[i];
+    size_t j = i;
+    for (; j > 0 && needed_users[j - 1].rank > u.rank; j--) needed_users[j] = needed_users[j - 1];
+    needed_users[j] = u;
+  }
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// Sanitizer builds: the level's set of needed nodes is exactly {w_is_goal >
+// 0}, and needed_users is the walk of the affects list of `var`.
+void check_needed_users(const LevelNumericState& ns, int var) {
+  for (int c = 0; c < gnum_comp_var; c++)
+    if ((ns.w_is_goal[c] > 0) != test_bit(ns.needed_cvars, (size_t)c) ||
+        (ns.needed_cvars[(size_t)c >> 5] != 0) != test_bit(ns.needed_words, (size_t)c >> 5))
+      numeric_error(__LINE__, "needed set of a level out of step with its needs");
+  size_t i = 0;
+  for (const IntList* l = gcomp_var[var].affects; l != nullptr; l = l->next) {
+    const int c = l->item;
+    if (!is_comparison_op(gcomp_var[c].op) || ns.w_is_goal[c] <= 0) continue;
+    if (i == needed_users.size() || needed_users[i].cvar != c) numeric_error(__LINE__, "stale index of comparison places");
+    i++;
+  }
+  if (i != needed_users.size()) numeric_error(__LINE__, "stale index of comparison places");
+}
+#endif
+
 }  // namespace
+
+void drop_comparison_users_index() {
+  places_built_for = nullptr;
+  place_start.clear();
+  place_node.clear();
+  place_rank.clear();
+}
 
 int number_of_actions_for_unsup_numeric_precondition(int cvar, float right, float left) {
   const CompositeNumVar& c = gcomp_var[cvar];
@@ -198,31 +284,63 @@ void apply_numeric_effect_to(int ef, int i, const float* source, float* target, 
   }
 }
 
+namespace {
+
+// Values the relaxed bounds had before the effects of one set were applied,
+// for the variables those effects changed: 1 + the position in
+// first_max / first_min, by variable (0: unchanged, the bound itself).
+std::vector<int32_t> first_slot;
+std::vector<int32_t> first_var;
+std::vector<float> first_max, first_min;
+
+}  // namespace
+
 void apply_numeric_effects_set_in_common_level(int, int times, const int32_t* effects, int count) {
-  const size_t n = (size_t)gnum_comp_var;
-  const float* U = Hvar.common_level_max_values;
-  const float* L = Hvar.common_level_min_values;
-  val_max.assign(U, U + n);
-  val_min.assign(L, L + n);
+  // The effects all read the bounds as they were before the set; the
+  // changed ones are kept aside as they are first written, so the bounds are
+  // widened in place.
+  float* U = Hvar.common_level_max_values;
+  float* L = Hvar.common_level_min_values;
+  if (first_slot.size() < (size_t)gnum_comp_var) first_slot.resize((size_t)gnum_comp_var, 0);
+  auto keep = [&](int v) {
+    if (first_slot[(size_t)v] != 0) return;
+    first_var.push_back(v);
+    first_max.push_back(U[v]);
+    first_min.push_back(L[v]);
+    first_slot[(size_t)v] = (int32_t)first_var.size();
+  };
+  auto U0 = [&](int i) {
+    const int32_t s = first_slot[(size_t)i];
+    return s != 0 ? first_max[(size_t)s - 1] : U[i];
+  };
+  auto L0 = [&](int i) {
+    const int32_t s = first_slot[(size_t)i];
+    return s != 0 ? first_min[(size_t)s - 1] : L[i];
+  };
   const float t = (float)times;
   for (int i = 0; i < count; i++) {
     if (effects[i] >= 0) continue;
     const CompositeNumVar& e = gcomp_var_effects[-effects[i]];
     const int v = e.first_op, x = e.second_op;
     switch (e.op) {
-      case INCREASE_OP: val_max[v] += t * U[x]; break;
-      case DECREASE_OP: val_min[v] -= t * U[x]; break;
-      case SCALE_UP_OP: val_max[v] = t * U[x] * val_max[v]; break;
-      case SCALE_DOWN_OP: val_min[v] = val_min[v] / (t * U[x]); break;
-      case ASSIGN_OP:
-        if (U[x] > U[v]) val_max[v] = U[x];
-        if (L[v] > L[x]) val_min[v] = val_min[x];
+      case INCREASE_OP: keep(v); U[v] += t * U0(x); break;
+      case DECREASE_OP: keep(v); L[v] -= t * U0(x); break;
+      case SCALE_UP_OP: keep(v); U[v] = t * U0(x) * U[v]; break;
+      case SCALE_DOWN_OP: keep(v); L[v] = L[v] / (t * U0(x)); break;
+      case ASSIGN_OP: {
+        keep(v);
+        const float ux = U0(x);
+        if (ux > U0(v)) U[v] = ux;
+        if (L0(v) > L0(x)) L[v] = L[x];
         break;
+      }
       default: numeric_error(1568, "OPERATORE ERRATO");
     }
   }
-  std::copy(val_max.begin(), val_max.end(), Hvar.common_level_max_values);
-  std::copy(val_min.begin(), val_min.end(), Hvar.common_level_min_values);
+  for (int32_t v : first_var) first_slot[(size_t)v] = 0;
+  first_var.clear();
+  first_max.clear();
+  first_min.clear();
 }
 
 float try_num_eff_in_level(int x, const float* values, float* new_values, bool is_effect) {
@@ -290,12 +408,29 @@ float numeric_goal_interference(int ef, int level) {
         values[gcomp_var_effects[e.numeric_effects[j].effect].first_op] = saved_values[(size_t)j];
     }
   };
+  // Only the comparisons needed at the level count: they are taken from the
+  // level's set of needed nodes, in the order of each affects list.
+  if (places_built_for != gcomp_var || place_start.size() != (size_t)gnum_comp_var + 1) build_comparison_places();
+  needed_here.clear();
+  const uint32_t* needed_words = ns.needed_words;
+  const int summary_words = (int)bit_words((size_t)gnum_block_compvar);
+  for (int sw = 0; sw < summary_words; sw++) {
+    for (uint32_t words = needed_words[sw]; words != 0; words &= words - 1) {
+      const int w = sw * 32 + __builtin_ctz(words);
+      for (uint32_t bits = ns.needed_cvars[w]; bits != 0; bits &= bits - 1)
+        needed_here.push_back(w * 32 + __builtin_ctz(bits));
+    }
+  }
   float cost = 0.0f;
-  for (int i = 0; i < e.num_numeric_effects; i++) {
+  for (int i = 0; i < e.num_numeric_effects && !needed_here.empty(); i++) {
     const int var = gcomp_var_effects[e.numeric_effects[i].effect].first_op;
-    for (IntList* l = gcomp_var[var].affects; l != nullptr; l = l->next) {
-      const int c = l->item;
-      if (!is_comparison_op(gcomp_var[c].op) || ns.w_is_goal[c] <= 0 || !is_num_prec_satisfied(c, level)) continue;
+    needed_users_of(var, needed_here);
+#ifdef __SANITIZE_ADDRESS__
+    check_needed_users(ns, var);
+#endif
+    for (const NeededUser& u : needed_users) {
+      const int c = u.cvar;
+      if (!is_num_prec_satisfied(c, level)) continue;
       if (!computed) {
         if (effect_values.size() < (size_t)gnum_comp_var) effect_values.resize((size_t)gnum_comp_var);
         if (saved_values.size() < (size_t)e.num_numeric_effects) saved_values.resize((size_t)e.num_numeric_effects);
@@ -330,26 +465,31 @@ bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
   if (lhs < 0 || gcomp_var[lhs].op != VARIABLE_OP) return false;
   if (Hvar.constr == nullptr || Hvar.constr->kind != UNSUP_NUM_FACT) return false;
   if (is_num_prec_satisfied_in_common_level(k)) return false;
-  const size_t n = (size_t)gnum_comp_var;
-  val_max.assign(Hvar.common_level_max_values, Hvar.common_level_max_values + n);
-  val_min.assign(Hvar.common_level_min_values, Hvar.common_level_min_values + n);
+  // One bound of the left side takes the right side's opposite bound just
+  // while the inconsistency is evaluated.
+  float* U = Hvar.common_level_max_values;
+  float* L = Hvar.common_level_min_values;
+  float* changed;
   bool flag;
   switch (c.op) {
     case LESS_THAN_OP:
     case LESS_THAN_OR_EQUAL_OP:
-      val_min[lhs] = val_max[rhs];
+      changed = &L[lhs];
       flag = false;
       break;
     case GREATER_THAN_OP:
     case GREATER_OR_EQUAL_OP:
-      val_max[lhs] = val_min[rhs];
+      changed = &U[lhs];
       flag = true;
       break;
     default:
       return false;
   }
+  const float saved = *changed;
+  *changed = flag ? L[rhs] : U[rhs];
   const int target = Hvar.constr->fact < 0 ? -Hvar.constr->fact : Hvar.constr->fact;
-  const float r = ri_eval_comp_var(target, val_max.data(), val_min.data(), flag);
+  const float r = ri_eval_comp_var(target, U, L, flag);
+  *changed = saved;
   const bool supports = std::fabs((double)r - 1.0) < 0.01;
   if (supports && RvR.info_search > 4) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
   return supports;

@@ -34,6 +34,9 @@ float try_num_eff_in_level(int x, const float* values, float* new_values, bool i
 // action `ef` make false (by RvR.numeric_threats: their number, the largest
 // or the summed action count).
 float numeric_goal_interference(int ef, int level);
+// Forgets the index of the comparisons computed from each node (built again
+// from the model on next use).
+void drop_comparison_users_index();
 
 // Whether making numeric precondition |p| true would satisfy the numeric
 // inconsistency Hvar.constr on the relaxed numeric state.

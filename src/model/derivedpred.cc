@@ -247,8 +247,89 @@ static bool propagate_on_vector(int f, int dir, int r) {
   return result;
 }
 
+// Without rules that delete, a fact only ever becomes true on the vector,
+// so the walk above reduces to this one, done with explicit stacks in the
+// same order: a frame per fact set true holds its crossed rules (from
+// `begin` to `end` on the rule stack) and the next one to fire. A counter
+// only decreases here, so it crosses 0 at most once in one walk: the rule
+// stack never holds more than every rule once, nor the frame stack more
+// than one frame per rule and the first, and the marks of changed_dp the
+// walk above would set and clear again are left alone.
+struct VectorFrame {
+  int32_t begin, next, end;
+};
+static int32_t* walk_rules = nullptr;
+static VectorFrame* walk_frames = nullptr;
+static int walk_capacity = -1;
+
+static bool propagate_true_on_vector(int f, int r) {
+  if (f < 0) return false;
+  uint32_t* const fv = facts;
+  if (test_bit(fv, f)) return false;
+  const DerivedRuleIndex& x = derived_rule_index();
+  if (walk_capacity < x.num_rules) {
+    free(walk_rules);
+    free(walk_frames);
+    walk_capacity = x.num_rules;
+    // One slot more than the pushes: a counter is written on the top of
+    // the stack before it is known to have crossed.
+    walk_rules = tav_alloc<int32_t>((size_t)walk_capacity + 2, kModule, __LINE__);
+    walk_frames = tav_alloc<VectorFrame>((size_t)walk_capacity + 2, kModule, __LINE__);
+  }
+  int32_t* const counters = gnum_dp_precs;
+  const int32_t* const pc_start = x.pc_start;
+  const int32_t* const pc_rules = x.pc_rules;
+  const int32_t* const add = x.add;
+  const uint8_t* const derived = x.derived;
+  int32_t* const stack = walk_rules;
+  VectorFrame* const frames = walk_frames;
+  int top = 0;     // rules on the stack
+  int depth = 0;   // open frames
+  bool result = false;
+  int g = f, rule = r;
+  for (;;) {
+    // g (not in the set) becomes true through `rule`: its frame opens.
+    TAV_CHECK_RULE_INDEX(g, rule);
+    if (derived[g]) {
+      if (g < used_rules_size) used_rules[g] = rule;
+      set_bit(fv, g);
+      result = true;
+    }
+    const int begin = top;
+    for (int i = pc_start[g], e = pc_start[g + 1]; i < e; i++) {
+      const int q = pc_rules[i];
+      stack[top] = q;
+      top += --counters[q] == 0;
+    }
+    frames[depth++] = {begin, begin, top};
+    // The next crossed rule whose add is not yet true, closing the frames
+    // that run out of rules.
+    g = -1;
+    while (depth > 0) {
+      VectorFrame& fr = frames[depth - 1];
+      if (fr.next == fr.end) {
+        top = fr.begin;
+        depth--;
+        continue;
+      }
+      const int q = stack[fr.next++];
+      result = true;
+      const int a = add[q];
+      if (a >= 0 && !test_bit(fv, a)) {
+        g = a;
+        rule = q;
+        break;
+      }
+    }
+    if (g < 0) return result;
+  }
+}
+
 static bool propagate(int f, int level, int dir, int rule) {
-  if (level < 0) return propagate_on_vector(f, dir, rule);
+  if (level < 0) {
+    if (dir == 1 && !derived_rule_index().any_del) return propagate_true_on_vector(f, rule);
+    return propagate_on_vector(f, dir, rule);
+  }
   int32_t false_fact = -1, false_level = -1;
   return update_derived_preds(f, level, dir, rule, &false_fact, &false_level);
 }
@@ -256,7 +337,9 @@ static bool propagate(int f, int level, int dir, int rule) {
 // Re-derives the listed facts that a satisfied rule still derives, until a
 // walk changes nothing; then empties the list.
 static bool review(int level) {
+  if (review_list == nullptr) return false;
   const bool trace = RvR.info_search > 4 && RvR.verbose;
+  const DerivedRuleIndex& x = derived_rule_index();
   bool changed = false;
   bool fixed = true;
   while (fixed) {
@@ -264,11 +347,12 @@ static bool review(int level) {
     for (IntList* c = review_list; c != nullptr; c = c->next) {
       const int d = c->item;
       if (trace) printf("\n\nReview fact (%d): %s ", d, print_ft_name_string(d, temp_name));
-      const FtConn& ft = gft_conn[d];
+      TAV_CHECK_RULE_INDEX(d, -1);
       int firing = 0, first = -1;
-      for (int i = 0; i < ft.num_dp_A; i++) {
-        if (gnum_dp_precs[ft.dp_A[i]] != 0) continue;
-        if (first < 0) first = ft.dp_A[i];
+      for (int i = x.a_start[d], e = x.a_start[d + 1]; i < e; i++) {
+        const int q = x.a_rules[i];
+        if (gnum_dp_precs[q] != 0) continue;
+        if (first < 0) first = q;
         firing++;
       }
       if (firing == 0 || test_bit(facts, d)) continue;
@@ -283,10 +367,9 @@ static bool review(int level) {
   for (IntList* c = review_list; level >= 0 && c != nullptr; c = c->next) {
     const int d = c->item;
     if (!test_bit(facts, d)) continue;
-    const FtConn& ft = gft_conn[d];
     int firing = 0;
-    for (int i = 0; i < ft.num_dp_A; i++)
-      if (gnum_dp_precs[ft.dp_A[i]] == 0) firing++;
+    for (int i = x.a_start[d], e = x.a_start[d + 1]; i < e; i++)
+      if (gnum_dp_precs[x.a_rules[i]] == 0) firing++;
     set_level_dp_true(level, d, static_cast<int16_t>(firing));
   }
   trash_IntList(review_list);

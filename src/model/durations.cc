@@ -11,6 +11,7 @@
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "grounding/inst_final.h"
 #include "grounding/relevant.h"
 #include "base/bits.h"
@@ -401,6 +402,7 @@ void create_new_split_precond(int start, int end) {
   f->num_D = 0;
   f->position = k;
   f->fact_type = FT_SPLIT_PRECOND;
+  invalidate_derived_rule_index();
   f->timed_deps = nullptr;
   f->num_timed_deps = 0;
   f->rand = static_cast<int32_t>(random() % FT_RAND_RANGE);

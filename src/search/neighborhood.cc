@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "base/bits.h"
 #include "base/fatal.h"
@@ -58,6 +59,30 @@ void add_move(int action, int level, int16_t kind, int fact) {
 // Action bit set and scratch values of the numeric moves, kept for the run.
 uint32_t* compvar_actions = nullptr;
 float* compvar_new_values = nullptr;
+
+// The last outer call at a level that listed the actions helping a
+// comparison into an empty list: its answer, kept while the same call comes
+// again with nothing changed in between. The list depends only on the
+// level's values (of expressions, not of comparisons) and on the model; the
+// marks it leaves in compvar_actions stay as long as no other call ran.
+struct CompvarMemo {
+  bool valid = false;
+  int cvar = -1;
+  int increase = 0;
+  int level = -1;
+  const GraphLevel* record = nullptr;
+  const int* list = nullptr;
+  int64_t graph_change = -1;
+  int64_t values_change = -1;
+  std::vector<int> actions;
+};
+CompvarMemo compvar_memo;
+
+bool compvar_memo_holds(int cvar, int increase, const int* list, int level) {
+  const CompvarMemo& m = compvar_memo;
+  return m.valid && m.cvar == cvar && m.increase == increase && m.level == level && m.record == vectlevel[level] &&
+         m.list == list && m.graph_change == ggraph_change_count && m.values_change == gnumeric_values_change;
+}
 
 void ensure_compvar_scratch() {
   if (compvar_actions != nullptr) return;
@@ -518,6 +543,23 @@ int define_neighborhood_for_threats(NoopNode* noop, int reset) {
 void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int top, int level) {
   ensure_compvar_scratch();
   const bool outer_at_level = top && level != -1;
+  // An outer call into an empty list at a level, without traces, may take
+  // the answer of the same call just before.
+  const bool memoizable = outer_at_level && list != nullptr && cvar >= 0 && is_comparison_op(gcomp_var[cvar].op) &&
+                          list[MAX_NUM_ACTIONS_LIST] == 0 && !trace(4);
+#ifndef __SANITIZE_ADDRESS__
+  if (memoizable && compvar_memo_holds(cvar, increase, list, level)) {
+    const std::vector<int>& kept = compvar_memo.actions;
+    std::copy(kept.begin(), kept.end(), list);
+    list[MAX_NUM_ACTIONS_LIST] = (int)kept.size();
+    return;
+  }
+  compvar_memo.valid = false;
+#else
+  // Sanitizer builds list again and compare with the kept answer.
+  const bool check_memo = memoizable && compvar_memo_holds(cvar, increase, list, level);
+  compvar_memo.valid = false;
+#endif
   if (outer_at_level) reset_bitarray(compvar_actions, (size_t)(gnum_ef_conn >> 5) + 1);
   mark_compvar(cvar, increase, list, level);
   if (!outer_at_level || list == nullptr || cvar < 0 || !is_comparison_op(gcomp_var[cvar].op)) return;
@@ -542,6 +584,22 @@ void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int
       if (action_helps_comparison(a, cvar, values)) append_action(list, a, known);
     }
   }
+  if (!memoizable) return;
+  CompvarMemo& m = compvar_memo;
+  const int count = list[MAX_NUM_ACTIONS_LIST];
+#ifdef __SANITIZE_ADDRESS__
+  if (check_memo && !std::equal(m.actions.begin(), m.actions.end(), list, list + count))
+    tav_fatal(stdout, 1, "\nInternal error: kept numeric neighborhood of %d at level %d out of date\n", cvar, level);
+#endif
+  m.valid = true;
+  m.cvar = cvar;
+  m.increase = increase;
+  m.level = level;
+  m.record = vectlevel[level];
+  m.list = list;
+  m.graph_change = ggraph_change_count;
+  m.values_change = gnumeric_values_change;
+  m.actions.assign(list, list + count);
 }
 
 int define_neighborhood_for_compvar_in_down_level(int comparison, int* list, int level) {

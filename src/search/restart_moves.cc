@@ -397,7 +397,7 @@ void restore_empty_action_graph(State* start, State* goal) {
   for (int i = 0; i < goal->num_facts; i++) {
     const int entry = goal->facts[i];
     if (entry < 0) {
-      lev->numeric.w_is_goal[-entry] += 1;
+      set_num_need(lev->numeric, -entry, (int16_t)(lev->numeric.w_is_goal[-entry] + 1));
       if (!is_num_prec_satisfied(-entry, g)) insert_unsup_numeric_fact(-entry, g);
       continue;
     }

@@ -313,6 +313,42 @@ TEST_F(NumericLevels, NeedsStopAtAnAssigningAction) {
   EXPECT_EQ(vectlevel[1]->numeric.w_is_goal[x_ge_5], 1) << "the assigning level stops the withdrawal";
 }
 
+// Every level's set of needed nodes is {c : w_is_goal[c] > 0}, with the
+// summary word set exactly for the non-empty words; the needs go through
+// propagation, withdrawal down to an assigning action, a new level opened
+// inside the graph and a reset.
+TEST_F(NumericLevels, NeededSetsFollowTheNeeds) {
+  auto expect_sets = [](const char* step) {
+    for (int l = 0; l <= RvR.curr_plan_length; l++) {
+      const LevelNumericState& ns = vectlevel[l]->numeric;
+      for (int c = 0; c < gnum_comp_var; c++)
+        EXPECT_EQ(test_bit(ns.needed_cvars, (size_t)c), ns.w_is_goal[c] > 0) << step << ": level " << l << " node " << c;
+      for (int w = 0; w < gnum_block_compvar; w++)
+        EXPECT_EQ(test_bit(ns.needed_words, (size_t)w), ns.needed_cvars[w] != 0) << step << ": level " << l;
+    }
+  };
+  int assign_x = action({{ASSIGN_OP, x, c5}});
+  levels(4);
+  backward_numeric_precond_propagation(x_ge_5, 4, 1);
+  backward_numeric_precond_propagation(y_eq_5, 2, 2);
+  expect_sets("propagated");
+  ASSERT_TRUE(test_bit(vectlevel[0]->numeric.needed_cvars, (size_t)x_ge_5));
+  insert(assign_x, 2);
+  update_numeric_wisgoal_from(2, 1);
+  expect_sets("withdrawn below the assignment");
+  EXPECT_FALSE(test_bit(vectlevel[1]->numeric.needed_cvars, (size_t)x_ge_5));
+  update_numeric_wisgoal_from(2, 0);
+  expect_sets("given back");
+  up_vectlevel(1);
+  expect_sets("level opened at 1");
+  EXPECT_TRUE(test_bit(vectlevel[1]->numeric.needed_cvars, (size_t)y_eq_5)) << "the new level carries the needs";
+  backward_numeric_precond_remotion(y_eq_5, 3, 2);
+  backward_numeric_precond_remotion(x_ge_5, 5, 1);
+  expect_sets("withdrawn");
+  reset_level(3);
+  expect_sets("level 3 reset");
+}
+
 TEST_F(NumericLevels, DownLevelSupportTests) {
   int inc_x_by_2 = action({{INCREASE_OP, x, c2}});
   int assign_x = action({{ASSIGN_OP, x, c2}});

@@ -54,7 +54,7 @@ void enter_goals_and_initial_facts() {
     const int e = ggoal_state.facts[i];
     if (e < 0) {
       const int c = -e;
-      goal->numeric.w_is_goal[c] = 1;
+      set_num_need(goal->numeric, c, 1);
       goal->numeric.w_is_used[c] = 1;
       if (g - 1 >= 0) backward_numeric_precond_propagation(c, g - 1, 1);
       if (!is_num_prec_satisfied(c, g)) insert_unsup_numeric_fact(c, g);

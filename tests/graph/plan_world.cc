@@ -126,6 +126,7 @@ void build_model(const World& w) {
     gft_conn[f].dp_D = ints(dels);
     gft_conn[f].num_dp_D = static_cast<int>(dels.size());
   }
+  invalidate_derived_rule_index();
   if (gnum_dp_conn > 0) {
     RvR.derived_predicates = 1;
     RvR.derived_preds_in_preconds = 1;
