@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "base/fatal.h"
+#include "graph/numeric.h"
 #include "grounding/numeric.h"
 
-void reset_graph_records() { noop_free_list = nullptr; }
+void reset_graph_records() {
+  noop_free_list = nullptr;
+  drop_numeric_dependants();
+}
 
 uint32_t* level_fact_vect(int level) { return vectlevel[level]->fact_vect; }
 int32_t** level_dp_num_prec(int level) { return &vectlevel[level]->dp_num_prec; }

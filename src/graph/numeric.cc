@@ -71,7 +71,6 @@ void empty_changed_comparisons() {
 }
 
 // Scratch sets, sized to the composite variables on use and kept.
-std::vector<uint32_t> modifieds;
 std::vector<uint32_t> changed_scratch;
 std::vector<uint32_t> used_scratch;
 std::vector<uint32_t> which_scratch;
@@ -80,6 +79,19 @@ std::vector<uint32_t> end_time_scratch;
 // Scratch of the two down-level tests.
 std::vector<float> support_values;
 std::vector<float> remotion_values;
+
+// Dependants of each node: the node and every node computed from it at any
+// depth (what add_affects_list marks), as the non-zero words of that bit set,
+// dep_word / dep_bits[dep_first[n] .. dep_first[n] + dep_size[n]). Built on
+// first use of a node from the affects lists of the final model; dropped
+// with the graph's records (a new problem).
+std::vector<int32_t> dep_first;
+std::vector<int32_t> dep_size;
+std::vector<int32_t> dep_word;
+std::vector<uint32_t> dep_bits;
+const CompositeNumVar* deps_built_for = nullptr;
+int deps_built_count = -1;
+std::vector<uint32_t> dep_scratch;
 
 void size_set(std::vector<uint32_t>& set) {
   if (set.size() < (size_t)gnum_block_compvar) set.resize((size_t)gnum_block_compvar);
@@ -157,6 +169,49 @@ bool holds_on(int c, float* values) {
 }
 
 }  // namespace
+
+void drop_numeric_dependants() {
+  deps_built_for = nullptr;
+  deps_built_count = -1;
+  dep_first.clear();
+  dep_size.clear();
+  dep_word.clear();
+  dep_bits.clear();
+}
+
+void mark_dependants(int n, uint32_t* set) {
+  if (deps_built_for != gcomp_var || deps_built_count != gnum_comp_var) {
+    drop_numeric_dependants();
+    dep_first.assign((size_t)gnum_comp_var, -1);
+    dep_size.assign((size_t)gnum_comp_var, 0);
+    deps_built_for = gcomp_var;
+    deps_built_count = gnum_comp_var;
+  }
+  int32_t first = dep_first[(size_t)n];
+  if (first < 0) {
+    size_set(dep_scratch);
+    add_affects_list(n, dep_scratch.data());
+    first = (int32_t)dep_word.size();
+    for (int w = 0; w < gnum_block_compvar; w++) {
+      if (dep_scratch[(size_t)w] == 0) continue;
+      dep_word.push_back(w);
+      dep_bits.push_back(dep_scratch[(size_t)w]);
+    }
+    dep_first[(size_t)n] = first;
+    dep_size[(size_t)n] = (int32_t)dep_word.size() - first;
+  }
+#ifdef __SANITIZE_ADDRESS__
+  // Sanitizer builds: the kept words must still be those of the lists.
+  size_set(dep_scratch);
+  add_affects_list(n, dep_scratch.data());
+  for (int32_t i = 0; i < dep_size[(size_t)n]; i++) dep_scratch[(size_t)dep_word[(size_t)(first + i)]] ^= dep_bits[(size_t)(first + i)];
+  for (uint32_t w : dep_scratch)
+    if (w != 0) numeric_error(__LINE__, "dependants of a node out of date");
+#endif
+  const int32_t* words = dep_word.data() + first;
+  const uint32_t* bits = dep_bits.data() + first;
+  for (int32_t i = 0, k = dep_size[(size_t)n]; i < k; i++) set[words[i]] |= bits[i];
+}
 
 // ---- Evaluation of one expression node ---------------------------------------
 
@@ -289,7 +344,7 @@ void set_modified_var(int action, int level, int i) {
   LevelNumericState& ns = num_state(level);
   uint32_t* set = d.is_at_start ? ns.modified_start : ns.modified_end;
   if (test_bit(set, (size_t)d.lval)) return;
-  add_affects_list(d.lval, set);
+  mark_dependants(d.lval, set);
 }
 
 void apply_numeric_effect_at_end(int action, int level, int i) {
@@ -311,7 +366,7 @@ bool which_effects(int level, uint32_t* used, uint32_t* which) {
     for (int r = 0; !touches && r < d.num_rvals; r++) touches = test_bit(used, (size_t)d.rvals[r]);
     if (!touches) continue;
     set_bit(which, (size_t)i);
-    add_affects_list(d.lval, used);
+    mark_dependants(d.lval, used);
     affected = true;
   }
   return affected;
@@ -321,15 +376,17 @@ void refresh_cvars(int level) {
   if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0");
   gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
-  size_set(modifieds);
-  for (int w = 0; w < gnum_block_compvar; w++) modifieds[w] = ns.modified_start[w] | ns.modified_end[w];
-  for_each_bit(modifieds.data(), gnum_block_compvar, [&](int i) {
-    int op = gcomp_var[i].op;
-    if (op == FIX_NUMBER || op == VARIABLE_OP) return;
-    if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
-    eval_comp_var_non_recursive(i, ns.values, ns.values, level);
-  });
-  std::memset(modifieds.data(), 0, modifieds.size() * sizeof(uint32_t));
+  // The evaluations do not change the marks: their union is read a word at
+  // a time.
+  for (int w = 0; w < gnum_block_compvar; w++) {
+    for (uint32_t bits = ns.modified_start[w] | ns.modified_end[w]; bits != 0; bits &= bits - 1) {
+      const int i = w * 32 + __builtin_ctz(bits);
+      int op = gcomp_var[i].op;
+      if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
+      if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
+      eval_comp_var_non_recursive(i, ns.values, ns.values, level);
+    }
+  }
 }
 
 void copy_num_values_from_level_to_level(int from, int to, int mark) {
@@ -339,16 +396,29 @@ void copy_num_values_from_level_to_level(int from, int to, int mark) {
   size_t bytes = (size_t)gnum_comp_var * sizeof(float);
   std::memcpy(src.values_after_start, src.values, bytes);
   if (mark) {
-    for (int i = 0; i < gnum_comp_var; i++) {
+    auto compare = [&](int i) {
       float d_end = dst.values[i] - src.values[i];
       if (std::fabs((double)d_end) > 0.01) {
-        add_affects_list(i, dst.modified_end);
-        if (is_comparison_op(gcomp_var[i].op) && dst.values[i] > 0.5f && src.values[i] < 0.5f)
+        mark_dependants(i, dst.modified_end);
+        if (dst.values[i] > 0.5f && src.values[i] < 0.5f && is_comparison_op(gcomp_var[i].op))
           insert_values_unsup_num_fact(1, i, to);
       } else if (!test_bit(dst.modified_end, (size_t)i)) {
         float d_start = dst.values_after_start[i] - src.values[i];
-        if (std::fabs((double)d_start) > 0.01) add_affects_list(i, dst.modified_start);
+        if (std::fabs((double)d_start) > 0.01) mark_dependants(i, dst.modified_start);
       }
+    };
+    // An entry whose two values at `to` have the bits of the value at
+    // `from` gives no mark (the differences are 0, or NaN when it is NaN):
+    // only runs holding another entry are compared one by one.
+    constexpr int kRun = 16;
+    const float* s = src.values;
+    const float* e = dst.values;
+    const float* a = dst.values_after_start;
+    for (int base = 0; base < gnum_comp_var; base += kRun) {
+      const int end = base + kRun < gnum_comp_var ? base + kRun : gnum_comp_var;
+      const size_t bytes = (size_t)(end - base) * sizeof(float);
+      if (std::memcmp(e + base, s + base, bytes) == 0 && std::memcmp(a + base, s + base, bytes) == 0) continue;
+      for (int i = base; i < end; i++) compare(i);
     }
   }
   std::memcpy(dst.values, src.values, bytes);
@@ -364,7 +434,7 @@ void copy_end_time_from_level(int from, int to) {
   const float end = src.values[1];
   if (dst.values[1] == end && dst.values_after_start[1] == end) return;
   size_set(end_time_scratch);
-  add_affects_list(1, end_time_scratch.data());
+  mark_dependants(1, end_time_scratch.data());
   for_each_bit(end_time_scratch.data(), gnum_block_compvar, [&](int i) {
     int op = gcomp_var[i].op;
     if (i == 1) {
@@ -430,8 +500,11 @@ void propagate_cvars(int from, int to) {
           duration_taken = true;
         }
         if (!affected) {
-          for_each_bit(used, words, [&](int i) { next.values[i] = cur.values[i]; });
-          for_each_bit(used, words, [&](int i) { cur.values_after_start[i] = cur.values[i]; });
+          for_each_bit(used, words, [&](int i) {
+            const float v = cur.values[i];
+            next.values[i] = v;
+            cur.values_after_start[i] = v;
+          });
         } else {
           const EfConn& ef = gef_conn[a];
           bool start_applied = false;
@@ -445,7 +518,7 @@ void propagate_cvars(int from, int to) {
             vectlevel[l]->num_effects_at_start_applied = 1;
             eval_comp_var_non_recursive_effects(d.effect, cur.values, cur.values_after_start);
             set_modified_var(a, l + 1, i);
-            add_affects_list(d.lval, changed);
+            mark_dependants(d.lval, changed);
           }
           for_each_bit(used, words, [&](int i) {
             float nv;
@@ -455,7 +528,7 @@ void propagate_cvars(int from, int to) {
               nv = cur.values[i];
               cur.values_after_start[i] = nv;
             }
-            if (is_comparison_op(gcomp_var[i].op) && crosses(next.values[i], nv))
+            if (crosses(next.values[i], nv) && is_comparison_op(gcomp_var[i].op))
               insert_values_unsup_num_fact(1, i, l + 1);
             next.values[i] = nv;
           });
@@ -463,7 +536,7 @@ void propagate_cvars(int from, int to) {
             const DescNumEff& d = ef.numeric_effects[i];
             if (!test_bit(which, (size_t)i) || d.is_at_start) continue;
             apply_numeric_effect_at_end(a, l, i);
-            add_affects_list(d.lval, changed);
+            mark_dependants(d.lval, changed);
           }
         }
         // The values of `used` were just carried up from below the action;

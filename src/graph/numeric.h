@@ -36,6 +36,12 @@ float eval_comp_var_non_recursive_effects(int effect, const float* src, float* d
 
 struct LevelNumericState;
 
+// Sets in `set` the bit of node n and of every node computed from it, at any
+// depth (as add_affects_list does, from a table kept per node).
+void mark_dependants(int n, uint32_t* set);
+// Forgets that table (built again on next use).
+void drop_numeric_dependants();
+
 // Counts the passes that write the values of levels (refresh, copies,
 // propagation, the effects of graph actions): a reader may keep what it
 // derived from the values while the count and ggraph_change_count stay.

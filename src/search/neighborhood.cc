@@ -164,6 +164,16 @@ void mark_compvar(int cvar, int increase, int* list, int level) {
   }
 }
 
+// Copies the values of the nodes of expression `n` into compvar_new_values.
+void copy_operand_nodes(int n, const float* values) {
+  if (n < 0) return;
+  compvar_new_values[n] = values[n];
+  const CompositeNumVar& c = gcomp_var[n];
+  if (c.op == FIX_NUMBER || c.op == VARIABLE_OP) return;
+  copy_operand_nodes(c.first_op, values);
+  copy_operand_nodes(c.second_op, values);
+}
+
 // Whether action a moves comparison cvar the needed way at `level`.
 // compvar_new_values holds the values of the level while the actions of one
 // numeric neighborhood are tried: an action writes only the variables its
@@ -565,7 +575,11 @@ void create_neighborhood_for_compvar(int cvar, int increase, int, int* list, int
   if (!outer_at_level || list == nullptr || cvar < 0 || !is_comparison_op(gcomp_var[cvar].op)) return;
   char name[NAME_BUF_SIZE];
   const float* values = vectlevel[level]->numeric.values;
-  std::copy(values, values + gnum_comp_var, compvar_new_values);
+  // The actions' effects are tried on compvar_new_values, which is read
+  // only at the nodes of the comparison's two sides: those take the level's
+  // values.
+  copy_operand_nodes(gcomp_var[cvar].first_op, values);
+  copy_operand_nodes(gcomp_var[cvar].second_op, values);
   // Only the marked actions matter: walk the set bits word by word, in
   // ascending action order. Each is met once, so it can repeat only an
   // entry the list held before the walk.
