@@ -43,9 +43,9 @@ static void propagation_walk(const DerivedRuleIndex& x, int f, int level, uint32
   for (int i = x.a_start[f], e = x.a_start[f + 1]; i < e; i++) {
     const int q = x.a_rules[i];
     if (lev->dp_num_prec[q] != 0 || !rule_marked(lev, q)) continue;
-    const DpConn& dp = gdp_conn[q];
-    for (int k = 0; k < dp.num_PC; k++) {
-      const int p = dp.PC[k];
+    TAV_CHECK_RULE_INDEX(-1, q);
+    for (int k = x.body_start[q], e = x.body_start[q + 1]; k < e; k++) {
+      const int p = x.body[k];
       if (p < 0) continue;
       if (!is_derived(x, p)) {
         FactNode* node = &lev->fact[p];
@@ -71,9 +71,9 @@ static void remotion_walk(const DerivedRuleIndex& x, int f, int level, uint32_t*
   for (int i = x.a_start[f], e = x.a_start[f + 1]; i < e; i++) {
     const int q = x.a_rules[i];
     if (!rule_marked(lev, q)) continue;
-    const DpConn& dp = gdp_conn[q];
-    for (int k = 0; k < dp.num_PC; k++) {
-      const int p = dp.PC[k];
+    TAV_CHECK_RULE_INDEX(-1, q);
+    for (int k = x.body_start[q], e = x.body_start[q + 1]; k < e; k++) {
+      const int p = x.body[k];
       if (p < 0) continue;
       if (!is_derived(x, p)) {
         FactNode* node = &lev->fact[p];

@@ -112,8 +112,8 @@ void create_final_derived_predicates() {
   printf("\nNumber of rules               : %7d", gnum_dp_conn);
 }
 
-DerivedRuleIndex gdp_rule_index = {nullptr, nullptr, -1, -1, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, false};
+DerivedRuleIndex gdp_rule_index = {nullptr, nullptr, -1,      -1,      nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, false};
 
 void invalidate_derived_rule_index() { gdp_rule_index.num_facts = -1; }
 
@@ -139,6 +139,18 @@ const DerivedRuleIndex& rebuild_derived_rule_index() {
   const int r = gnum_dp_conn > 0 ? gnum_dp_conn : 0;
   build_slices(n, &FtConn::dp_PC, &FtConn::num_dp_PC, &x.pc_start, &x.pc_rules);
   build_slices(n, &FtConn::dp_A, &FtConn::num_dp_A, &x.a_start, &x.a_rules);
+  free(x.body_start);
+  free(x.body);
+  x.body_start = tav_alloc<int32_t>((size_t)r + 1, kModule, __LINE__);
+  int total = 0;
+  for (int q = 0; q < r; q++) {
+    x.body_start[q] = total;
+    total += gdp_conn[q].num_PC;
+  }
+  x.body_start[r] = total;
+  x.body = tav_alloc<int32_t>((size_t)total + 1, kModule, __LINE__);
+  for (int q = 0; q < r; q++)
+    for (int k = 0; k < gdp_conn[q].num_PC; k++) x.body[x.body_start[q] + k] = gdp_conn[q].PC[k];
   free(x.add);
   free(x.del);
   free(x.derived);
@@ -169,6 +181,10 @@ void check_derived_rule_index(int f, int r) {
     for (int i = 0; ok && i < ft.num_dp_PC; i++) ok = x.pc_rules[x.pc_start[f] + i] == ft.dp_PC[i];
     for (int i = 0; ok && i < ft.num_dp_A; i++) ok = x.a_rules[x.a_start[f] + i] == ft.dp_A[i];
   }
-  if (ok && r >= 0 && r < gnum_dp_conn) ok = x.add[r] == gdp_conn[r].add && x.del[r] == gdp_conn[r].del;
+  if (ok && r >= 0 && r < gnum_dp_conn) {
+    const DpConn& dp = gdp_conn[r];
+    ok = x.add[r] == dp.add && x.del[r] == dp.del && x.body_start[r + 1] - x.body_start[r] == dp.num_PC;
+    for (int k = 0; ok && k < dp.num_PC; k++) ok = x.body[x.body_start[r] + k] == dp.PC[k];
+  }
   if (!ok) tav_fatal(stderr, 1, "\ninternal error: the derived-rule index is out of date\n");
 }

@@ -36,7 +36,8 @@ void create_final_derived_predicates();
 // Compact copy of the rule links read by the incremental updates of the
 // search: per fact, the rules with it as a precondition (FtConn.dp_PC) and
 // the rules deriving it (FtConn.dp_A), same order, as slices of one array
-// each; per rule its add and del; per fact whether it is FT_DERIVED. Built
+// each; per rule its preconditions (DpConn.PC) likewise, its add and del;
+// per fact whether it is FT_DERIVED. Built
 // from gft_conn and gdp_conn on first use and again after
 // invalidate_derived_rule_index() or when their sizes or addresses change;
 // whoever changes a fact_type or a rule list afterwards invalidates it.
@@ -49,6 +50,8 @@ struct DerivedRuleIndex {
   int32_t* pc_rules;
   int32_t* a_start;     // num_facts + 1 offsets into a_rules
   int32_t* a_rules;
+  int32_t* body_start;  // num_rules + 1 offsets into body
+  int32_t* body;        // per rule: DpConn.PC, same order
   int32_t* add;         // per rule: DpConn.add
   int32_t* del;         // per rule: DpConn.del
   uint8_t* derived;     // per fact: 1 when fact_type is FT_DERIVED

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/bits.h"
@@ -17,6 +18,7 @@
 #include "grounding/numeric.h"
 #include "grounding/timed.h"
 #include "heuristic/action_lists.h"
+#include "heuristic/cri_levels.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/hvar.h"
 #include "heuristic/max_cost.h"
@@ -43,6 +45,27 @@ bool constr_is(int kind, int fact) {
   return kind == UNSUP_NUM_FACT ? (stored < 0 ? -stored : stored) == fact : stored == fact;
 }
 
+// The part of a rating that its conditions give.
+struct PartialRating {
+  float weight;
+  int32_t num_actions;
+  float act_cost;
+  float act_time;
+};
+
+PartialRating partial_of(const EvalCost* r) { return {r->weight, r->num_actions, r->act_cost, r->act_time}; }
+
+void set_partial(EvalCost* r, const PartialRating& p) {
+  r->weight = p.weight;
+  r->num_actions = p.num_actions;
+  r->act_cost = p.act_cost;
+  r->act_time = p.act_time;
+}
+
+// Rises of the weight kept by a rating of the conditions that is stored for
+// later calls; a rating that rises more often is not stored.
+constexpr int kMaxRises = 4;
+
 // Sentinel of an early stop: the partial weight is the result.
 struct Rating {
   EvalCost* r;
@@ -52,6 +75,11 @@ struct Rating {
   int l;
   bool stop = false;
   float result = 0.0f;
+  // Set while the conditions are rated for the memo below: the rating after
+  // each rise of the weight, and the penalties the conditions add.
+  PartialRating* rises = nullptr;
+  int num_rises = 0;
+  int penalties = 0;
 
   void unusable() {
     r->weight = kUnusable;
@@ -62,6 +90,10 @@ struct Rating {
   }
   // The cut-off after a precondition raised the weight.
   void cut_off() {
+    if (rises != nullptr) {
+      if (num_rises < kMaxRises) rises[num_rises] = partial_of(r);
+      num_rises++;
+    }
     if (r->weight > best->weight) {
       stop = true;
       result = r->weight;
@@ -120,6 +152,18 @@ struct Rating {
 
 bool reached(int p) { return test_bit(Hvar.bit_vect_facts, (size_t)p); }
 
+[[noreturn]] void internal_rating_error(int a) {
+  tav_fatal(stdout, 1, "\nInternal error: action %d has more conditions than a rating can list\n", a);
+}
+
+// std::fmax of two floats as the C library computes it here (the larger;
+// y when they compare equal; the other one when one is not a number),
+// without the call.
+inline float max_of(float x, float y) {
+  if (std::isnan(y)) return x;
+  return x > y ? x : y;
+}
+
 // Values of an action at a level that only read the graph, kept while the
 // graph and the search step stay the same.
 struct GraphMemo {
@@ -144,6 +188,290 @@ GraphMemo& memo_of(int a, int l) {
   }
   return m;
 }
+
+// What the rating of an action's conditions depends on besides the
+// relaxed plan's fact sets: the action, the level, the fact whose
+// condition stops the rating and the fact whose condition adds a penalty
+// (-1 none; facts are never negative).
+struct ConditionsKey {
+  int a;
+  int l;
+  int stop_fact;
+  int penalized_fact;
+};
+
+// The conditions a rating looks at, per action, laid out flat: the at-start
+// ones, the over-all ones the action does not add at start and the at-end
+// ones it does not add at end, in the order of the action's lists. The
+// action records do not change once the search starts; the lists are built
+// again if the table moves.
+struct RatedConditions {
+  int32_t first;  // into rated_conds
+  int16_t n_start, n_overall, n_end;
+  int8_t memo;  // the rating may be memoized: no comparison, at most 32 conditions
+};
+std::vector<RatedConditions> rated;
+std::vector<int32_t> rated_conds;
+const EfConn* rated_for = nullptr;
+int rated_count = -1;
+
+const RatedConditions& rated_conditions(int a) {
+  if (rated_for != gef_conn || rated_count != gnum_ef_conn) {
+    rated.assign((size_t)gnum_ef_conn, RatedConditions{});
+    rated_conds.clear();
+    for (int b = 0; b < gnum_ef_conn; b++) {
+      RatedConditions& c = rated[(size_t)b];
+      c.first = (int32_t)rated_conds.size();
+      bool comparison = false;
+      for (int p : pc_start(b)) {
+        rated_conds.push_back(p);
+        comparison |= p < 0;
+      }
+      c.n_start = (int16_t)((int32_t)rated_conds.size() - c.first);
+      for (int p : pc_overall(b))
+        if (p < 0 || !adds_start(b, p)) {
+          rated_conds.push_back(p);
+          comparison |= p < 0;
+        }
+      c.n_overall = (int16_t)((int32_t)rated_conds.size() - c.first - c.n_start);
+      for (int p : pc_end(b))
+        if (p < 0 || !adds_end(b, p)) {
+          rated_conds.push_back(p);
+          comparison |= p < 0;
+        }
+      const int32_t n = (int32_t)rated_conds.size() - c.first;
+      c.n_end = (int16_t)(n - c.n_start - c.n_overall);
+      if (n > INT16_MAX) internal_rating_error(b);
+      c.memo = !comparison && n <= 32 ? 1 : 0;
+    }
+    rated_for = gef_conn;
+    rated_count = gnum_ef_conn;
+  }
+  return rated[(size_t)a];
+}
+
+// Rates the fact and comparison conditions of x.a at x.l into *x.r (which
+// starts cleared): true when the rating stopped, x.result then being the
+// result. Nothing it calls changes the relaxed plan's fact sets, the
+// inconsistency under repair or the level's fact times: they are read once.
+bool rate_conditions(Rating& x, const ConditionsKey& key, float* penalty) {
+  EvalCost* R = x.r;
+  const int a = x.a, l = x.l;
+  const RatedConditions& rc = rated_conditions(a);
+  const int32_t* cond = rated_conds.data() + rc.first;
+  const uint32_t* supported = Hvar.true_bit_vect_facts;
+  const uint32_t* reached_set = Hvar.bit_vect_facts;
+  const GraphLevel* gl = (l >= 0 && l <= MAX_PLAN_LENGTH) ? vectlevel[l] : nullptr;
+  const FactNode* times = gl != nullptr ? gl->fact : nullptr;
+  auto time_of = [times](int p) { return times != nullptr ? times[p].time_f : 0.0f; };
+
+  int i = 0;
+  for (const int n = rc.n_start; i < n; i++) {
+    const int p = cond[i];
+    if (p < 0) {
+      x.comparison(p, penalty);
+    } else if (p == key.stop_fact) {
+      R->weight = R->act_cost = R->act_time = kUnusable;
+      x.result = kUnusable;
+      return true;
+    } else if (test_bit(supported, (size_t)p) || test_bit(reached_set, (size_t)p)) {
+      R->act_time = max_of(R->act_time, time_of(p));
+    } else {
+      x.take_record(p);
+    }
+    if (x.stop) return true;
+  }
+  for (const int n = rc.n_start + rc.n_overall; i < n; i++) {
+    const int p = cond[i];
+    if (p < 0) {
+      x.comparison(p, penalty);
+    } else if (test_bit(supported, (size_t)p)) {
+      R->act_time = max_of(R->act_time, time_of(p));
+    } else if (!test_bit(reached_set, (size_t)p)) {
+      if (p == key.penalized_fact) {
+        *penalty += 1.0f;
+        x.penalties++;
+      }
+      x.take_record(p);
+    }
+    if (x.stop) return true;
+  }
+  float duration = 0.0f;
+  bool duration_known = false;
+  for (const int n = rc.n_start + rc.n_overall + rc.n_end; i < n; i++) {
+    const int p = cond[i];
+    if (p < 0) {
+      x.comparison(p, penalty);
+    } else if (test_bit(supported, (size_t)p)) {
+      if (!duration_known) {
+        duration = get_action_time(a, 0);
+        duration_known = true;
+      }
+      R->act_time = max_of(R->act_time, time_of(p) - duration);
+    } else if (!test_bit(reached_set, (size_t)p)) {
+      if (p == key.penalized_fact) {
+        *penalty += 1.0f;
+        x.penalties++;
+      }
+      x.take_record(p);
+    }
+    if (x.stop) return true;
+  }
+  return false;
+}
+
+// Two bits for each condition the rating looks at: at start, whether it is
+// supported or reached; over all and at end, whether it is supported, else
+// whether it is reached.
+uint64_t conditions_signature(const RatedConditions& rc) {
+  const int32_t* cond = rated_conds.data() + rc.first;
+  const uint32_t* supported = Hvar.true_bit_vect_facts;
+  const uint32_t* reached_set = Hvar.bit_vect_facts;
+  uint64_t sig = 0;
+  int i = 0;
+  for (const int n = rc.n_start; i < n; i++) {
+    const int p = cond[i];
+    sig |= (uint64_t)(test_bit(supported, (size_t)p) | test_bit(reached_set, (size_t)p)) << (2 * i);
+  }
+  for (const int n = rc.n_start + rc.n_overall + rc.n_end; i < n; i++) {
+    const int p = cond[i];
+    const uint64_t c = test_bit(supported, (size_t)p) ? 1 : test_bit(reached_set, (size_t)p) ? 2 : 0;
+    sig |= c << (2 * i);
+  }
+  return sig;
+}
+
+// The rating of an action's conditions, kept for later calls with the same
+// key and signature while the action graph, its reachability records and
+// the search step stay the same (the epoch). Besides the key, the rating
+// reads only whether each condition is supported or reached in the relaxed
+// plan (the signature), the level's fact times and reachability records,
+// and the best rating so far, against which the stored rises of the weight
+// are replayed. Actions with comparisons among their conditions (which read
+// the numeric bounds of the relaxed plan) are rated afresh every time. One
+// cache line an entry; the full ratings at the rises, read at a cut-off
+// only, lie apart.
+struct alignas(64) ConditionsMemo {
+  uint64_t signature = 0;
+  uint32_t epoch = 0;  // 0: empty
+  ConditionsKey key{-1, -1, -1, -1};
+  uint8_t stopped = 0;  // an unusable or stopping condition ended the rating (result kUnusable)
+  uint8_t num_rises = 0;
+  uint8_t penalties = 0;
+  PartialRating end{};  // the rating when it ended
+  float rise_weight[kMaxRises]{};
+};
+static_assert(sizeof(ConditionsMemo) == 64, "one cache line an entry");
+
+constexpr size_t kConditionsMemoSize = 1024;  // a power of 2
+std::vector<ConditionsMemo> conditions_memo;
+std::vector<PartialRating> memo_rises;  // kMaxRises per entry
+
+// The epoch: a number that changes whenever the graph, the records, the
+// step or the action table do.
+uint32_t memo_epoch = 0;
+int64_t epoch_change = -1, epoch_records = -1;
+int32_t epoch_step = -1;
+const EfConn* epoch_actions = nullptr;
+
+uint32_t current_memo_epoch() {
+  const int64_t records = cri_records_version();
+  if (epoch_change != ggraph_change_count || epoch_records != records || epoch_step != RvR.total_num_try ||
+      epoch_actions != gef_conn || memo_epoch == 0) {
+    epoch_actions = gef_conn;
+    epoch_change = ggraph_change_count;
+    epoch_records = records;
+    epoch_step = RvR.total_num_try;
+    memo_epoch++;
+  }
+  return memo_epoch;
+}
+
+// The memo entry of the rating of key's conditions in the current state,
+// filled now if it was not, or nullptr when the rating cannot be memoized:
+// while a trace prints the record look-ups, or when the records are read
+// through the intermediate or chained lists, which a relaxed plan extends.
+ConditionsMemo* conditions_memo_for(const ConditionsKey& key) {
+  if (RvR.cri_intermediate_levels != 1 || RvR.ri_list || (RvR.verbose && RvR.info_search > 0)) return nullptr;
+  const RatedConditions& rc = rated_conditions(key.a);
+  if (!rc.memo) return nullptr;
+  if (conditions_memo.empty()) {
+    conditions_memo.resize(kConditionsMemoSize);
+    memo_rises.resize(kConditionsMemoSize * kMaxRises);
+  }
+  const uint64_t signature = conditions_signature(rc);
+  const uint32_t epoch = current_memo_epoch();
+  const size_t h = ((size_t)key.a * 0x9E3779B1u + (size_t)key.l * 0x85EBCA77u) & (kConditionsMemoSize - 1);
+  ConditionsMemo& m = conditions_memo[h];
+  if (m.epoch == epoch && m.signature == signature && m.key.a == key.a && m.key.l == key.l &&
+      m.key.stop_fact == key.stop_fact && m.key.penalized_fact == key.penalized_fact)
+    return &m;
+  // Rated without cut-off, so that every rise of the weight is known.
+  EvalCost scratch{};
+  EvalCost never{};
+  never.weight = INFINITY;
+  Rating x{&scratch, &never, false, key.a, key.l};
+  PartialRating rises[kMaxRises];
+  x.rises = rises;
+  float ignored = 0.0f;
+  const bool stopped = rate_conditions(x, key, &ignored);
+  if (x.num_rises > kMaxRises) {
+    m.epoch = 0;
+    return nullptr;
+  }
+  m.epoch = epoch;
+  m.signature = signature;
+  m.key = key;
+  m.stopped = stopped ? 1 : 0;
+  m.num_rises = (uint8_t)x.num_rises;
+  m.penalties = (uint8_t)x.penalties;
+  m.end = partial_of(&scratch);
+  for (int i = 0; i < x.num_rises; i++) {
+    m.rise_weight[i] = rises[i].weight;
+    memo_rises[h * kMaxRises + (size_t)i] = rises[i];
+  }
+  return &m;
+}
+
+// The full rating at rise i of memo entry m.
+const PartialRating& memo_rise(const ConditionsMemo& m, int i) {
+  return memo_rises[(size_t)(&m - conditions_memo.data()) * kMaxRises + (size_t)i];
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The memoized rating against a rating made now.
+void check_conditions_memo(const ConditionsMemo& m, const ConditionsKey& key, const EvalCost* R,
+                           const EvalCost* B, float penalty) {
+  EvalCost r = *R;
+  Rating x{&r, B, false, key.a, key.l};
+  float p = penalty;
+  const bool stopped = rate_conditions(x, key, &p);
+  EvalCost e = *R;
+  float q = penalty;
+  bool memo_stopped = false;
+  float memo_result = 0.0f;
+  int i = 0;
+  for (; i < m.num_rises; i++)
+    if (m.rise_weight[i] > B->weight) break;
+  if (i < m.num_rises) {
+    set_partial(&e, memo_rise(m, i));
+    memo_stopped = true;
+    memo_result = m.rise_weight[i];
+  } else {
+    set_partial(&e, m.end);
+    memo_stopped = m.stopped != 0;
+    memo_result = kUnusable;
+    if (!m.stopped)
+      for (int k = 0; k < m.penalties; k++) q += 1.0f;
+  }
+  auto same_float = [](float u, float v) { return memcmp(&u, &v, sizeof u) == 0; };
+  const bool same = stopped == memo_stopped && (!stopped || same_float(x.result, memo_result)) &&
+                    same_float(r.weight, e.weight) && r.num_actions == e.num_actions &&
+                    same_float(r.act_cost, e.act_cost) && same_float(r.act_time, e.act_time) &&
+                    r.num_incons_solved == e.num_incons_solved && (stopped || same_float(p, q));
+  if (!same) tav_fatal(stdout, 1, "\nInternal error: memoized rating of action %d at level %d differs\n", key.a, key.l);
+}
+#endif
 
 }  // namespace
 
@@ -211,42 +539,24 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
 
   float T = 0.0f;
   if (RvR.ins_weight_prec != 0.0f) {
-    for (int p : pc_start(a)) {
-      if (p < 0) {
-        x.comparison(p, &penalty);
-      } else if (RvR.penalize_inconsistence != 0 && constr_is(UNSUP_FACT, p)) {
-        R->weight = R->act_cost = R->act_time = kUnusable;
-        return kUnusable;
-      } else if (is_fact_supported_in_relaxed_plan(p) || reached(p)) {
-        R->act_time = std::fmax(R->act_time, time_f(p, l));
-      } else {
-        x.take_record(p);
-      }
-      if (x.stop) return x.result;
-    }
-    for (int p : pc_overall(a)) {
-      if (p >= 0 && is_fact_in_additive_effects_start(a, p)) continue;
-      if (p < 0) {
-        x.comparison(p, &penalty);
-      } else if (is_fact_supported_in_relaxed_plan(p)) {
-        R->act_time = std::fmax(R->act_time, time_f(p, l));
-      } else if (!reached(p)) {
-        if (RvR.penalize_inconsistence == 2 && constr_is(UNSUP_FACT, p)) penalty += 1.0f;
-        x.take_record(p);
-      }
-      if (x.stop) return x.result;
-    }
-    for (int p : pc_end(a)) {
-      if (p >= 0 && is_fact_in_additive_effects(a, p)) continue;
-      if (p < 0) {
-        x.comparison(p, &penalty);
-      } else if (is_fact_supported_in_relaxed_plan(p)) {
-        R->act_time = std::fmax(R->act_time, time_f(p, l) - get_action_time(a, 0));
-      } else if (!reached(p)) {
-        if (RvR.penalize_inconsistence == 2 && constr_is(UNSUP_FACT, p)) penalty += 1.0f;
-        x.take_record(p);
-      }
-      if (x.stop) return x.result;
+    const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
+    const ConditionsKey key{a, l, RvR.penalize_inconsistence != 0 ? repaired : -1,
+                            RvR.penalize_inconsistence == 2 ? repaired : -1};
+    ConditionsMemo* m = caching ? nullptr : conditions_memo_for(key);
+    if (m != nullptr) {
+#ifdef __SANITIZE_ADDRESS__
+      check_conditions_memo(*m, key, R, B, penalty);
+#endif
+      for (int i = 0; i < m->num_rises; i++)
+        if (m->rise_weight[i] > B->weight) {
+          set_partial(R, memo_rise(*m, i));
+          return m->rise_weight[i];
+        }
+      set_partial(R, m->end);
+      if (m->stopped) return kUnusable;
+      for (int i = 0; i < m->penalties; i++) penalty += 1.0f;
+    } else {
+      if (rate_conditions(x, key, &penalty)) return x.result;
     }
     T = RvR.ins_weight_prec * R->weight;
   }

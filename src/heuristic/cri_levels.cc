@@ -130,7 +130,7 @@ bool in_s0(const std::vector<uint32_t>& s0, int p) { return test_bit(s0.data(), 
 // the facts of `s0` as supported.
 float entry_cost(int k, int l, float c, int m, const std::vector<uint32_t>& s0, int* n) {
   if (RvR.criprecond == CRIPRECOND_RELAXED) {
-    memcpy(Hvar.ri_supp_bit_vect_facts, s0.data(), sizeof(uint32_t) * (size_t)gnum_ft_block);
+    cri_start_extraction_from(s0.data());
     float ignored = 0.0f;
     return cri_predict_cost_relaxed(k, &ignored, n);
   }
@@ -191,13 +191,19 @@ bool evaluate_action(int k, int l) {
   return true;
 }
 
+int64_t records_version = 0;
+
 }  // namespace
+
+int64_t cri_records_version() { return records_version; }
+void cri_records_written() { records_version++; }
 
 void verify_cri_until_level(int level) {
   if (RvR.cri_intermediate_levels != 1) return;
   for (int l = 0; l < level && l < RvR.curr_plan_length; l++) {
     GraphLevel* gl = vectlevel[l];
     if (gl == nullptr || gl->action.position < 0 || gl->dg_computed != 0) continue;
+    cri_records_written();
     cri_heuristic_for_action(gl->action.position, l);
     set_computed_dg_costs(l);
   }
@@ -239,6 +245,7 @@ void cri_heuristic_for_action(int a, int l) {
   for (int p : add_end(a)) force_fact(p, true);
 
   s0_recompute.assign(S(), S() + gnum_ft_block);
+  cri_new_extraction_base();
 
   for (int i = 0; i < Hvar.num_list_facts; i++) {
     const int f = Hvar.list_facts[i];
@@ -263,6 +270,7 @@ void cri_update_for_fact(int f, int l) {
   if (gef_conn[a].ft_mutex != nullptr && test_bit(gef_conn[a].ft_mutex, (size_t)f)) return;
   GraphLevel* up = vectlevel[l + 1];
   if (up == nullptr) return;
+  cri_records_written();
 
   RvR.ri_mode = 2;
   RvR.ri_level = l;
@@ -283,6 +291,7 @@ void cri_update_for_fact(int f, int l) {
   ls_insert_fact_inlist(f);
   drop_mutex_facts(f);
   s0_update.assign(S(), S() + gnum_ft_block);
+  cri_new_extraction_base();
 
   int from = 0;
   for (int pass = 0; pass < RvR.cri_update_iterations; pass++) {

@@ -12,6 +12,7 @@
 #include "base/state.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
+#include "heuristic/cri_levels.h"
 #include "heuristic/dg_inform.h"
 #include "graph/action_cost.h"
 #include "graph/numeric.h"
@@ -47,20 +48,48 @@ struct Fixpoint {
 
 Fixpoint* fx = nullptr;
 
-// Words of Hvar.ri_supp_bit_vect_facts that extractions of the fixpoint
-// made non-zero: cleared one by one before the next activation.
+// Words of Hvar.ri_supp_bit_vect_facts that extractions wrote since the set
+// was last reset (to empty in the fixpoint, to a level's state in the local
+// search), each listed once: only they are put back before the next
+// extraction.
 std::vector<int32_t> touched_fact_words;
+std::vector<uint8_t> fact_word_touched;
+
+void forget_touched_fact_words() {
+  for (int32_t w : touched_fact_words) fact_word_touched[(size_t)w] = 0;
+  touched_fact_words.clear();
+}
 
 void mark_supported_fact(int f) {
-  uint32_t& word = Hvar.ri_supp_bit_vect_facts[f >> 5];
-  if (word == 0) touched_fact_words.push_back(f >> 5);
-  word |= 1u << (f & 31);
+  const int w = f >> 5;
+  if (fact_word_touched[(size_t)w] == 0) {
+    fact_word_touched[(size_t)w] = 1;
+    touched_fact_words.push_back(w);
+  }
+  Hvar.ri_supp_bit_vect_facts[w] |= 1u << (f & 31);
 }
 
 void clear_supported_facts() {
   for (int32_t w : touched_fact_words) Hvar.ri_supp_bit_vect_facts[w] = 0;
-  touched_fact_words.clear();
+  forget_touched_fact_words();
 }
+
+// What an extraction reads of each action, laid out flat: the conditions it
+// costs (in the order and with the filter of for_each_condition) and the
+// facts it marks supported (the at-end adds, then the at-start adds the
+// action does not delete at end). The action records do not change once
+// the search starts; the lists are built again if the tables move.
+struct ExtractionLists {
+  const EfConn* actions = nullptr;
+  int num_actions = -1;
+  const FtConn* facts = nullptr;
+  int num_facts = -1;
+  std::vector<int32_t> cond_first;  // num_actions + 1 offsets into conds
+  std::vector<int32_t> conds;
+  std::vector<int32_t> mark_first;  // num_actions + 1 offsets into marks
+  std::vector<int32_t> marks;
+};
+ExtractionLists xl;
 
 // Capacity of each fact's timed-dependency array.
 std::vector<int32_t> timed_deps_capacity;
@@ -185,6 +214,57 @@ bool has_numeric_effects(int ef) {
   const EfConn& e = gef_conn[ef];
   return e.is_numeric && e.num_numeric_effects > 0;
 }
+
+void build_extraction_lists() {
+  xl.actions = gef_conn;
+  xl.num_actions = gnum_ef_conn;
+  xl.facts = gft_conn;
+  xl.num_facts = gnum_ft_conn;
+  xl.cond_first.assign(1, 0);
+  xl.conds.clear();
+  xl.mark_first.assign(1, 0);
+  xl.marks.clear();
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    for_each_condition(a, [](int p, int) { xl.conds.push_back(p); });
+    xl.cond_first.push_back((int32_t)xl.conds.size());
+    const EfConn& e = gef_conn[a];
+    for (int i = 0; i < e.num_A; i++)
+      if (e.A[i] >= 0) xl.marks.push_back(e.A[i]);
+    if (e.sf != nullptr)
+      for (int i = 0; i < e.sf->num_A_start; i++) {
+        const int f = e.sf->A_start[i];
+        if (f >= 0 && !is_fact_in_delete_effects(a, f)) xl.marks.push_back(f);
+      }
+    xl.mark_first.push_back((int32_t)xl.marks.size());
+  }
+}
+
+void ensure_extraction_lists() {
+  if (xl.actions != gef_conn || xl.num_actions != gnum_ef_conn || xl.facts != gft_conn ||
+      xl.num_facts != gnum_ft_conn)
+    build_extraction_lists();
+  if (fact_word_touched.size() < (size_t)gnum_ft_block) fact_word_touched.resize((size_t)gnum_ft_block, 0);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// Checks the flat lists of action a against its records.
+void check_extraction_lists(int a) {
+  std::vector<int32_t> conds, marks;
+  for_each_condition(a, [&](int p, int) { conds.push_back(p); });
+  const EfConn& e = gef_conn[a];
+  for (int i = 0; i < e.num_A; i++)
+    if (e.A[i] >= 0) marks.push_back(e.A[i]);
+  if (e.sf != nullptr)
+    for (int i = 0; i < e.sf->num_A_start; i++)
+      if (e.sf->A_start[i] >= 0 && !is_fact_in_delete_effects(a, e.sf->A_start[i])) marks.push_back(e.sf->A_start[i]);
+  const bool same =
+      conds == std::vector<int32_t>(xl.conds.begin() + xl.cond_first[(size_t)a],
+                                    xl.conds.begin() + xl.cond_first[(size_t)a + 1]) &&
+      marks == std::vector<int32_t>(xl.marks.begin() + xl.mark_first[(size_t)a],
+                                    xl.marks.begin() + xl.mark_first[(size_t)a + 1]);
+  if (!same) internal_error(__LINE__, "\nEXTRACTION LISTS OUT OF DATE");
+}
+#endif
 
 void reset_timed_preconds() {
   for (int i = 0; i < Hvar.num_timed_preconds; i++)
@@ -535,10 +615,37 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
   Hvar.ri_num_list_actions = 0;
   memcpy(Hvar.ri_supp_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars,
          sizeof(uint32_t) * bit_words((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0)));
-  for_each_condition(ef, [](int p, int) { cri_compute_fact_cost(p); });
+  ensure_extraction_lists();
+  for (int32_t i = xl.cond_first[(size_t)ef], n = xl.cond_first[(size_t)ef + 1]; i < n; i++)
+    cri_compute_fact_cost(xl.conds[(size_t)i]);
   *num_actions = saturating_add(Hvar.ri_num_actions_define_cost, 1);
   *time = 0.0f;
   return get_action_cost(ef, -1, nullptr) + Hvar.ri_total_cost;
+}
+
+namespace {
+// The fact set the extractions of a pass start from; nullptr until the
+// first extraction after a new one is announced.
+const uint32_t* extraction_base = nullptr;
+}  // namespace
+
+void cri_new_extraction_base() { extraction_base = nullptr; }
+
+void cri_start_extraction_from(const uint32_t* base) {
+  const size_t words = (size_t)gnum_ft_block;
+  if (base != extraction_base) {
+    memcpy(Hvar.ri_supp_bit_vect_facts, base, sizeof(uint32_t) * words);
+    ensure_extraction_lists();
+    forget_touched_fact_words();
+    extraction_base = base;
+    return;
+  }
+  for (int32_t w : touched_fact_words) Hvar.ri_supp_bit_vect_facts[w] = base[w];
+  forget_touched_fact_words();
+#ifdef __SANITIZE_ADDRESS__
+  if (memcmp(Hvar.ri_supp_bit_vect_facts, base, sizeof(uint32_t) * words) != 0)
+    internal_error(__LINE__, "\nSUPPORTED FACTS NOT PUT BACK");
+#endif
 }
 
 void cri_compute_fact_cost(int p) {
@@ -557,7 +664,7 @@ void cri_compute_fact_cost(int p) {
     }
     return;
   }
-  if (gft_conn[p].fact_type == FT_TIMED || test_bit(Hvar.ri_supp_bit_vect_facts, (size_t)p)) return;
+  if (test_bit(Hvar.ri_supp_bit_vect_facts, (size_t)p) || gft_conn[p].fact_type == FT_TIMED) return;
   int b;
   if (RvR.ri_mode == 2) {
     dg_inform* r = nullptr;
@@ -576,6 +683,8 @@ void cri_compute_fact_cost(int p) {
       printf("\n Warning: Unsupported fact in the relaxed plan of the reachability information");
     return;
   }
+  // An action already in the extraction adds nothing once more.
+  if (test_bit(Hvar.ri_supp_bit_vect_actions, (size_t)b)) return;
   cri_compute_action_cost(b, 1);
 }
 
@@ -592,21 +701,19 @@ int cri_compute_action_cost(int a, int k) {
               "\n\nWarning:  Problem size too large. \n   Size of the array for the DG heuristic exceeded.\n   TAV "
               "should be recompiled with a higher value for the parameter MAX_LENGTH_H.\n   If the source code is "
               "not available, please contact the authors of TAV.\n");
+  ensure_extraction_lists();
+#ifdef __SANITIZE_ADDRESS__
+  check_extraction_lists(a);
+#endif
   Hvar.ri_list_actions[Hvar.ri_num_list_actions++] = a;
   Hvar.ri_num_actions_define_cost = saturating_add(Hvar.ri_num_actions_define_cost, k);
   set_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a);
   Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)k;
 
-  for_each_condition(a, [](int p, int) { cri_compute_fact_cost(p); });
-
-  const EfConn& e = gef_conn[a];
-  for (int i = 0; i < e.num_A; i++)
-    if (e.A[i] >= 0) mark_supported_fact(e.A[i]);
-  if (e.sf != nullptr)
-    for (int i = 0; i < e.sf->num_A_start; i++) {
-      int f = e.sf->A_start[i];
-      if (f >= 0 && !is_fact_in_delete_effects(a, f)) mark_supported_fact(f);
-    }
+  for (int32_t i = xl.cond_first[(size_t)a], n = xl.cond_first[(size_t)a + 1]; i < n; i++)
+    cri_compute_fact_cost(xl.conds[(size_t)i]);
+  for (int32_t i = xl.mark_first[(size_t)a], n = xl.mark_first[(size_t)a + 1]; i < n; i++)
+    mark_supported_fact(xl.marks[(size_t)i]);
   if (has_numeric_effects(a)) ri_apply_action_effects_to_max_min_value(a, k);
   if (RvR.dg_costs_computed == 0 && RvR.timed_facts && has_timed_preconds(a)) insert_timed_preconds_in_Hvar(a);
   return 1;
@@ -762,6 +869,7 @@ void compute_reachability(State* state) {
   set_up(&w, state);
   reset_bitarray(Hvar.ri_supp_bit_vect_facts, (size_t)gnum_ft_block);
   touched_fact_words.clear();
+  fact_word_touched.assign((size_t)gnum_ft_block, 0);
   reset_bitarray(Hvar.ri_supp_bit_vect_actions, (size_t)gnum_ef_block);
   Hvar.ri_num_list_actions = 0;
   const size_t aw = (size_t)gnum_ef_block;
@@ -814,6 +922,7 @@ void compute_reachability(State* state) {
   }
 
   set_init_computed_dg_costs();
+  cri_records_written();
   // Facts the fixpoint did not reach are unreachable, as F says.
   for (int f = 0; f < gnum_ft_conn; f++) {
     if (test_bit(w.reached.data(), (size_t)f)) continue;

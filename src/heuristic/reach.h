@@ -54,6 +54,15 @@ float cri_predict_cost_max(int ef, int* num_actions);
 float cri_predict_cost_sum(int ef, int* num_actions);
 float cri_predict_cost_relaxed(int ef, float* time, int* num_actions);
 
+// Extractions of one pass of the local search start from the same fact
+// set: cri_start_extraction_from(base) makes Hvar.ri_supp_bit_vect_facts
+// equal to base (gnum_ft_block words), putting back only the words the
+// extractions wrote since the previous call. Call cri_new_extraction_base()
+// whenever base is filled anew; nothing but the extractions may write the
+// set in between.
+void cri_new_extraction_base();
+void cri_start_extraction_from(const uint32_t* base);
+
 // Relaxed plan from the arrays: supports one condition (fact, or -c for
 // comparison c); adds an action `times` times.
 void cri_compute_fact_cost(int condition);

@@ -380,7 +380,6 @@ static bool review(int level) {
 int calc_new_derived_predicates(int fact, int level, int mode, int32_t** list) {
   if (!RvR.derived_predicates || fact < 0) return 0;
   if (prop_dp_index == nullptr) prop_dp_index = alloc_vect(gnum_dp_block);
-  reset_bitarray(prop_dp_index, gnum_dp_block);
   if (level_skipped(level)) return 0;
   if (level >= 0) {
     facts = level_fact_vect(level);
@@ -394,8 +393,13 @@ int calc_new_derived_predicates(int fact, int level, int mode, int32_t** list) {
     before = alloc_vect(gnum_ft_block);
     memcpy(before, facts, sizeof(uint32_t) * gnum_ft_block);
   }
+  // Every mark an update sets in changed_dp is cleared again by the time
+  // it returns, so the set is empty here.
   if (changed_dp == nullptr) changed_dp = alloc_vect(gnum_dp_block);
-  reset_bitarray(changed_dp, gnum_dp_block);
+#if defined(__SANITIZE_ADDRESS__)
+  for (int w = 0; w < gnum_dp_block; w++)
+    if (changed_dp[w] != 0) tav_fatal(stderr, 1, "\ninternal error: changed_dp not empty before an update\n");
+#endif
 
   bool changed = propagate(fact, level, mode == 1 ? 1 : 0, -1);
   if (review(level)) changed = true;
