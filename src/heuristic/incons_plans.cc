@@ -82,6 +82,9 @@ std::vector<uint64_t> mask_words;
 // zero nor NaN (no two of them can then give different floats for their
 // maximum in another order).
 std::vector<int> latest_start;
+// The first entry from which the mask and the latest ends of an action are
+// made.
+std::vector<size_t> mask_from;
 std::vector<float> latest_end;
 std::vector<uint8_t> latest_exact;
 
@@ -159,50 +162,61 @@ void drop_conflict_masks() {
   latest_exact.clear();
 }
 
-// The conflicts of action b with the levels taken, while the plan is held.
-const uint64_t* conflict_mask(int b, bool b_split) {
+// The first entry of levels_taken below the current l0.
+size_t first_below() { return (size_t)(action_levels_below - levels_taken.data()); }
+
+// The conflicts of action b with the levels taken, while the plan is held:
+// valid from entry `first` on (the entries below the current l0); entries
+// are added upwards as rankings at higher levels ask for them.
+const uint64_t* conflict_mask(int b, bool b_split, size_t first) {
   if (mask_start.size() != (size_t)gnum_ef_conn) {
     mask_start.assign((size_t)gnum_ef_conn, -1);
     latest_start.assign((size_t)gnum_ef_conn, -1);
+    mask_from.assign((size_t)gnum_ef_conn, 0);
     masked_actions.clear();
     mask_words.clear();
     latest_end.clear();
     latest_exact.clear();
   }
+  const size_t n = levels_taken.size();
   int& start = mask_start[(size_t)b];
   if (start < 0) {
     start = (int)mask_words.size();
     masked_actions.push_back(b);
-    const size_t n = levels_taken.size();
     mask_words.resize(mask_words.size() + (n + 63) / 64, 0);
-    uint64_t* m = mask_words.data() + start;
-    const bool plain = RvR.mutex_mode == 0 && !b_split;
-    for (size_t i = 0; i < n; i++) {
-      const LevelBelow& x = levels_taken[i];
-      const bool c = plain && !x.split_part ? ef_ef_mutex_bit(b, x.action) : conflicts_with_level(b, b_split, x);
-      if (c) m[i >> 6] |= uint64_t{1} << (i & 63);
-    }
+    mask_from[(size_t)b] = n;
     if (RvR.advanced_time < 2) {
       const size_t at = latest_end.size();
       latest_start[(size_t)b] = (int)at;
       latest_end.resize(at + n);
       latest_exact.resize(at + n);
-      float latest = -HUGE_VALF;
-      bool exact = true;
-      for (size_t i = n; i-- > 0;) {
-        if ((m[i >> 6] >> (i & 63)) & 1) {
-          const LevelBelow& x = levels_taken[i];
-          const float e = x.end_time;
-          if (!x.fixed_duration || e == 0.0f || e != e) exact = false;
-          else if (e > latest) latest = e;
-        }
-        latest_end[at + i] = latest;
-        latest_exact[at + i] = exact ? 1 : 0;
-      }
     }
   }
+  size_t& from = mask_from[(size_t)b];
+  if (first < from) {
+    uint64_t* m = mask_words.data() + start;
+    const bool plain = RvR.mutex_mode == 0 && !b_split;
+    const int at = latest_start[(size_t)b];
+    // The latest end and its exactness from `from` on, carried upwards.
+    float latest = from < n && at >= 0 ? latest_end[(size_t)at + from] : -HUGE_VALF;
+    bool exact = from < n && at >= 0 ? latest_exact[(size_t)at + from] != 0 : true;
+    for (size_t i = from; i-- > first;) {
+      const LevelBelow& x = levels_taken[i];
+      const bool c = plain && !x.split_part ? ef_ef_mutex_bit(b, x.action) : conflicts_with_level(b, b_split, x);
+      if (c) m[i >> 6] |= uint64_t{1} << (i & 63);
+      if (at < 0) continue;
+      if (c) {
+        const float e = x.end_time;
+        if (!x.fixed_duration || e == 0.0f || e != e) exact = false;
+        else if (e > latest) latest = e;
+      }
+      latest_end[(size_t)at + i] = latest;
+      latest_exact[(size_t)at + i] = exact ? 1 : 0;
+    }
+    from = first;
+  }
 #ifdef __SANITIZE_ADDRESS__
-  for (size_t i = 0; i < levels_taken.size(); i++)
+  for (size_t i = first; i < n; i++)
     if (((mask_words[(size_t)start + (i >> 6)] >> (i & 63)) & 1) != (conflicts_with_level(b, b_split, levels_taken[i]) ? 1u : 0u))
       tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   A conflict mask is out of date.\n");
 #endif
@@ -214,10 +228,10 @@ const uint64_t* conflict_mask(int b, bool b_split) {
 // false.
 bool latest_conflicting_end(int b, float* latest) {
   if (ranking_holders == 0 || RvR.advanced_time >= 2) return false;
-  conflict_mask(b, is_split_part(b));
+  const size_t first = first_below();
+  conflict_mask(b, is_split_part(b), first);
   const int at = latest_start[(size_t)b];
   if (at < 0) return false;
-  const size_t first = (size_t)(action_levels_below - levels_taken.data());
   if (first >= levels_taken.size()) {
     *latest = -HUGE_VALF;
     return true;
@@ -237,8 +251,8 @@ void each_conflicting_level_below(int b, Fn fn) {
       if (conflicts_with_level(b, b_split, action_levels_below[i])) fn(action_levels_below[i]);
     return;
   }
-  const uint64_t* m = conflict_mask(b, b_split);
-  const size_t first = (size_t)(action_levels_below - levels_taken.data());
+  const size_t first = first_below();
+  const uint64_t* m = conflict_mask(b, b_split, first);
   const size_t end = levels_taken.size();
   for (size_t w = first >> 6; w * 64 < end; w++) {
     uint64_t bits = m[w];
