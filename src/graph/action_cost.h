@@ -6,15 +6,49 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
+#include "grounding/connectivity.h"
 #include "grounding/numeric.h"  // round_to_four_decimals
+
+// The general cases of the two functions below: an action whose cost or
+// duration is evaluated on a level's values, or a floor flag to set.
+float action_cost_evaluated(int a, int l, int32_t* floor_flag);
+float action_time_evaluated(int a, int l);
 
 // Cost of action a at level l. A stored cost of 0 gives the floor 0.1 and
 // sets *floor_flag (when given) to 1, else 0. A negative a costs 0.0.
-float get_action_cost(int a, int l, int32_t* floor_flag);
+// Without a level, or in a problem without variable costs, the stored cost
+// is read here.
+inline float get_action_cost(int a, int l, int32_t* floor_flag) {
+  if (a < 0 || floor_flag != nullptr || (l >= 0 && RvR.bit_vect_variable_cost_actions != nullptr))
+    return action_cost_evaluated(a, l, floor_flag);
+  const float cost = gef_conn[a].cost;
+  switch (RvR.optimize) {
+    case 1:
+      return cost != 0.0f ? cost : 0.1f;
+    case 2:
+      return cost > 0.0f ? cost : 0.1f;
+    default:
+      return 1.0f;
+  }
+}
 
 // Duration of action a at level l: 1.0 in a domain without durative
 // actions, 0.0 for a negative a.
-float get_action_time(int a, int l);
+inline float get_action_time(int a, int l) {
+  if (a < 0) return 0.0f;
+  if (!RvR.durative_actions) return 1.0f;
+  if (RvR.variable_durations && l >= 0) return action_time_evaluated(a, l);
+  const float duration = gef_conn[a].duration;
+  switch (RvR.optimize) {
+    case 1:
+      return duration;
+    case 2:
+      return duration > 0.0f ? duration : 0.0f;
+    default:
+      return 1.0f;
+  }
+}
 
 // The cost stored with conditional effect c under the same rule; 0.0 for a
 // negative c.
