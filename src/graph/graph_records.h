@@ -134,6 +134,7 @@ struct GraphLevel {
   dg_num_inform** dg_num_facts;  // stays empty
   uint32_t* dg_facts_vect;       // facts that have records here
   int32_t dg_computed;           // the reachability records are up to date
+  int32_t dg_uid;                // identity of the record in the index of record lists; 0 none yet
   uint8_t num_effects_at_start_applied;
   int32_t* dp_num_prec;          // per derived rule: conditions not true here
   int32_t* prev;                 // `level` field of the nearest lower level with an action

@@ -20,6 +20,7 @@
 
 GraphLevel* vectlevel[MAX_PLAN_LENGTH + 1];
 int64_t ggraph_change_count = 0;
+uint64_t glevel_layout_version = 1;
 GraphLevel* temp_vectlevel[MAX_PLAN_LENGTH + 1];
 IntList* noop_free_list;
 int32_t num_try;
@@ -80,6 +81,7 @@ bool holds_action(const GraphLevel* lev) { return lev != nullptr && lev->action.
 // nearest higher one (the goal level when none); level 0 has no prev and the
 // goal level no next.
 void relink_levels() {
+  note_level_layout_changed();
   int goal = RvR.curr_plan_length;
   int32_t* below = nullptr;
   for (int l = 0; l <= goal; l++) {
@@ -109,6 +111,8 @@ void correct_over_parked_run(GraphLevel* moved, const GraphLevel* first, const G
 }
 
 }  // namespace
+
+void note_level_layout_changed() { glevel_layout_version++; }
 
 GraphLevel* allocate_level() {
   if (RvR.num_ft_conn <= 0) graph_internal_error(__LINE__, " No facts \r\n");
@@ -149,6 +153,7 @@ GraphLevel* allocate_level() {
 }
 
 GraphLevel* create_vectlevel() {
+  note_level_layout_changed();
   RvR.num_vectlevel++;
   if (RvR.num_vectlevel >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
   // The record takes the first index above the levels held; with an empty
@@ -158,6 +163,7 @@ GraphLevel* create_vectlevel() {
   created_levels++;
   vectlevel[index] = lev;
   init_level_nodes(lev, index);
+  note_level_layout_changed();
   return lev;
 }
 
@@ -190,6 +196,7 @@ void park_level(GraphLevel* level) {
 }
 
 void hold_levels(int g) {
+  note_level_layout_changed();
   for (int l = g + 1; l < RvR.num_vectlevel && l <= MAX_PLAN_LENGTH; l++) {
     if (vectlevel[l] == nullptr) continue;
     park_level(vectlevel[l]);
@@ -204,10 +211,12 @@ void hold_levels(int g) {
       create_vectlevel();
     }
   }
+  note_level_layout_changed();
 }
 
 void up_vectlevel(int l) {
   if (RvR.curr_plan_length > MAX_PLAN_LENGTH - 2) compress_vectlevel();
+  note_level_layout_changed();
   if (l < 0 || l > RvR.curr_plan_length) graph_internal_error(__LINE__, " Error ");
 
   // A spare record above the goal level.
@@ -349,6 +358,7 @@ void up_vectlevel(int l) {
         if (vectlevel[m]->prev == &up->level) vectlevel[m]->prev = &fresh->level;
     up->prev = &fresh->level;
   }
+  note_level_layout_changed();
 
   // The shift made each level m from l on a level at which the facts first
   // reached at m can be reached: needs of m + 1 go down from there.
@@ -364,6 +374,7 @@ void reset_level(int l) {
   if (l < 0 || l > MAX_PLAN_LENGTH || vectlevel[l] == nullptr) return;
   ggraph_change_count++;
   GraphLevel* lev = vectlevel[l];
+  note_level_layout_changed();
   lev->prev = lev->next = nullptr;
   LevelNumericState* ns = &lev->numeric;
   for (int i = 0; i < gnum_comp_var; i++) {
@@ -422,6 +433,7 @@ void compress_vectlevel() {
   print_actions_in_subgraph();
   check_plan(RvR.curr_plan_length);
   printf("\n -> Compress...\n");
+  note_level_layout_changed();
 
   int goal = RvR.curr_plan_length;
   int start = RvR.fixpoint_plan_length < goal ? RvR.fixpoint_plan_length : goal;
@@ -470,6 +482,7 @@ void compress_vectlevel() {
 }
 
 void link_inserted_level(int l) {
+  note_level_layout_changed();
   int goal = RvR.curr_plan_length;
   GraphLevel* lev = vectlevel[l];
   if (l >= 1 && vectlevel[l - 1]->next != nullptr) {
@@ -496,6 +509,7 @@ void link_inserted_level(int l) {
 }
 
 void unlink_removed_level(int l) {
+  note_level_layout_changed();
   int goal = RvR.curr_plan_length;
   GraphLevel* lev = vectlevel[l];
   for (int m = l + 1; m <= goal; m++)

@@ -25,6 +25,13 @@ GraphLevel* create_vectlevel();
 // levels.
 void create_first_levels(int count);
 
+// Moves on at every change of the level array, of a level's number or of
+// the prev/next links (and so of what get_prev answers). Readers that keep
+// something derived from the levels' layout compare it with the value they
+// saw. Code that sets up levels by hand calls note_level_layout_changed().
+extern uint64_t glevel_layout_version;
+void note_level_layout_changed();
+
 // Number of the nearest lower level that holds an action (see levels.cc for
 // the answers at the borders).
 int get_prev(int l);

@@ -206,6 +206,7 @@ void reset_plan() {
   if (g > 0 && g <= MAX_PLAN_LENGTH && vectlevel[0] != nullptr && vectlevel[g] != nullptr) {
     vectlevel[0]->next = &vectlevel[g]->level;
     vectlevel[g]->prev = &vectlevel[0]->level;
+    note_level_layout_changed();
   }
 
   if (!RvR.lm_multilevel) {

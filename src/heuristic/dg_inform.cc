@@ -22,22 +22,159 @@ const char* const kModule = "H_relaxed";
 
 bool traced() { return RvR.info_search > 4 && RvR.verbose; }
 
-// For each fact, how many level lists (of any level record, held or parked)
-// hold a record of it. A fact with none needs no walk down the levels: the
-// answer is its level -1 record. The counts only grow past the end of the
-// table, so every count is at least the number of lists that hold the fact.
-std::vector<int32_t> listed_levels;
+// Index of the level lists of every fact, so that a lookup need not walk
+// down the levels one by one.
+//
+// Each level record gets an identity (dg_uid) when it first holds lists;
+// `held` keeps, per fact, the bit set of the identities of the records whose
+// list of the fact is not empty. It changes exactly where a list starts or
+// ends, whatever the record's place in the graph.
+//
+// The walk of a lookup visits get_prev(level), get_prev of that, ... down to
+// level 0. `Layout` takes a picture of the places: the index of every record
+// in vectlevel and the answers of get_prev. When each get_prev(l) is the
+// nearest lower level that some get_prev answers (level 0 counted), every
+// walk from l visits exactly the levels of that set below l (`chain`), in
+// descending order. The first level of the walk with a list of f is then the
+// highest level below l that is in `chain` and holds a list of f: `placed`
+// keeps, per fact, the bit set of the places of the records in `held`,
+// under the picture it was made for. Any other arrangement of the links
+// (none is known to occur) is answered by the walk itself.
+struct Bits {
+  int words = 0;                // per fact
+  int facts = 0;
+  std::vector<uint64_t> bits;   // fact-major
+  uint64_t* of(int f) { return bits.data() + (size_t)f * (size_t)words; }
+  void fit(int f, int need_words) {
+    if (f < facts && need_words <= words) return;
+    const int nw = need_words > words ? (need_words > 2 * words ? need_words : 2 * words) : words;
+    const int nf = f < facts ? facts : (f + 1 > gnum_ft_conn ? f + 1 : gnum_ft_conn);
+    std::vector<uint64_t> grown((size_t)nf * (size_t)nw, 0);
+    for (int g = 0; g < facts; g++)
+      for (int w = 0; w < words; w++) grown[(size_t)g * (size_t)nw + (size_t)w] = bits[(size_t)g * (size_t)words + (size_t)w];
+    bits.swap(grown);
+    words = nw;
+    facts = nf;
+  }
+};
 
-void note_list_started(int f) {
-  if ((size_t)f >= listed_levels.size()) listed_levels.resize((size_t)f + 1, 0);
-  listed_levels[(size_t)f]++;
+Bits held;
+int32_t uids_given = 0;
+
+struct Layout {
+  uint64_t version = 0;           // glevel_layout_version when taken; 0 never taken
+  int32_t goal = -1;
+  int32_t num_levels = -1;
+  uint64_t serial = 0;            // moves on with every new picture
+  bool exact = false;             // the walks follow `chain`
+  int words = 0;                  // words of the bit sets of places
+  std::vector<int32_t> place_of;  // per identity: index in vectlevel, -1 none
+  std::vector<uint64_t> chain;    // levels that the walks visit
+  std::vector<int32_t> prev;      // get_prev of each level while taking it
+};
+Layout layout;
+
+// Per fact: the serial of the picture its places are of, then the bit set of
+// the places (one row, so a lookup reads one stretch of memory).
+Bits placed;
+
+// The row of f's places when it is of the current picture, else null.
+uint64_t* current_places(int f) {
+  if (f >= placed.facts) return nullptr;
+  uint64_t* row = placed.of(f);
+  return row[0] == layout.serial ? row + 1 : nullptr;
 }
 
-void note_list_emptied(int f) {
-  if ((size_t)f < listed_levels.size() && listed_levels[(size_t)f] > 0) listed_levels[(size_t)f]--;
+inline void set_bit64(uint64_t* b, int i) { b[i >> 6] |= 1ull << (i & 63); }
+inline void clear_bit64(uint64_t* b, int i) { b[i >> 6] &= ~(1ull << (i & 63)); }
+
+int place_in_layout(int uid) {
+  return uid > 0 && (size_t)uid < layout.place_of.size() ? layout.place_of[(size_t)uid] : -1;
 }
 
-bool listed_anywhere(int f) { return (size_t)f >= listed_levels.size() || listed_levels[(size_t)f] > 0; }
+// The bit of the record's identity in the fact's set, and its place in the
+// fact's set of places when that one is of the current picture.
+void note_list_started(int f, const GraphLevel* gl) {
+  const int uid = gl->dg_uid;
+  held.fit(f, (uid >> 6) + 1);
+  set_bit64(held.of(f), uid);
+  if (uint64_t* b = current_places(f)) {
+    const int p = place_in_layout(uid);
+    if (p >= 0) set_bit64(b, p);
+  }
+}
+
+void note_list_emptied(int f, const GraphLevel* gl) {
+  const int uid = gl->dg_uid;
+  if (f >= held.facts || (uid >> 6) >= held.words) return;
+  clear_bit64(held.of(f), uid);
+  if (uint64_t* b = current_places(f)) {
+    const int p = place_in_layout(uid);
+    if (p >= 0) clear_bit64(b, p);
+  }
+}
+
+// Takes a new picture when the levels moved since the last one; returns
+// whether the walks follow `chain`.
+bool current_layout() {
+  const int goal = RvR.curr_plan_length;
+  if (layout.version == glevel_layout_version && layout.goal == goal && layout.num_levels == RvR.num_vectlevel)
+    return layout.exact;
+  layout.version = glevel_layout_version;
+  layout.goal = goal;
+  layout.num_levels = RvR.num_vectlevel;
+  layout.serial++;
+  layout.exact = false;
+  if (goal < 0 || goal > MAX_PLAN_LENGTH) return false;
+  layout.words = (goal >> 6) + 1;
+  // Every level in the picture gets its identity now: one that got it only
+  // with its first list would have no place in the picture.
+  for (int l = 0; l <= goal; l++)
+    if (vectlevel[l] != nullptr && vectlevel[l]->dg_uid <= 0) vectlevel[l]->dg_uid = ++uids_given;
+  layout.place_of.assign((size_t)uids_given + 1, -1);
+  layout.chain.assign((size_t)layout.words, 0);
+  layout.prev.assign((size_t)goal + 1, -1);
+  for (int l = 0; l <= goal; l++) {
+    const GraphLevel* gl = vectlevel[l];
+    if (gl == nullptr) continue;
+    if ((size_t)gl->dg_uid >= layout.place_of.size() || layout.place_of[(size_t)gl->dg_uid] >= 0) return false;
+    layout.place_of[(size_t)gl->dg_uid] = l;
+  }
+  set_bit64(layout.chain.data(), 0);
+  for (int l = 1; l <= goal; l++) {
+    const int p = get_prev(l);
+    if (p < 0 || p >= l) return false;
+    layout.prev[(size_t)l] = p;
+    set_bit64(layout.chain.data(), p);
+  }
+  int below = 0;
+  for (int l = 1; l <= goal; l++) {
+    if (layout.prev[(size_t)l] != below) return false;
+    if ((layout.chain[(size_t)(l >> 6)] >> (l & 63)) & 1u) below = l;
+  }
+  layout.exact = true;
+  return true;
+}
+
+// The places of f's lists under the current picture.
+const uint64_t* places_of(int f) {
+  if (const uint64_t* b = current_places(f)) return b;
+  placed.fit(f, layout.words + 1);
+  uint64_t* row = placed.of(f);
+  uint64_t* b = row + 1;
+  for (int w = 0; w < layout.words; w++) b[w] = 0;
+  if (f < held.facts) {
+    const uint64_t* h = held.of(f);
+    for (int w = 0; w < held.words; w++) {
+      for (uint64_t m = h[w]; m != 0; m &= m - 1) {
+        const int p = place_in_layout((w << 6) + __builtin_ctzll(m));
+        if (p >= 0) set_bit64(b, p);
+      }
+    }
+  }
+  row[0] = layout.serial;
+  return b;
+}
 
 // Answers of lookups while the graph is held still: one per fact, valid while
 // its stamp is the current one. Every change of a record or a list and every
@@ -76,6 +213,7 @@ void release(dg_inform* r) {
 void allocate_level_lists(GraphLevel* gl) {
   gl->dg_facts = tav_alloc<dg_inform*>((size_t)gnum_ft_conn, kModule, __LINE__);
   gl->dg_facts_vect = alloc_vect((size_t)gnum_ft_block);
+  if (gl->dg_uid <= 0) gl->dg_uid = ++uids_given;
 }
 
 // "-ri_list": the head records of a fact's lists at the levels form one
@@ -144,7 +282,7 @@ dg_inform* first_valid_chained(int f, int l, dg_inform** below) {
         if (r->next != nullptr && r->next->prev == r) r->next->prev = r->prev;
         r->prev = r->next = nullptr;
         clear_bit(gl->dg_facts_vect, (size_t)f);
-        note_list_emptied(f);
+        note_list_emptied(f, gl);
       }
     }
     *slot = next;
@@ -217,6 +355,58 @@ int get_chained_fact_cost(int f, int level, dg_inform** out) {
   return 0;
 }
 
+// The first valid record of f's list at level l, for a lookup from `level`.
+// Conditional records whose fact no longer holds are dropped when met,
+// unless they are the last of the list: then there is no answer here.
+bool answer_from_list(int f, int l, int level, bool memo, dg_inform** out) {
+  GraphLevel* gl = vectlevel[l];
+  dg_inform** slot = &gl->dg_facts[f];
+  while (*slot != nullptr) {
+    dg_inform* r = *slot;
+    if (r->related_fact == -1 || test_bit(gl->fact_vect, (size_t)r->related_fact)) {
+      if (traced()) {
+        printf("\nGRI1: get fact reachability info: fact");
+      }
+      // A conditional record answers only while its fact holds.
+      if (memo && r->related_fact == -1) keep_answer(f, level, l, r);
+      *out = r;
+      return true;
+    }
+    if (r->next_in_level == nullptr) break;
+    *slot = r->next_in_level;
+    release(r);
+  }
+  return false;
+}
+
+// Under the sanitizer build every indexed lookup is checked against the walk
+// down the levels: the level after `from` on the walk that holds a list of f
+// must be `found` (-1: none).
+#if defined(__SANITIZE_ADDRESS__)
+void cross_check_next_listed(int f, int from, int found) {
+  int l = get_prev(from);
+  for (; l >= 0; l = get_prev(l)) {
+    const GraphLevel* gl = vectlevel[l];
+    if (gl != nullptr && gl->dg_facts != nullptr && gl->dg_facts[f] != nullptr) break;
+  }
+  if (l < 0) l = -1;
+  if (l != found)
+    tav_fatal(stdout, 1, "\n\aERROR in file %s: index of the record lists of fact %d: level %d below %d, walk %d\n\n",
+              kModule, f, found, from, l);
+}
+// ... and the set of facts listed at a level must be that of its lists.
+void cross_check_listed(int f, int l, bool listed) {
+  const GraphLevel* gl = vectlevel[l];
+  const bool has = gl != nullptr && gl->dg_facts != nullptr && gl->dg_facts[f] != nullptr;
+  if (has != listed)
+    tav_fatal(stdout, 1, "\n\aERROR in file %s: fact %d listed %d at level %d, list %d\n\n", kModule, f,
+              (int)listed, l, (int)has);
+}
+#else
+inline void cross_check_next_listed(int, int, int) {}
+inline void cross_check_listed(int, int, bool) {}
+#endif
+
 }  // namespace
 
 dg_inform* calloc_dg_inform() {
@@ -251,7 +441,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
   if (gl != nullptr && related_fact == -1 && gl->dg_facts[f] != nullptr) {
     delete_dg_fact_list(f, level);
     gl->dg_facts[f] = nullptr;
-    note_list_emptied(f);
+    note_list_emptied(f, gl);
   }
   dg_inform* r = calloc_dg_inform();
   r->fact_pos = f;
@@ -292,7 +482,7 @@ int update_dg_fact_list(int f, int32_t* level, int num_actions, int best_act, in
   }
   if (gl->dg_facts[f] == nullptr) {
     gl->dg_facts[f] = r;
-    note_list_started(f);
+    note_list_started(f, gl);
     set_bit(gl->dg_facts_vect, (size_t)f);
     if (RvR.ri_list) link_into_chain(f, lev, r);
     return 1;
@@ -404,7 +594,7 @@ void reset_computed_dg_costs(int l) {
       int b = __builtin_ctz(bits);
       bits &= bits - 1;
       int f = (int)(w << 5) + b;
-      if (gl->dg_facts[f] != nullptr) note_list_emptied(f);
+      if (gl->dg_facts[f] != nullptr) note_list_emptied(f, gl);
       delete_dg_fact_list(f, &gl->level);
       gl->dg_facts[f] = nullptr;
     }
@@ -428,26 +618,42 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
       return a.found;
     }
   }
-  for (int l = listed_anywhere(f) ? get_prev(level) : -1; l >= 0; l = get_prev(l)) {
-    GraphLevel* gl = vectlevel[l];
-    if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) continue;
-    // Conditional records whose fact no longer holds are dropped when met,
-    // unless they are the last of the list.
-    dg_inform** slot = &gl->dg_facts[f];
-    while (*slot != nullptr) {
-      dg_inform* r = *slot;
-      if (r->related_fact == -1 || test_bit(gl->fact_vect, (size_t)r->related_fact)) {
-        if (traced()) {
-          printf("\nGRI1: get fact reachability info: fact");
+  if (current_layout()) {
+    int from = level;
+    // The first level of the walk is looked at directly, in its small set of
+    // listed facts: many lookups end there, and the places of a fact listed
+    // at many levels cost more to bring up to date than this look.
+    if (from >= 1) {
+      const int l = layout.prev[(size_t)from];
+      GraphLevel* gl = vectlevel[l];
+      const bool listed = gl != nullptr && gl->dg_facts_vect != nullptr && test_bit(gl->dg_facts_vect, (size_t)f);
+      cross_check_listed(f, l, listed);
+      if (listed && answer_from_list(f, l, level, memo, out)) return l;
+      from = l;
+    }
+    if (from >= 1) {
+      const uint64_t* listed = places_of(f);
+      const uint64_t* visited = layout.chain.data();
+      const int top = from - 1;
+      for (int w = top >> 6; w >= 0; w--) {
+        uint64_t m = listed[w] & visited[w];
+        if (w == (top >> 6) && (top & 63) != 63) m &= (2ull << (top & 63)) - 1;
+        while (m != 0) {
+          const int bit = 63 - __builtin_clzll(m);
+          m &= ~(1ull << bit);
+          const int l = (w << 6) + bit;
+          cross_check_next_listed(f, from, l);
+          from = l;
+          if (answer_from_list(f, l, level, memo, out)) return l;
         }
-        // A conditional record answers only while its fact holds.
-        if (memo && r->related_fact == -1) keep_answer(f, level, l, r);
-        *out = r;
-        return l;
       }
-      if (r->next_in_level == nullptr) break;
-      *slot = r->next_in_level;
-      release(r);
+      cross_check_next_listed(f, from, -1);
+    }
+  } else {
+    for (int l = get_prev(level); l >= 0; l = get_prev(l)) {
+      GraphLevel* gl = vectlevel[l];
+      if (gl == nullptr || gl->dg_facts == nullptr || gl->dg_facts[f] == nullptr) continue;
+      if (answer_from_list(f, l, level, memo, out)) return l;
     }
   }
   *out = Hvar.init_ri[f];

@@ -153,6 +153,7 @@ void start_graph(int g) {
     L(0)->next = &L(g)->level;
     L(g)->prev = &L(0)->level;
   }
+  note_level_layout_changed();
   for (int i = 0; i < ginitial_state.num_facts; i++) set_true(ginitial_state.facts[i], 0);
 }
 

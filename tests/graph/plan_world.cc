@@ -147,6 +147,7 @@ void build_graph(const World& w) {
   const int g = RvR.curr_plan_length;
   vectlevel[0]->next = &vectlevel[g]->level;
   vectlevel[g]->prev = &vectlevel[0]->level;
+  note_level_layout_changed();
   for (int l = 0; l <= g; l++)
     for (int f = 0; f < w.num_facts; f++) vectlevel[l]->fact[f].time_f = vectlevel[l]->noop[f].time_f = -2.0f;
 

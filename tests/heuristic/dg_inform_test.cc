@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/graph_records.h"
+#include "graph/levels.h"
 #include "graph/mutex_level.h"
 #include "heuristic/dg_inform.h"
 #include "reach_world.h"
@@ -15,30 +16,33 @@ using namespace reach_world;
 class LevelRecords : public ReachWorld {
  protected:
   // Levels 0..2; levels 0 and 1 hold an action, so the level below 2 with
-  // an action is 1 and the one below 1 is 0.
+  // an action is 1 and the one below 1 is 0. A fourth record (levels[3]) is
+  // at hand for tests that open level 3.
   void SetUp() override {
     ReachWorld::SetUp();
     build(4, {{{0}, {1}, {}}, {{1}, {2}, {}}}, {0});
     run();
-    for (int l = 0; l < 3; l++) {
+    for (int l = 0; l < 4; l++) {
       levels[l] = GraphLevel{};
       levels[l].level = l;
       levels[l].fact_vect = alloc_vect((size_t)gnum_ft_block);
       levels[l].fact = static_cast<FactNode*>(calloc((size_t)gnum_ft_conn + 1, sizeof(FactNode)));
       levels[l].action.position = -1;
-      vectlevel[l] = &levels[l];
+      if (l < 3) vectlevel[l] = &levels[l];
     }
     levels[2].prev = &levels[1].level;
     levels[1].prev = &levels[0].level;
     RvR.num_vectlevel = 3;
     RvR.curr_plan_length = 2;
     RvR.cri_intermediate_levels = 1;
+    note_level_layout_changed();
   }
   void TearDown() override {
-    for (int l = 0; l < 3; l++) vectlevel[l] = nullptr;
+    for (int l = 0; l < 4; l++) vectlevel[l] = nullptr;
     RvR.num_vectlevel = 0;
+    note_level_layout_changed();
   }
-  GraphLevel levels[3];
+  GraphLevel levels[4];
 };
 
 TEST_F(LevelRecords, ListsStaySortedAndConditionalOffersMustBeatTheUnconditionalOne) {
@@ -155,6 +159,89 @@ TEST_F(LevelRecords, LookupFindsFactsListedAgainAfterTheirListsWereReleased) {
   reset_computed_dg_costs(1);
   EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 0);
   EXPECT_EQ(out->num_actions, 3);
+}
+
+// A lookup answers from the first level holding a list of the fact on its
+// walk down the prev links, however the links are arranged, and follows the
+// levels when they are rearranged (here by hand, as the level code does).
+TEST_F(LevelRecords, LookupsFollowThePrevLinksAndTheirChanges) {
+  levels[3].level = 3;
+  vectlevel[3] = &levels[3];
+  RvR.num_vectlevel = 4;
+  RvR.curr_plan_length = 3;
+  levels[3].prev = &levels[2].level;
+  note_level_layout_changed();
+  // The first lists of levels that were in the graph at the last lookup.
+  dg_inform* out = nullptr;
+  EXPECT_EQ(get_dg_fact_cost(1, 3, &out), 0);
+  EXPECT_EQ(out, Hvar.init_ri[1]);
+  update_dg_fact_list(1, &levels[0].level, 5, 0, -1, 0, 5.0f);
+  update_dg_fact_list(1, &levels[1].level, 4, 0, -1, 0, 4.0f);
+  update_dg_fact_list(1, &levels[2].level, 3, 1, -1, 0, 3.0f);
+  dg_inform* r0 = levels[0].dg_facts[1];
+  dg_inform* r1 = levels[1].dg_facts[1];
+  dg_inform* r2 = levels[2].dg_facts[1];
+  EXPECT_EQ(get_dg_fact_cost(1, 3, &out), 2);
+  EXPECT_EQ(out, r2);
+
+  struct Case {
+    const char* links;   // prev of levels 1, 2, 3
+    int32_t* prev[4];
+    int from;
+    int found;
+    dg_inform* record;
+  };
+  int32_t* L0 = &levels[0].level;
+  int32_t* L1 = &levels[1].level;
+  int32_t* L2 = &levels[2].level;
+  const Case cases[] = {
+      {"each level's prev the one below", {nullptr, L0, L1, L2}, 3, 2, r2},
+      {"each level's prev the one below", {nullptr, L0, L1, L2}, 2, 1, r1},
+      {"level 2 skipped", {nullptr, L0, L1, L1}, 3, 1, r1},
+      {"levels 1 and 2 skipped", {nullptr, L0, L0, L0}, 3, 0, r0},
+      {"levels 1 and 2 skipped", {nullptr, L0, L0, L0}, 2, 0, r0},
+      // Not the nearest lower level of the visited ones: 2 goes to 0 while
+      // 3 goes through 1.
+      {"walks that part", {nullptr, L0, L0, L1}, 3, 1, r1},
+      {"walks that part", {nullptr, L0, L0, L1}, 2, 0, r0},
+      {"no prev: level 0", {nullptr, nullptr, nullptr, nullptr}, 3, 0, r0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.links) + ", from level " + std::to_string(c.from));
+    for (int l = 1; l < 4; l++) levels[l].prev = c.prev[l];
+    note_level_layout_changed();
+    EXPECT_EQ(get_dg_fact_cost(1, c.from, &out), c.found);
+    EXPECT_EQ(out, c.record);
+  }
+
+  // Levels 1 and 2 trade places: the records go with them.
+  levels[1].prev = L0;
+  levels[2].prev = L1;
+  levels[3].prev = L2;
+  note_level_layout_changed();
+  EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 1);
+  vectlevel[1] = &levels[2];
+  vectlevel[2] = &levels[1];
+  levels[2].level = 1;
+  levels[1].level = 2;
+  levels[2].prev = L0;
+  levels[1].prev = &levels[2].level;
+  levels[3].prev = &levels[1].level;
+  note_level_layout_changed();
+  EXPECT_EQ(get_dg_fact_cost(1, 2, &out), 1);
+  EXPECT_EQ(out, r2);
+  EXPECT_EQ(get_dg_fact_cost(1, 3, &out), 2);
+  EXPECT_EQ(out, r1);
+
+  // A list released, and one started, while the levels stay as they are.
+  levels[1].dg_computed = 1;
+  reset_computed_dg_costs(2);
+  EXPECT_EQ(get_dg_fact_cost(1, 3, &out), 1);
+  EXPECT_EQ(out, r2);
+  update_dg_fact_list(1, &levels[1].level, 2, 1, -1, 0, 2.0f);
+  EXPECT_EQ(get_dg_fact_cost(1, 3, &out), 2);
+  EXPECT_EQ(out, levels[1].dg_facts[1]);
+  EXPECT_EQ(out->num_actions, 2);
 }
 
 TEST_F(LevelRecords, IntermediateRecordsKeepTheWorseCostOnEqualCountsWithinAStep) {

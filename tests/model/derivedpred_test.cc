@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -243,6 +244,65 @@ TEST(DerivedEvalLists, RuleDeletingAFact) {
   EXPECT_EQ(std::set<int>(list, list + n), std::set<int>({D, ~ND}));
   free(list);
   free(counters);
+}
+
+// The relaxed plan announces facts on a vector whose counters were copied
+// from a level, not counted on the vector itself. The update must give the
+// fact set, counters and deriving rules of the plain recursive walk: a fact
+// is entered when it is not in the set, each rule counter crossing 0 fires
+// its rule after the entered fact's counters are all down, depth first.
+TEST(DerivedEvalLists, VectorUpdateWithCountersOfAnotherSetFollowsTheWalk) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    srand(seed);
+    const int base = 12, num = 40;
+    std::vector<rule_world::Rule> rules;
+    for (int r = 0; r < 70; r++) {
+      std::vector<int> body;
+      for (int k = 1 + rand() % 3; k > 0; k--) body.push_back(rand() % num);
+      rules.push_back({body, {base + rand() % (num - base)}, {}});
+    }
+    rule_world::make_world(num, rules);
+    testing::internal::CaptureStdout();
+    create_final_derived_predicates();
+    testing::internal::GetCapturedStdout();
+
+    // Counters of a random set; the vector starts from another one.
+    std::vector<int32_t> counters(gnum_dp_conn), want_counters;
+    std::vector<uint32_t> v(gnum_ft_block, 0u), want;
+    for (int r = 0; r < gnum_dp_conn; r++) {
+      counters[r] = 0;
+      for (int k = 0; k < gdp_conn[r].num_PC; k++) counters[r] += rand() % 3 == 0;
+    }
+    for (int f = 0; f < num; f++)
+      if (rand() % 5 == 0) set_bit(v.data(), f);
+    want_counters = counters;
+    want = v;
+    std::vector<int> want_rule(num, -7);
+    std::function<void(int, int)> walk = [&](int g, int rule) {
+      if (test_bit(want.data(), g)) return;
+      if (gft_conn[g].fact_type == FT_DERIVED) {
+        want_rule[g] = rule;
+        set_bit(want.data(), g);
+      }
+      std::vector<int> crossed;
+      for (int i = 0; i < gft_conn[g].num_dp_PC; i++)
+        if (--want_counters[gft_conn[g].dp_PC[i]] == 0) crossed.push_back(gft_conn[g].dp_PC[i]);
+      for (int q : crossed) walk(gdp_conn[q].add, q);
+    };
+    // A call that announces nothing sizes used_rules for this world.
+    calc_new_derived_predicates_from(-1, counters.data(), v.data(), 1, nullptr);
+    for (int f = base; f < num; f++) used_rules[f] = -7;
+    for (int step = 0; step < 8; step++) {
+      const int a = rand() % num;
+      calc_new_derived_predicates_from(a, counters.data(), v.data(), 1, nullptr);
+      set_bit(v.data(), a);
+      walk(a, -1);
+      set_bit(want.data(), a);
+      ASSERT_EQ(v, want) << "seed " << seed << " step " << step;
+      ASSERT_EQ(counters, want_counters) << "seed " << seed << " step " << step;
+      for (int f = base; f < num; f++) ASSERT_EQ(used_rules[f], want_rule[f]) << "seed " << seed << " fact " << f;
+    }
+  }
 }
 
 }  // namespace
