@@ -179,11 +179,9 @@ float action_cost_evaluated(int a, int l, int32_t* floor_flag) {
   return stored_cost(gef_conn[a].cost, floor_flag);
 }
 
-float action_time_evaluated(int a, int l) {
-  if (a < 0) return 0.0f;
-  if (!RvR.durative_actions) return 1.0f;
+float variable_action_time(int a, int l) {
   EfConn* ef = &gef_conn[a];
-  if (RvR.variable_durations && level_exists(l) && ef->dur_rvals != nullptr) {
+  if (level_exists(l)) {
     DurationMemo* m = duration_memo_of(a);
     if (m->actions == gef_conn && m->change == ggraph_change_count && m->values == gnumeric_values_change &&
         m->level == l) {
@@ -209,6 +207,10 @@ float action_time_evaluated(int a, int l) {
     default:
       return 1.0f;
   }
+}
+
+bool action_time_is_fixed(int a) {
+  return a < 0 || !RvR.durative_actions || !RvR.variable_durations || gef_conn[a].dur_rvals == nullptr;
 }
 
 float get_cond_action_cost(int c, int32_t* floor_flag) {

@@ -10,10 +10,9 @@
 #include "grounding/connectivity.h"
 #include "grounding/numeric.h"  // round_to_four_decimals
 
-// The general cases of the two functions below: an action whose cost or
-// duration is evaluated on a level's values, or a floor flag to set.
+// The general case of the function below: an action whose cost is
+// evaluated on a level's values, or a floor flag to set.
 float action_cost_evaluated(int a, int l, int32_t* floor_flag);
-float action_time_evaluated(int a, int l);
 
 // Cost of action a at level l. A stored cost of 0 gives the floor 0.1 and
 // sets *floor_flag (when given) to 1, else 0. A negative a costs 0.0.
@@ -33,22 +32,34 @@ inline float get_action_cost(int a, int l, int32_t* floor_flag) {
   }
 }
 
+// The duration of an action whose duration depends on numeric values that
+// actions change: evaluated on the numeric values of level l (when the
+// level exists) and stored in the action's record.
+float variable_action_time(int a, int l);
+
 // Duration of action a at level l: 1.0 in a domain without durative
-// actions, 0.0 for a negative a.
+// actions, 0.0 for a negative a. Inline for the durations that are read
+// from the action's record alone.
 inline float get_action_time(int a, int l) {
   if (a < 0) return 0.0f;
   if (!RvR.durative_actions) return 1.0f;
-  if (RvR.variable_durations && l >= 0) return action_time_evaluated(a, l);
-  const float duration = gef_conn[a].duration;
+  const EfConn& ef = gef_conn[a];
+  if (RvR.variable_durations && ef.dur_rvals != nullptr) return variable_action_time(a, l);
   switch (RvR.optimize) {
     case 1:
-      return duration;
+      return ef.duration;
     case 2:
-      return duration > 0.0f ? duration : 0.0f;
+      return ef.duration > 0.0f ? ef.duration : 0.0f;
     default:
       return 1.0f;
   }
 }
+
+// True when the duration of action a is the same at every level and reading
+// it changes nothing: no durative actions, or a duration that no numeric
+// value of the plan can move. get_action_time(a, l) may then be read once
+// and kept.
+bool action_time_is_fixed(int a);
 
 // The cost stored with conditional effect c under the same rule; 0.0 for a
 // negative c.

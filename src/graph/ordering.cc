@@ -22,6 +22,7 @@
 
 ActionNode* act_ord_vect[MAX_NUM_ACTIONS];
 uint8_t (*mat_ord)[MAX_NUM_ACTIONS];
+uint8_t (*mat_ord_t)[MAX_NUM_ACTIONS];
 int num_act_ord;
 
 namespace {
@@ -312,9 +313,26 @@ bool fact_true_at(int f, int level) {
 }  // namespace
 
 void allocate_ordering_tables() {
-  if (mat_ord != nullptr) return;
-  mat_ord = static_cast<uint8_t(*)[MAX_NUM_ACTIONS]>(
-      tav_calloc(MAX_NUM_ACTIONS, MAX_NUM_ACTIONS, "ordering", __LINE__));
+  if (mat_ord == nullptr)
+    mat_ord = static_cast<uint8_t(*)[MAX_NUM_ACTIONS]>(
+        tav_calloc(MAX_NUM_ACTIONS, MAX_NUM_ACTIONS, "ordering", __LINE__));
+  if (mat_ord_t == nullptr)
+    mat_ord_t = static_cast<uint8_t(*)[MAX_NUM_ACTIONS]>(
+        tav_calloc(MAX_NUM_ACTIONS, MAX_NUM_ACTIONS, "ordering", __LINE__));
+}
+
+void set_ordering_kind(int i, int j, uint8_t kind) {
+  mat_ord[i][j] = kind;
+  mat_ord_t[j][i] = kind;
+}
+
+void clear_ordering_slot(int slot) {
+  for (int j = 0; j < num_act_ord; j++) {
+    mat_ord[slot][j] = ORDER_NONE;
+    mat_ord[j][slot] = ORDER_NONE;
+    mat_ord_t[slot][j] = ORDER_NONE;
+    mat_ord_t[j][slot] = ORDER_NONE;
+  }
 }
 
 bool holds_ordering_slot(const ActionNode* node) {
@@ -330,6 +348,7 @@ void reset_constraint_matrix() {
   for (size_t i = 0; i < used; i++) {
     act_ord_vect[i] = nullptr;
     std::memset(mat_ord[i], 0, used);
+    std::memset(mat_ord_t[i], 0, used);
   }
   num_act_ord = 0;
 }
@@ -361,8 +380,8 @@ void temporal_constraints(ActionNode* node) {
       kind = i < level ? (uint8_t)Econstraint_type(other.position, i, a, level)
                        : (uint8_t)Econstraint_type(a, level, other.position, i);
     }
-    if (i < level) mat_ord[other.ord_pos][node->ord_pos] = kind;
-    else mat_ord[node->ord_pos][other.ord_pos] = kind;
+    if (i < level) set_ordering_kind(other.ord_pos, node->ord_pos, kind);
+    else set_ordering_kind(node->ord_pos, other.ord_pos, kind);
   }
 }
 

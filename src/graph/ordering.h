@@ -7,7 +7,9 @@
 // actions' ordering slots.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 struct ActionNode;
 
@@ -27,9 +29,38 @@ constexpr uint8_t ORDER_START_END = 5;    // B ends no earlier than A starts
 extern ActionNode* act_ord_vect[MAX_NUM_ACTIONS];
 extern uint8_t (*mat_ord)[MAX_NUM_ACTIONS];
 extern int num_act_ord;
+// The transpose of mat_ord: mat_ord_t[j][i] == mat_ord[i][j], so that the
+// kinds an action respects with respect to all others are one row. Every
+// write of mat_ord goes through set_ordering_kind or the clears below,
+// which keep both.
+extern uint8_t (*mat_ord_t)[MAX_NUM_ACTIONS];
 
-// Allocates the ordering matrix (zero-filled) when absent.
+// Allocates the ordering matrix and its transpose (zero-filled) when absent.
 void allocate_ordering_tables();
+
+// mat_ord[i][j] = kind, and the transpose.
+void set_ordering_kind(int i, int j, uint8_t kind);
+
+// Clears the row and the column of slot `slot` up to num_act_ord.
+void clear_ordering_slot(int slot);
+
+// The first index from `i` up to `end` whose kind in `row` (a row of
+// mat_ord or mat_ord_t) is not ORDER_NONE, else `end`. Reads eight kinds at
+// a time.
+inline int next_ordering_entry(const uint8_t* row, int i, int end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i < end && (i & 7) != 0; i++)
+      if (row[i] != ORDER_NONE) return i;
+    for (; i + 8 <= end; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, row + i, sizeof w);
+      if (w != 0) return i + (__builtin_ctzll(w) >> 3);
+    }
+  }
+  for (; i < end; i++)
+    if (row[i] != ORDER_NONE) return i;
+  return end;
+}
 
 // True when the node owns its ordering slot.
 bool holds_ordering_slot(const ActionNode* node);

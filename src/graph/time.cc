@@ -71,9 +71,10 @@ void update_last_ending(ActionNode* n) {
 // Queues the actions ordered after n (end-start only without advanced time).
 void queue_ordered_successors(const ActionNode* n) {
   if (!holds_ordering_slot(n)) return;
-  for (int j = 0; j < num_act_ord; j++) {
-    uint8_t k = mat_ord[n->ord_pos][j];
-    if (k == ORDER_NONE) continue;
+  const uint8_t* row = mat_ord[n->ord_pos];
+  for (int j = next_ordering_entry(row, 0, num_act_ord); j < num_act_ord;
+       j = next_ordering_entry(row, j + 1, num_act_ord)) {
+    uint8_t k = row[j];
     if (k != ORDER_END_START && RvR.advanced_time == 0) continue;
     ActionNode* o = act_ord_vect[j];
     if (o != nullptr && o != n && o->position >= 0) insert_propagation_list(o);
@@ -100,9 +101,16 @@ static float add_separation(float t, float delay) {
 float ordering_bounds(ActionNode* n, float d, float s, float delay) {
   if (!holds_ordering_slot(n)) return s;
   float add = (delay != 0.0f && RvR.advanced_time != 0) ? delay : 0.0f;
-  for (int i = 0; i < num_act_ord; i++) {
-    uint8_t k = mat_ord[i][n->ord_pos];
-    if (k == ORDER_NONE) continue;
+  // The column of n in mat_ord, read as a row of the transpose.
+  const uint8_t* column = mat_ord_t[n->ord_pos];
+#ifdef __SANITIZE_ADDRESS__
+  for (int i = 0; i < num_act_ord; i++)
+    if (column[i] != mat_ord[i][n->ord_pos])
+      tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The ordering kinds and their transpose differ.\n");
+#endif
+  for (int i = next_ordering_entry(column, 0, num_act_ord); i < num_act_ord;
+       i = next_ordering_entry(column, i + 1, num_act_ord)) {
+    uint8_t k = column[i];
     if (RvR.advanced_time == 0 && k != ORDER_END_START) continue;
     ActionNode* o = act_ord_vect[i];
     if (o == nullptr || o == n || o->position < 0) continue;
@@ -448,10 +456,7 @@ void update_time(ActionNode* n) {
   if (holds_ordering_slot(n)) {
     queue_ordered_successors(n);
     int slot = n->ord_pos;
-    for (int j = 0; j < num_act_ord; j++) {
-      mat_ord[slot][j] = ORDER_NONE;
-      mat_ord[j][slot] = ORDER_NONE;
-    }
+    clear_ordering_slot(slot);
     act_ord_vect[slot] = nullptr;
     if (slot == num_act_ord - 1) num_act_ord--;
   }

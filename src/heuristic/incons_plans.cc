@@ -1,11 +1,13 @@
 #include "heuristic/incons_plans.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "base/bits.h"
+#include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
@@ -22,13 +24,56 @@
 #include "heuristic/hvar.h"
 #include "heuristic/numeric_estimates.h"
 #include "heuristic/relaxed_cost.h"
+#include "model/mutex.h"
 #include "model/queries.h"
 
 namespace {
 
-// Levels below the l0 of the outermost compute_constr_fact that hold an
-// action, from the top down.
-std::vector<int> action_levels_below;
+// What one ranking of an unsupported fact (an outermost compute_constr_fact
+// and its nested calls) reads again and again. The ranking only reads the
+// plan, so what is taken here at the outermost call holds until it ends;
+// while a caller ranks several facts on one plan (hold_plan_for_ranking),
+// it holds for all of them.
+//
+// The levels that hold an action, from the top down, with the action, its
+// end time and, when it cannot vary, its duration.
+struct LevelBelow {
+  int level;
+  int action;
+  bool split_part;      // the start or end part of a split action
+  bool fixed_duration;  // duration read once (else read at its use)
+  float end_time;
+  float duration;
+};
+// Levels below levels_top; action_levels_below..+num_levels_below: those
+// below the current l0.
+std::vector<LevelBelow> levels_taken;
+int levels_top = -1;
+const LevelBelow* action_levels_below = nullptr;
+size_t num_levels_below = 0;
+// Facts and levels of the unsupported facts, in the order of the list.
+struct OpenFact {
+  int fact;
+  int level;
+};
+std::vector<OpenFact> unsup_taken;
+bool unsup_taken_valid = false;
+// The open facts at or above the current l0, other than the repaired one;
+// as a set of gnum_ft_block words, and the facts listed more than once (one
+// entry per repetition).
+std::vector<int> open_facts_above;
+std::vector<uint32_t> open_fact_bits;
+std::vector<int> open_fact_repeats;
+// Callers that rank on a plan they do not change.
+int ranking_holders = 0;
+// While the plan is held: for each action asked about, a bit per entry of
+// levels_taken, set when the action conflicts with the action there (one
+// word per 64 entries, at mask_start[action] in mask_words; -1: not asked
+// yet). The achievers of the facts ranked on one plan are mostly the same
+// few actions.
+std::vector<int> mask_start;
+std::vector<int> masked_actions;
+std::vector<uint64_t> mask_words;
 
 // Best achiever of f following the record at level l + 1; *found: the
 // level the record came from. -1 when none.
@@ -42,7 +87,144 @@ int best_achiever(int f, int l, int* found) {
 bool reached(int p) { return test_bit(Hvar.bit_vect_facts, (size_t)p); }
 void reach(int p) { set_bit(Hvar.bit_vect_facts, (size_t)p); }
 
-bool mutex_with(int a, int f) { return gef_conn[a].ft_mutex != nullptr && test_bit(gef_conn[a].ft_mutex, (size_t)f); }
+bool is_split_part(int a) {
+  const int m = gef_conn[a].split_mark;
+  return m == SPLIT_MARK_START || m == SPLIT_MARK_END;
+}
+
+// check_mutex_action(b, x.level): the ground model's action mutex read
+// directly where neither action is a part of a split action.
+bool conflicts_with_level(int b, bool b_split, const LevelBelow& x) {
+  if (RvR.mutex_mode == 0 && !b_split && !x.split_part) return ef_ef_mutex_bit(b, x.action);
+  return check_mutex_action(b, x.level) >= 0;
+}
+
+void read_levels_below(int l0, std::vector<LevelBelow>* out) {
+  out->clear();
+  for (int j = l0 - 1; j >= 0; j--) {
+    const ActionNode& act = vectlevel[j]->action;
+    const int a = act.position;
+    if (a < 0) continue;
+    LevelBelow x{j, a, is_split_part(a), action_time_is_fixed(a), act.time_f, 0.0f};
+    if (x.fixed_duration) x.duration = get_action_time(a, j);
+    out->push_back(x);
+  }
+}
+
+void read_unsup_facts(std::vector<OpenFact>* out) {
+  out->clear();
+  for (int i = 0; i < RvR.num_unsup_fact; i++) {
+    const Inconsistence* e = unsup_fact[i];
+    if (e == nullptr || e->fact < 0 || e->level == nullptr) continue;
+    out->push_back({e->fact, *e->level});
+  }
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// Checks that a plan held for a ranking did not change under it (in the
+// sanitizer build, where the tests run).
+void check_held_plan(int l0) {
+  static std::vector<LevelBelow> levels;
+  static std::vector<OpenFact> facts;
+  read_levels_below(l0, &levels);
+  bool same = levels.size() == num_levels_below;
+  for (size_t i = 0; same && i < levels.size(); i++) {
+    const LevelBelow& x = levels[i];
+    const LevelBelow& y = action_levels_below[i];
+    same = x.level == y.level && x.action == y.action && x.end_time == y.end_time && x.duration == y.duration;
+  }
+  read_unsup_facts(&facts);
+  same = same && facts.size() == unsup_taken.size();
+  for (size_t i = 0; same && i < facts.size(); i++)
+    same = facts[i].fact == unsup_taken[i].fact && facts[i].level == unsup_taken[i].level;
+  if (!same) tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The plan changed during a ranking.\n");
+}
+#endif
+
+void drop_conflict_masks() {
+  for (int a : masked_actions) mask_start[(size_t)a] = -1;
+  masked_actions.clear();
+  mask_words.clear();
+}
+
+// The conflicts of action b with the levels taken, while the plan is held.
+const uint64_t* conflict_mask(int b, bool b_split) {
+  if (mask_start.size() != (size_t)gnum_ef_conn) {
+    mask_start.assign((size_t)gnum_ef_conn, -1);
+    masked_actions.clear();
+    mask_words.clear();
+  }
+  int& start = mask_start[(size_t)b];
+  if (start < 0) {
+    start = (int)mask_words.size();
+    masked_actions.push_back(b);
+    const size_t n = levels_taken.size();
+    mask_words.resize(mask_words.size() + (n + 63) / 64, 0);
+    uint64_t* m = mask_words.data() + start;
+    for (size_t i = 0; i < n; i++)
+      if (conflicts_with_level(b, b_split, levels_taken[i])) m[i >> 6] |= uint64_t{1} << (i & 63);
+  }
+#ifdef __SANITIZE_ADDRESS__
+  for (size_t i = 0; i < levels_taken.size(); i++)
+    if (((mask_words[(size_t)start + (i >> 6)] >> (i & 63)) & 1) != (conflicts_with_level(b, b_split, levels_taken[i]) ? 1u : 0u))
+      tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   A conflict mask is out of date.\n");
+#endif
+  return mask_words.data() + start;
+}
+
+// Calls fn(x) for the levels below l0 whose action conflicts with b, from
+// the top down.
+template <typename Fn>
+void each_conflicting_level_below(int b, Fn fn) {
+  const bool b_split = is_split_part(b);
+  if (ranking_holders == 0) {
+    for (size_t i = 0; i < num_levels_below; i++)
+      if (conflicts_with_level(b, b_split, action_levels_below[i])) fn(action_levels_below[i]);
+    return;
+  }
+  const uint64_t* m = conflict_mask(b, b_split);
+  const size_t first = (size_t)(action_levels_below - levels_taken.data());
+  const size_t end = levels_taken.size();
+  for (size_t w = first >> 6; w * 64 < end; w++) {
+    uint64_t bits = m[w];
+    if (w == (first >> 6)) bits &= ~uint64_t{0} << (first & 63);
+    for (; bits != 0; bits &= bits - 1) fn(levels_taken[w * 64 + (size_t)__builtin_ctzll(bits)]);
+  }
+}
+
+// Takes the levels below l0 and the open facts above it for a ranking.
+void take_plan_for_ranking(int r, int l0) {
+  const bool held = ranking_holders > 0;
+  if (!held || levels_top < l0) {
+    // A held plan is read once from its top: the rankings ask for the
+    // levels below the levels of the open facts, up to the goal level.
+    const int top = held ? std::max(l0, RvR.curr_plan_length) : l0;
+    read_levels_below(top, &levels_taken);
+    levels_top = held ? top : -1;
+    drop_conflict_masks();
+  }
+  // The levels are listed from the top down: skip those at or above l0.
+  const auto first = std::partition_point(levels_taken.begin(), levels_taken.end(),
+                                          [l0](const LevelBelow& x) { return x.level >= l0; });
+  action_levels_below = levels_taken.data() + (first - levels_taken.begin());
+  num_levels_below = (size_t)(levels_taken.end() - first);
+  if (!held || !unsup_taken_valid) {
+    read_unsup_facts(&unsup_taken);
+    unsup_taken_valid = held;
+  }
+#ifdef __SANITIZE_ADDRESS__
+  if (held) check_held_plan(l0);
+#endif
+  open_facts_above.clear();
+  open_fact_bits.assign((size_t)gnum_ft_block, 0);
+  open_fact_repeats.clear();
+  for (const OpenFact& o : unsup_taken) {
+    if (o.fact == r || o.level < l0) continue;
+    open_facts_above.push_back(o.fact);
+    if (test_bit(open_fact_bits.data(), (size_t)o.fact)) open_fact_repeats.push_back(o.fact);
+    else set_bit(open_fact_bits.data(), (size_t)o.fact);
+  }
+}
 
 float fact_time(int p, int l) {
   GraphLevel* gl = (l >= 0 && l <= MAX_PLAN_LENGTH) ? vectlevel[l] : nullptr;
@@ -111,6 +293,37 @@ void reach_start_adds(int b) {
   }
 }
 
+// The open facts above that action b is mutex with, counted with their
+// repetitions in the list.
+int count_threatened_open_facts(int b) {
+  const uint32_t* b_mutex = gef_conn[b].ft_mutex;
+  if (b_mutex == nullptr) return 0;
+  int n = 0;
+  if (detail() || (size_t)gnum_ft_block > open_facts_above.size()) {
+    for (int g : open_facts_above) {
+      if (!test_bit(b_mutex, (size_t)g)) continue;
+      n++;
+      if (detail()) {
+        printf("\n -------> Constr : fact %d __ %s", g, print_ft_name_string(g, temp_name));
+        printf("  action %s ", print_op_name_string(b, temp_name));
+      }
+    }
+    return n;
+  }
+  for (int w = 0; w < gnum_ft_block; w++) n += __builtin_popcount(b_mutex[w] & open_fact_bits[(size_t)w]);
+  for (int g : open_fact_repeats)
+    if (test_bit(b_mutex, (size_t)g)) n++;
+  return n;
+}
+
+// std::fmax(x, y) without the library call where the two differ; equal
+// values (signed zeros among them) and NaNs are left to std::fmax.
+inline float max_of(float x, float y) {
+  if (x > y) return x;
+  if (y > x) return y;
+  return std::fmax(x, y);
+}
+
 }  // namespace
 
 float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, float* time) {
@@ -120,11 +333,10 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
     reset_bitarray(Hvar.bit_vect_facts, (size_t)gnum_ft_block);
     *cost = 0.0f;
     *time = 0.0f;
-    // The nested calls share l0 and leave the plan as it is: the levels
-    // below l0 that hold an action are found once, here.
-    action_levels_below.clear();
-    for (int j = l0 - 1; j >= 0; j--)
-      if (vectlevel[j]->action.position >= 0) action_levels_below.push_back(j);
+    // The nested calls share r and l0 and leave the plan as it is: the
+    // levels below l0 that hold an action and the open facts above are
+    // found once, here.
+    take_plan_for_ranking(r, l0);
   }
   if (f < 0) return 0.0f;
   int lf = 0;
@@ -134,51 +346,40 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
   *cost += RvR.verify_inc_choice ? 1.0f : get_action_cost(b, l, nullptr);
   if (detail()) printf("\n Comp CF insert action %d -- %s ", b, print_op_name_string(b, temp_name));
 
-  int n = 0;
-  for (int i = 0; i < RvR.num_unsup_fact; i++) {
-    Inconsistence* e = unsup_fact[i];
-    if (e == nullptr || e->fact < 0 || e->fact == r || e->level == nullptr || *e->level < l0) continue;
-    if (!mutex_with(b, e->fact)) continue;
-    n++;
-    if (detail()) {
-      printf("\n -------> Constr : fact %d __ %s", e->fact, print_ft_name_string(e->fact, temp_name));
-      printf("  action %s ", print_op_name_string(b, temp_name));
-    }
-  }
+  int n = count_threatened_open_facts(b);
 
   float s = 0.0f;
   const float db_l = get_action_time(b, l);
   each_condition(b, [&](int p, int kind) {
     if (p < 0) return;
-    if (kind == 2) s = std::fmax(s, fact_time(p, l) - db_l);
-    else s = std::fmax(s, fact_time(p, l));
+    if (kind == 2) s = max_of(s, fact_time(p, l) - db_l);
+    else s = max_of(s, fact_time(p, l));
     const int truth_level = kind == 1 ? l0 : lf;
     if (fact_is_supported(p, truth_level) || reached(p)) return;
     float child_time = 0.0f;
     n += (int)compute_constr_fact(r, p, lf, 0, l0, cost, &child_time);
-    s = std::fmax(s, child_time);
+    s = max_of(s, child_time);
   });
 
   const float d_b = get_action_time(b, l0);
-  for (int j : action_levels_below) {
-    if (check_mutex_action(b, j) < 0) continue;
-    GraphLevel* gj = vectlevel[j];
-    const int aj = gj->action.position;
-    const float e = gj->action.time_f;
-    const float d_j = get_action_time(aj, j);
+  each_conflicting_level_below(b, [&](const LevelBelow& x) {
+    const int j = x.level;
+    const int aj = x.action;
+    const float e = x.end_time;
+    const float d_j = x.fixed_duration ? x.duration : get_action_time(aj, j);
     if (RvR.advanced_time < 2) {
-      s = std::fmax(s, e);
-      continue;
+      s = max_of(s, e);
+      return;
     }
     switch (Econstraint_type(aj, j, b, -1)) {
-      case 1: s = std::fmax(s, e); break;
-      case 3: s = std::fmax(s, e - d_b); break;
-      case 4: s = std::fmax(s, e - d_j); break;
-      case 5: s = std::fmax(s, e - d_j - d_b); break;
-      case 2: s = std::fmax(s, d_b < d_j ? e - d_b : e - d_j); break;
+      case 1: s = max_of(s, e); break;
+      case 3: s = max_of(s, e - d_b); break;
+      case 4: s = max_of(s, e - d_j); break;
+      case 5: s = max_of(s, e - d_j - d_b); break;
+      case 2: s = max_of(s, d_b < d_j ? e - d_b : e - d_j); break;
       default: break;
     }
-  }
+  });
   *time = s + d_b;
   reach_adds(add_end(b));
   reach_adds(add_start(b));
@@ -199,6 +400,16 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
     printf("  Total constr %d, cost %f ", n, (double)*cost);
   }
   return (float)n;
+}
+
+void hold_plan_for_ranking() { ranking_holders++; }
+
+void release_plan_after_ranking() {
+  if (ranking_holders > 0) ranking_holders--;
+  if (ranking_holders > 0) return;
+  levels_top = -1;
+  unsup_taken_valid = false;
+  drop_conflict_masks();
 }
 
 int build_fast_relaxed_plan_for_fact(int f, int l, int x) {

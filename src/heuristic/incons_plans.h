@@ -12,6 +12,19 @@
 // and the fact's estimated time. Callers pass reset 1 and the fact itself as
 // `repaired`.
 float compute_constr_fact(int repaired, int fact, int level, int reset, int base_level, float* cost, float* time);
+// A caller that ranks several unsupported facts by compute_constr_fact on a
+// plan it does not change in between holds the plan for the ranking: what
+// the rankings read of the levels and of the inconsistency lists is then
+// read once. Calls nest; the plan must not change until the last release.
+void hold_plan_for_ranking();
+void release_plan_after_ranking();
+// Holds the plan for the scope.
+struct PlanHeldForRanking {
+  PlanHeldForRanking() { hold_plan_for_ranking(); }
+  ~PlanHeldForRanking() { release_plan_after_ranking(); }
+  PlanHeldForRanking(const PlanHeldForRanking&) = delete;
+  PlanHeldForRanking& operator=(const PlanHeldForRanking&) = delete;
+};
 // Adds the relaxed plan of a fact; 0 nothing added, MAXCOST refused, else
 // the plan's action count.
 int build_fast_relaxed_plan_for_fact(int fact, int level, int passed);

@@ -31,8 +31,11 @@ void walk_carried_fact(int la, int f, Rule rule) {
   const int top = RvR.curr_plan_length;
   for (int j = la + 1; j < top; j++) {
     if (is_plan_level(j)) {
-      uint8_t& m = mat_ord[vectlevel[la]->action.ord_pos][vectlevel[j]->action.ord_pos];
+      const int i = vectlevel[la]->action.ord_pos;
+      const int k = vectlevel[j]->action.ord_pos;
+      uint8_t m = mat_ord[i][k];
       rule(vectlevel[j]->action.position, m);
+      set_ordering_kind(i, k, m);
     }
     if (vectlevel[j]->noop[f].w_is_used <= 0 || j == top - 1) break;
   }

@@ -56,6 +56,8 @@ int choose_min_cost_unsup_tmd_fact() {
   const int n = RvR.num_unsup_tmd_facts;
   // No entry: nothing to choose (and no draw modulo 0).
   if (n <= 0) return -1;
+  // The facts are ranked on the plan as it stands.
+  const PlanHeldForRanking held;
   const int s = RvR.i_choice;
   float v = s == 5 ? 0.0f : 100000.0f;
   int lb = (s == 2 || s == 21 || s == 22 || s == 23) ? 100000 : 0;

@@ -127,6 +127,8 @@ Inconsistence* pick_candidate() {
 enum class Second { None, Cost, Constr, ConstrMaxCost };
 
 Inconsistence* choose_by_level(bool lowest, bool with_threats, bool with_timed, Second second) {
+  // The candidates are ranked on the plan as it stands.
+  const PlanHeldForRanking held;
   candidates.clear();
   int best = lowest ? 100000 : 0;
   auto consider = [&](Inconsistence* inc) {
@@ -262,6 +264,8 @@ bool is_fact_in_tabu(int f) {
 }
 
 int choose_min_cost_unsup_fact() {
+  // The facts are ranked on the plan as it stands.
+  const PlanHeldForRanking held;
   const int s = RvR.i_choice;
   const bool by_level = s == 2 || (s >= 21 && s <= 26);
   int best = -1;

@@ -387,10 +387,24 @@ void run_script(const std::string& script) {
   }
 }
 
+// The ordering kinds and their transpose agree on the slots in use.
+std::vector<std::string> check_ordering_transpose() {
+  std::vector<std::string> bad;
+  if (mat_ord == nullptr) return bad;
+  if (mat_ord_t == nullptr) return {"the ordering kinds have no transpose"};
+  for (int i = 0; i < num_act_ord; i++)
+    for (int j = 0; j < num_act_ord; j++)
+      if (mat_ord[i][j] != mat_ord_t[j][i])
+        bad.push_back("ordering kind of slots " + std::to_string(i) + ", " + std::to_string(j) + " is " +
+                      std::to_string(mat_ord[i][j]) + ", its transpose " + std::to_string(mat_ord_t[j][i]));
+  return bad;
+}
+
 const bool builtin_checks_registered = register_graph_check("levels", check_level_array) &&
                                        register_graph_check("sets", check_level_sets) &&
                                        register_graph_check("lists", check_inconsistency_lists) &&
-                                       register_graph_check("links", check_links);
+                                       register_graph_check("links", check_links) &&
+                                       register_graph_check("orderings", check_ordering_transpose);
 
 }  // namespace
 

@@ -204,7 +204,7 @@ TEST_F(DurativeTimes, OrderingBoundsOfEachKind) {
   for (const Case& t : cases) {
     RvR.advanced_time = t.advanced;
     gef_conn[second].duration = t.d2;
-    mat_ord[n1->ord_pos][n2->ord_pos] = (uint8_t)t.kind;
+    set_ordering_kind(n1->ord_pos, n2->ord_pos, (uint8_t)t.kind);
     n2->time_f = -1;
     propagation_time(n2, 0);
     EXPECT_EQ(start(n2), t.start) << "kind " << t.kind << ", duration " << t.d2 << ", advanced " << t.advanced;
@@ -215,7 +215,7 @@ TEST_F(DurativeTimes, OrderingBoundsOfEachKind) {
   RvR.advanced_time = 1;
   n1->time_f = 10;
   gef_conn[second].duration = 3;
-  mat_ord[n1->ord_pos][n2->ord_pos] = ORDER_SS_AND_EE;
+  set_ordering_kind(n1->ord_pos, n2->ord_pos, ORDER_SS_AND_EE);
   propagation_time(n2, 0);
   EXPECT_EQ(n2->time_f, 10.0f);
   EXPECT_EQ(n2->action_f, n1);

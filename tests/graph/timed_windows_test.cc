@@ -232,7 +232,7 @@ TEST_F(WindowChoice, SlackPropagatesAlongOrderings) {
   nb->ord_pos = 0;
   nc->ord_pos = 1;
   num_act_ord = 2;
-  mat_ord[0][1] = ORDER_END_START;
+  set_ordering_kind(0, 1, ORDER_END_START);
   Inconsistence unsupported{};
   unsupported.fact = 0;
   unsupported.level = &vectlevel[1]->level;
