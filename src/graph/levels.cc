@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -31,6 +32,9 @@ const char kModule[] = "ActionSubgraph";
 
 // Records handed out by create_vectlevel so far.
 int created_levels = 0;
+
+// Scratch of up_vectlevel: the facts whose needs the new level keeps.
+std::vector<uint32_t> kept_needs;
 
 // Number of 32-bit words of the level's fact bit sets.
 inline int ft_words() { return gnum_ft_block; }
@@ -290,6 +294,12 @@ void up_vectlevel(int l) {
   reset_bitarray(ns->modified_end, (size_t)gnum_block_compvar);
   reset_bitarray(ns->used_vars, (size_t)gnum_block_compvar);
 
+  // Facts whose need does not reach the new level leave its needed and
+  // critical sets: gathered here and taken out word by word after the loop.
+  // Bits past the last fact stay as they are.
+  if (kept_needs.size() < (size_t)words) kept_needs.resize((size_t)words);
+  for (int w = 0; w < words; w++) kept_needs[(size_t)w] = 0;
+  for (int f = RvR.num_ft_conn; f < words * 32; f++) kept_needs[(size_t)(f >> 5)] |= 1u << (f & 31);
   for (int f = 0; f < RvR.num_ft_conn; f++) {
     FactNode* old_node = &up->fact[f];
     FactNode* nf = &fresh->fact[f];
@@ -306,14 +316,12 @@ void up_vectlevel(int l) {
       noop->w_is_goal = 1;
       set_bit(fresh->noop_prec_act_vect, (size_t)f);
       nf->w_is_goal = 1;
+      kept_needs[(size_t)(f >> 5)] |= 1u << (f & 31);
     } else {
       // The need does not reach below the fact's first level: the new level
       // does not need the fact.
       noop->w_is_goal = 0;
       nf->w_is_goal = 0;
-      clear_bit(fresh->prec_vect, (size_t)f);
-      clear_bit(fresh->true_crit_vect, (size_t)f);
-      clear_bit(fresh->false_crit_vect, (size_t)f);
     }
     if (was_true) {
       noop->w_is_used = 1;
@@ -340,6 +348,13 @@ void up_vectlevel(int l) {
       nf->w_is_dp_goal = 0;
       nf->w_is_dp_true = old_node->w_is_dp_true;
     }
+  }
+
+  for (int w = 0; w < words; w++) {
+    const uint32_t keep = kept_needs[(size_t)w];
+    fresh->prec_vect[w] &= keep;
+    fresh->true_crit_vect[w] &= keep;
+    fresh->false_crit_vect[w] &= keep;
   }
 
   fresh->num_prec = up->num_prec;

@@ -50,10 +50,10 @@ bool is_split_part(int a) {
 
 }  // namespace
 
-int check_mutex_action(int a, int l) {
-  if (a < 0) return -1;
-  int b = vectlevel[l]->action.position;
-  if (b < 0) return -1;
+// check_mutex_action for the action b at the level, when the inline test
+// does not answer.
+int check_mutex_action_of(int a, int b, int l) {
+  if (a < 0 || b < 0) return -1;
   bool conflict;
   if (is_split_part(a) || is_split_part(b))
     conflict = Econstraint_type(b, l, a, l) != 0;

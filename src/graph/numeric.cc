@@ -76,6 +76,8 @@ std::vector<uint32_t> used_scratch;
 std::vector<uint32_t> which_scratch;
 std::vector<uint32_t> marks_scratch;
 std::vector<uint32_t> end_time_scratch;
+// Use counts of the levels read by the recheck of the changed comparisons.
+std::vector<const int16_t*> used_rows;
 // Scratch of the two down-level tests.
 std::vector<float> support_values;
 std::vector<float> remotion_values;
@@ -602,11 +604,17 @@ void insert_values_unsup_num_fact(int mode, int cvar, int level) {
     return;
   }
   if (mode != 2) return;
+  // The use counts of the levels from the lowest change up, looked up once.
+  int lowest = RvR.curr_plan_length + 1;
+  for (int r = 0; r < num_facts; r++)
+    if (fct_level[r] < lowest) lowest = fct_level[r];
+  used_rows.clear();
+  for (int j = lowest; j <= RvR.curr_plan_length; j++) used_rows.push_back(num_state(j).w_is_used);
   for (int r = 0; r < num_facts; r++) {
     int c = fct_pos[r];
     for (int j = fct_level[r]; j <= RvR.curr_plan_length; j++) {
+      if (used_rows[(size_t)(j - lowest)][c] == 0) continue;
       LevelNumericState& ns = num_state(j);
-      if (ns.w_is_used[c] == 0) continue;
       bool holds = holds_on(c, ns.values);
       if (holds) {
         if (ns.false_position[c] >= 0 && RvR.num_unsup_num_fact > 0)

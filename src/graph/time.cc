@@ -586,6 +586,14 @@ void forward_noop_propagation_time(NoopNode* start) {
   if (f < 0) return;
   int i = *noop->level;
   while (noop->w_is_used > 0 && i < RvR.curr_plan_length) {
+    // The walk goes up one level at a time through records of different
+    // levels: ask for the next level's no-op and the fact above it early.
+    if (i + 2 <= RvR.curr_plan_length) {
+      const GraphLevel* next = vectlevel[i + 1];
+      const GraphLevel* above = vectlevel[i + 2];
+      if (next != nullptr && next->noop != nullptr) __builtin_prefetch(next->noop + f);
+      if (above != nullptr && above->fact != nullptr) __builtin_prefetch(above->fact + f);
+    }
     ActionNode* prev_supporter = noop->action_f;
     FactNode& here = fact_at(i, f);
     noop->time_f = here.time_f;

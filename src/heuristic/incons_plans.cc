@@ -161,8 +161,12 @@ const uint64_t* conflict_mask(int b, bool b_split) {
     const size_t n = levels_taken.size();
     mask_words.resize(mask_words.size() + (n + 63) / 64, 0);
     uint64_t* m = mask_words.data() + start;
-    for (size_t i = 0; i < n; i++)
-      if (conflicts_with_level(b, b_split, levels_taken[i])) m[i >> 6] |= uint64_t{1} << (i & 63);
+    const bool plain = RvR.mutex_mode == 0 && !b_split;
+    for (size_t i = 0; i < n; i++) {
+      const LevelBelow& x = levels_taken[i];
+      const bool c = plain && !x.split_part ? ef_ef_mutex_bit(b, x.action) : conflicts_with_level(b, b_split, x);
+      if (c) m[i >> 6] |= uint64_t{1} << (i & 63);
+    }
   }
 #ifdef __SANITIZE_ADDRESS__
   for (size_t i = 0; i < levels_taken.size(); i++)
@@ -362,7 +366,7 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
   });
 
   const float d_b = get_action_time(b, l0);
-  each_conflicting_level_below(b, [&](const LevelBelow& x) {
+  each_conflicting_level_below(b, [&](const LevelBelow& x) __attribute__((always_inline)) {
     const int j = x.level;
     const int aj = x.action;
     const float e = x.end_time;

@@ -353,6 +353,31 @@ TEST_F(ReachWorld, ActionCountOfAnUnsatisfiedComparison) {
   EXPECT_FATAL(number_of_actions_for_unsup_numeric_precondition(6, 1, 0), 1, "ERROR in file H_relaxed:1419 ; ");
 }
 
+// A set of effects widens the relaxed bounds as if every effect read the
+// bounds from before the set (an assignment takes the lower bound its
+// source has by then); a second set starts from the widened bounds.
+TEST_F(ReachWorld, EffectSetReadsTheBoundsFromBeforeTheSet) {
+  // 0 x, 1 y, 2 c = 2. Effects: 1 x += y, 2 y += c, 3 x -= y, 4 y := x.
+  numeric({{VARIABLE_OP, 0, -1, 1}, {VARIABLE_OP, 1, -1, 3}, {FIX_NUMBER, -1, -1, 2}},
+          {{INCREASE_OP, 0, 1}, {INCREASE_OP, 1, 2}, {DECREASE_OP, 0, 1}, {ASSIGN_OP, 1, 0}});
+  build(1, {}, {});
+  allocate_reachability_information_data();
+  allocate_reachability_compvar_information_data();
+  const float* U = Hvar.common_level_max_values;
+  const float* L = Hvar.common_level_min_values;
+  ASSERT_EQ(U[1], 3.0f);
+  const int32_t set[] = {-2, -1, 5, -3, -4};  // 5: a fact, skipped
+  apply_numeric_effects_set_in_common_level(0, 2, set, 5);
+  EXPECT_EQ(U[1], 7.0f) << "y + 2 * c";
+  EXPECT_EQ(U[0], 7.0f) << "x + 2 * y with y before the set";
+  EXPECT_EQ(L[0], -5.0f) << "x - 2 * y with y before the set";
+  EXPECT_EQ(L[1], -5.0f) << "y := x takes the lower bound x has by then";
+  EXPECT_EQ(U[2], 2.0f);
+  const int32_t again[] = {-1};
+  apply_numeric_effects_set_in_common_level(0, 2, again, 1);
+  EXPECT_EQ(U[0], 21.0f) << "the second set reads y = 7";
+}
+
 // Failures of the fixpoint's estimates end the run with status 1 (a
 // failure never looks like a finished run).
 TEST_F(ReachWorld, FailuresEndWithStatusOne) {
