@@ -1,6 +1,8 @@
 #include "graph/mutex_level.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -21,16 +23,38 @@ int counted_fact_words() { return RvR.derived_predicates ? gnum_base_ft_block : 
 // Set bits of a word.
 int bits_of(uint32_t w) { return __builtin_popcount(w); }
 
-// Needed and true facts of level l that are in `row`.
+// Set bits of a double word, without a library call.
+inline int bits_of64(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return (int)((x * 0x0101010101010101ull) >> 56);
+}
+
+inline uint64_t pair_at(const uint32_t* v, int w) {
+  uint64_t x;
+  memcpy(&x, v + w, sizeof x);
+  return x;
+}
+
+// Needed and true facts of level l that are in `row`. Most words of the
+// needed set are empty: they are read two at a time.
 int count_needed_true_in(const GraphLevel* lev, const uint32_t* row) {
   int n = 0;
-  int words = counted_fact_words();
-  for (int w = 0; w < words; w++) {
-    uint32_t x = lev->prec_vect[w];
+  const int words = counted_fact_words();
+  const uint32_t* prec = lev->prec_vect;
+  const uint32_t* fact = lev->fact_vect;
+  int w = 0;
+  for (; w + 1 < words; w += 2) {
+    uint64_t x = pair_at(prec, w);
     if (x == 0) continue;
-    x &= lev->fact_vect[w];
+    x &= pair_at(fact, w);
     if (x == 0) continue;
-    x &= row[w];
+    x &= pair_at(row, w);
+    if (x != 0) n += bits_of64(x);
+  }
+  if (w < words) {
+    const uint32_t x = prec[w] & fact[w] & row[w];
     if (x != 0) n += bits_of(x);
   }
   return n;

@@ -347,6 +347,8 @@ static bool review(int level) {
     for (IntList* c = review_list; c != nullptr; c = c->next) {
       const int d = c->item;
       if (trace) printf("\n\nReview fact (%d): %s ", d, print_ft_name_string(d, temp_name));
+      // A fact derived again needs no look at its rules.
+      if (test_bit(facts, d)) continue;
       TAV_CHECK_RULE_INDEX(d, -1);
       int firing = 0, first = -1;
       for (int i = x.a_start[d], e = x.a_start[d + 1]; i < e; i++) {
@@ -355,7 +357,7 @@ static bool review(int level) {
         if (first < 0) first = q;
         firing++;
       }
-      if (firing == 0 || test_bit(facts, d)) continue;
+      if (firing == 0) continue;
       if (propagate(d, level, 1, first)) changed = true;
       if (level >= 0) set_level_dp_true(level, d, static_cast<int16_t>(firing));
       if (trace) printf("\nFIXED %d", test_bit(facts, d) ? 1 : 0);
