@@ -74,6 +74,16 @@ int ranking_holders = 0;
 std::vector<int> mask_start;
 std::vector<int> masked_actions;
 std::vector<uint64_t> mask_words;
+// With the masks, while the kinds of the orderings are not read (advanced
+// time below 2), for each entry i of levels_taken (at latest_start[action]
+// + i): the latest end time of the conflicting actions from i on, and
+// whether that maximum stands for the walk over them, which it does when
+// each of them has a duration read once and an end time that is neither
+// zero nor NaN (no two of them can then give different floats for their
+// maximum in another order).
+std::vector<int> latest_start;
+std::vector<float> latest_end;
+std::vector<uint8_t> latest_exact;
 
 // Best achiever of f following the record at level l + 1; *found: the
 // level the record came from. -1 when none.
@@ -142,17 +152,22 @@ void check_held_plan(int l0) {
 #endif
 
 void drop_conflict_masks() {
-  for (int a : masked_actions) mask_start[(size_t)a] = -1;
+  for (int a : masked_actions) mask_start[(size_t)a] = latest_start[(size_t)a] = -1;
   masked_actions.clear();
   mask_words.clear();
+  latest_end.clear();
+  latest_exact.clear();
 }
 
 // The conflicts of action b with the levels taken, while the plan is held.
 const uint64_t* conflict_mask(int b, bool b_split) {
   if (mask_start.size() != (size_t)gnum_ef_conn) {
     mask_start.assign((size_t)gnum_ef_conn, -1);
+    latest_start.assign((size_t)gnum_ef_conn, -1);
     masked_actions.clear();
     mask_words.clear();
+    latest_end.clear();
+    latest_exact.clear();
   }
   int& start = mask_start[(size_t)b];
   if (start < 0) {
@@ -167,6 +182,24 @@ const uint64_t* conflict_mask(int b, bool b_split) {
       const bool c = plain && !x.split_part ? ef_ef_mutex_bit(b, x.action) : conflicts_with_level(b, b_split, x);
       if (c) m[i >> 6] |= uint64_t{1} << (i & 63);
     }
+    if (RvR.advanced_time < 2) {
+      const size_t at = latest_end.size();
+      latest_start[(size_t)b] = (int)at;
+      latest_end.resize(at + n);
+      latest_exact.resize(at + n);
+      float latest = -HUGE_VALF;
+      bool exact = true;
+      for (size_t i = n; i-- > 0;) {
+        if ((m[i >> 6] >> (i & 63)) & 1) {
+          const LevelBelow& x = levels_taken[i];
+          const float e = x.end_time;
+          if (!x.fixed_duration || e == 0.0f || e != e) exact = false;
+          else if (e > latest) latest = e;
+        }
+        latest_end[at + i] = latest;
+        latest_exact[at + i] = exact ? 1 : 0;
+      }
+    }
   }
 #ifdef __SANITIZE_ADDRESS__
   for (size_t i = 0; i < levels_taken.size(); i++)
@@ -174,6 +207,24 @@ const uint64_t* conflict_mask(int b, bool b_split) {
       tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   A conflict mask is out of date.\n");
 #endif
   return mask_words.data() + start;
+}
+
+// The latest end time of the actions below l0 that conflict with b, into
+// *latest, when it stands for the walk over them (-inf without any); else
+// false.
+bool latest_conflicting_end(int b, float* latest) {
+  if (ranking_holders == 0 || RvR.advanced_time >= 2) return false;
+  conflict_mask(b, is_split_part(b));
+  const int at = latest_start[(size_t)b];
+  if (at < 0) return false;
+  const size_t first = (size_t)(action_levels_below - levels_taken.data());
+  if (first >= levels_taken.size()) {
+    *latest = -HUGE_VALF;
+    return true;
+  }
+  if (latest_exact[(size_t)at + first] == 0) return false;
+  *latest = latest_end[(size_t)at + first];
+  return true;
 }
 
 // Calls fn(x) for the levels below l0 whose action conflicts with b, from
@@ -366,6 +417,14 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
   });
 
   const float d_b = get_action_time(b, l0);
+  float latest = 0.0f;
+  const bool by_latest = latest_conflicting_end(b, &latest);
+#ifdef __SANITIZE_ADDRESS__
+  const float s_before = s;
+#else
+  if (by_latest) s = max_of(s, latest);
+  else
+#endif
   each_conflicting_level_below(b, [&](const LevelBelow& x) __attribute__((always_inline)) {
     const int j = x.level;
     const int aj = x.action;
@@ -384,6 +443,14 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
       default: break;
     }
   });
+#ifdef __SANITIZE_ADDRESS__
+  // The walk above ran: the latest end time must give the same float.
+  if (by_latest) {
+    const float t = max_of(s_before, latest);
+    if (std::memcmp(&t, &s, sizeof t) != 0)
+      tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The latest conflicting end differs from the walk.\n");
+  }
+#endif
   *time = s + d_b;
   reach_adds(add_end(b));
   reach_adds(add_start(b));
