@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/graph_alloc.h"
 #include "graph/graph_records.h"
+#include "graph/numeric.h"
 #include "grounding/connectivity.h"
 #include "base/bits.h"
 #include "model/durations.h"
@@ -105,6 +107,48 @@ float metric_change(int a, int l) {
 
 bool level_exists(int l) { return l >= 0 && l <= MAX_PLAN_LENGTH && vectlevel[l] != nullptr; }
 
+// Duration of the action of ef on level l's values, as stored; *warned
+// (when given) tells whether the evaluation printed its division-by-zero
+// warning (a divisor of a division node evaluated to 0).
+float evaluated_duration(const EfConn* ef, int l, bool* warned) {
+  touched.clear();
+  list_tree(ef->dur_var);
+  save_touched();
+  const float* values = vectlevel[l]->numeric.values;
+  const float d = eval_comp_var(&gcomp_var[ef->dur_var], ef->dur_var, values);
+  if (warned != nullptr) {
+    *warned = false;
+    for (int k : touched) {
+      const CompositeNumVar& n = gcomp_var[k];
+      if (n.op != DIV_OP || n.second_op < 0) continue;
+      const int op = gcomp_var[n.second_op].op;
+      const float divisor = op == FIX_NUMBER || op == VARIABLE_OP ? values[n.second_op]
+                            : op == TIME_VAR_OP                  ? 0.0f
+                                                                 : gcomp_var_value[n.second_op];
+      if (divisor == 0.0f) *warned = true;
+    }
+  }
+  restore_touched();
+  return round_to_four_decimals(d);
+}
+
+// The last duration evaluated for each action, with the level and the state
+// of the graph and of the levels' values it was read from: the expression
+// reads nothing else.
+struct DurationMemo {
+  const EfConn* actions = nullptr;
+  int64_t change = -1;
+  int64_t values = -1;
+  int32_t level = -1;
+  float duration = 0.0f;
+};
+std::vector<DurationMemo> duration_memo;
+
+DurationMemo* duration_memo_of(int a) {
+  if (duration_memo.size() < (size_t)gnum_ef_conn) duration_memo.resize((size_t)gnum_ef_conn);
+  return &duration_memo[(size_t)a];
+}
+
 float stored_cost(float cost, int32_t* floor_flag) {
   if (floor_flag != nullptr) *floor_flag = 0;
   switch (RvR.optimize) {
@@ -123,7 +167,7 @@ float stored_cost(float cost, int32_t* floor_flag) {
 
 }  // namespace
 
-float get_action_cost(int a, int l, int32_t* floor_flag) {
+float action_cost_evaluated(int a, int l, int32_t* floor_flag) {
   if (a < 0) {
     if (floor_flag != nullptr) *floor_flag = 0;
     return 0.0f;
@@ -138,12 +182,22 @@ float get_action_cost(int a, int l, int32_t* floor_flag) {
 float variable_action_time(int a, int l) {
   EfConn* ef = &gef_conn[a];
   if (level_exists(l)) {
-    touched.clear();
-    list_tree(ef->dur_var);
-    save_touched();
-    float d = eval_comp_var(&gcomp_var[ef->dur_var], ef->dur_var, vectlevel[l]->numeric.values);
-    restore_touched();
-    ef->duration = round_to_four_decimals(d);
+    DurationMemo* m = duration_memo_of(a);
+    if (m->actions == gef_conn && m->change == ggraph_change_count && m->values == gnumeric_values_change &&
+        m->level == l) {
+#ifdef __SANITIZE_ADDRESS__
+      const float d = evaluated_duration(ef, l, nullptr);
+      if (memcmp(&d, &m->duration, sizeof d) != 0)
+        tav_fatal(stdout, 1, "\nInternal error: kept duration of action %d at level %d differs\n", a, l);
+#endif
+      ef->duration = m->duration;
+    } else {
+      bool warned = false;
+      ef->duration = evaluated_duration(ef, l, &warned);
+      // An evaluation that warns is made again every time, warning again.
+      if (warned) *m = DurationMemo{};
+      else *m = DurationMemo{gef_conn, ggraph_change_count, gnumeric_values_change, l, ef->duration};
+    }
   }
   switch (RvR.optimize) {
     case 1:

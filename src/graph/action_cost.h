@@ -10,9 +10,27 @@
 #include "grounding/connectivity.h"
 #include "grounding/numeric.h"  // round_to_four_decimals
 
+// The general case of the function below: an action whose cost is
+// evaluated on a level's values, or a floor flag to set.
+float action_cost_evaluated(int a, int l, int32_t* floor_flag);
+
 // Cost of action a at level l. A stored cost of 0 gives the floor 0.1 and
 // sets *floor_flag (when given) to 1, else 0. A negative a costs 0.0.
-float get_action_cost(int a, int l, int32_t* floor_flag);
+// Without a level, or in a problem without variable costs, the stored cost
+// is read here.
+inline float get_action_cost(int a, int l, int32_t* floor_flag) {
+  if (a < 0 || floor_flag != nullptr || (l >= 0 && RvR.bit_vect_variable_cost_actions != nullptr))
+    return action_cost_evaluated(a, l, floor_flag);
+  const float cost = gef_conn[a].cost;
+  switch (RvR.optimize) {
+    case 1:
+      return cost != 0.0f ? cost : 0.1f;
+    case 2:
+      return cost > 0.0f ? cost : 0.1f;
+    default:
+      return 1.0f;
+  }
+}
 
 // The duration of an action whose duration depends on numeric values that
 // actions change: evaluated on the numeric values of level l (when the

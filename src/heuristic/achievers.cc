@@ -215,8 +215,8 @@ std::vector<int32_t> rated_conds;
 const EfConn* rated_for = nullptr;
 int rated_count = -1;
 
-const RatedConditions& rated_conditions(int a) {
-  if (rated_for != gef_conn || rated_count != gnum_ef_conn) {
+[[gnu::noinline]] void build_rated_conditions() {
+  {
     rated.assign((size_t)gnum_ef_conn, RatedConditions{});
     rated_conds.clear();
     for (int b = 0; b < gnum_ef_conn; b++) {
@@ -247,6 +247,10 @@ const RatedConditions& rated_conditions(int a) {
     rated_for = gef_conn;
     rated_count = gnum_ef_conn;
   }
+}
+
+inline const RatedConditions& rated_conditions(int a) {
+  if (rated_for != gef_conn || rated_count != gnum_ef_conn) build_rated_conditions();
   return rated[(size_t)a];
 }
 

@@ -140,51 +140,42 @@ float entry_cost(int k, int l, float c, int m, const std::vector<uint32_t>& s0, 
 }
 
 // Evaluates action k of the recomputation at level l; false when not yet
-// applicable.
+// applicable. The conditions and the effects offered are read from the
+// extraction lists (the same conditions, at start, over all and at end but
+// those k adds at start; the at-end adds, then the at-start adds k does not
+// delete at end).
 bool evaluate_action(int k, int l) {
   const std::vector<uint32_t>& s0 = s0_recompute;
-  auto usable = [&](int p) { return p < 0 || Hvar.ri_best_act[p] >= 0 || in_s0(s0, p); };
-  for (int p : pc_start(k))
-    if (!usable(p)) return false;
-  for (int p : pc_overall(k))
-    if (!(p >= 0 && adds_start(k, p)) && !usable(p)) return false;
-  for (int p : pc_end(k))
-    if (!(p >= 0 && adds_start(k, p)) && !usable(p)) return false;
+  const CriActionLists x = cri_action_lists(k);
+  for (int i = 0; i < x.num_conds; i++) {
+    const int p = x.conds[i];
+    if (!(p < 0 || Hvar.ri_best_act[p] >= 0 || in_s0(s0, p))) return false;
+  }
 
   GraphLevel* gl = vectlevel[l];
   float c = 0.0f, t = 0.0f;
   int m = 0;
   const float dur = get_action_time(k, l);
-  auto take = [&](int p, bool at_end) {
-    if (p < 0) return;
+  for (int i = 0; i < x.num_conds; i++) {
+    const int p = x.conds[i];
+    if (p < 0) continue;
     if (Hvar.ri_cost[p] > c) c = Hvar.ri_cost[p];
     if (Hvar.ri_num_actions[p] > m) m = Hvar.ri_num_actions[p];
     const float tf = gl->fact[p].time_f;
     if (tf > t) t = tf;
     else {
-      const float r = at_end ? Hvar.ri_time[p] - dur : Hvar.ri_time[p];
+      const float r = i >= x.end_from ? Hvar.ri_time[p] - dur : Hvar.ri_time[p];
       if (r > t) t = r;
     }
-  };
-  for (int p : pc_start(k)) take(p, false);
-  for (int p : pc_overall(k))
-    if (!(p >= 0 && adds_start(k, p))) take(p, false);
-  for (int p : pc_end(k))
-    if (!(p >= 0 && adds_start(k, p))) take(p, true);
+  }
 
   int n;
   const float cost = entry_cost(k, l, c, m, s0, &n);
   const float end = t + dur;
   set_bit(Hvar.ri_state_bit_vect_actions, (size_t)k);
 
-  for (int f2 : add_end(k)) {
-    if (f2 < 0) continue;
-    for_new_derived(f2, [&](int d) { offer_effect(d, k, cost, end, n); });
-    offer_effect(f2, k, cost, end, n);
-  }
-  for (int f2 : add_start(k)) {
-    if (f2 < 0) continue;
-    if (deletes_end(k, f2)) continue;
+  for (int i = 0; i < x.num_marks; i++) {
+    const int f2 = x.marks[i];
     for_new_derived(f2, [&](int d) { offer_effect(d, k, cost, end, n); });
     offer_effect(f2, k, cost, end, n);
   }

@@ -88,6 +88,8 @@ struct ExtractionLists {
   std::vector<int32_t> conds;
   std::vector<int32_t> mark_first;  // num_actions + 1 offsets into marks
   std::vector<int32_t> marks;
+  std::vector<uint8_t> numeric;  // the action has numeric effects
+  std::vector<int32_t> cond_end;  // per action, the index of its first at-end condition in conds
 };
 ExtractionLists xl;
 
@@ -215,7 +217,7 @@ bool has_numeric_effects(int ef) {
   return e.is_numeric && e.num_numeric_effects > 0;
 }
 
-void build_extraction_lists() {
+[[gnu::noinline]] void build_extraction_lists() {
   xl.actions = gef_conn;
   xl.num_actions = gnum_ef_conn;
   xl.facts = gft_conn;
@@ -224,8 +226,16 @@ void build_extraction_lists() {
   xl.conds.clear();
   xl.mark_first.assign(1, 0);
   xl.marks.clear();
+  xl.numeric.assign((size_t)gnum_ef_conn, 0);
+  xl.cond_end.assign((size_t)gnum_ef_conn, 0);
   for (int a = 0; a < gnum_ef_conn; a++) {
-    for_each_condition(a, [](int p, int) { xl.conds.push_back(p); });
+    xl.numeric[(size_t)a] = has_numeric_effects(a) ? 1 : 0;
+    xl.cond_end[(size_t)a] = -1;
+    for_each_condition(a, [a](int p, int kind) {
+      if (kind == 2 && xl.cond_end[(size_t)a] < 0) xl.cond_end[(size_t)a] = (int32_t)xl.conds.size();
+      xl.conds.push_back(p);
+    });
+    if (xl.cond_end[(size_t)a] < 0) xl.cond_end[(size_t)a] = (int32_t)xl.conds.size();
     xl.cond_first.push_back((int32_t)xl.conds.size());
     const EfConn& e = gef_conn[a];
     for (int i = 0; i < e.num_A; i++)
@@ -239,7 +249,7 @@ void build_extraction_lists() {
   }
 }
 
-void ensure_extraction_lists() {
+inline void ensure_extraction_lists() {
   if (xl.actions != gef_conn || xl.num_actions != gnum_ef_conn || xl.facts != gft_conn ||
       xl.num_facts != gnum_ft_conn)
     build_extraction_lists();
@@ -616,8 +626,11 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
   memcpy(Hvar.ri_supp_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars,
          sizeof(uint32_t) * bit_words((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0)));
   ensure_extraction_lists();
-  for (int32_t i = xl.cond_first[(size_t)ef], n = xl.cond_first[(size_t)ef + 1]; i < n; i++)
-    cri_compute_fact_cost(xl.conds[(size_t)i]);
+  for (int32_t i = xl.cond_first[(size_t)ef], n = xl.cond_first[(size_t)ef + 1]; i < n; i++) {
+    const int p = xl.conds[(size_t)i];
+    if (p >= 0 && test_bit(Hvar.ri_supp_bit_vect_facts, (size_t)p)) continue;
+    cri_compute_fact_cost(p);
+  }
   *num_actions = saturating_add(Hvar.ri_num_actions_define_cost, 1);
   *time = 0.0f;
   return get_action_cost(ef, -1, nullptr) + Hvar.ri_total_cost;
@@ -646,6 +659,16 @@ void cri_start_extraction_from(const uint32_t* base) {
   if (memcmp(Hvar.ri_supp_bit_vect_facts, base, sizeof(uint32_t) * words) != 0)
     internal_error(__LINE__, "\nSUPPORTED FACTS NOT PUT BACK");
 #endif
+}
+
+size_t cri_listed_fact_words() { return touched_fact_words.size(); }
+
+CriActionLists cri_action_lists(int a) {
+  ensure_extraction_lists();
+  const int32_t first = xl.cond_first[(size_t)a];
+  const int32_t mark = xl.mark_first[(size_t)a];
+  return {xl.conds.data() + first, xl.cond_first[(size_t)a + 1] - first, xl.cond_end[(size_t)a] - first,
+          xl.marks.data() + mark, xl.mark_first[(size_t)a + 1] - mark};
 }
 
 void cri_compute_fact_cost(int p) {
@@ -710,11 +733,16 @@ int cri_compute_action_cost(int a, int k) {
   set_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a);
   Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)k;
 
-  for (int32_t i = xl.cond_first[(size_t)a], n = xl.cond_first[(size_t)a + 1]; i < n; i++)
-    cri_compute_fact_cost(xl.conds[(size_t)i]);
+  // A fact condition already supported costs nothing (the test of
+  // cri_compute_fact_cost, made before the call).
+  for (int32_t i = xl.cond_first[(size_t)a], n = xl.cond_first[(size_t)a + 1]; i < n; i++) {
+    const int p = xl.conds[(size_t)i];
+    if (p >= 0 && test_bit(Hvar.ri_supp_bit_vect_facts, (size_t)p)) continue;
+    cri_compute_fact_cost(p);
+  }
   for (int32_t i = xl.mark_first[(size_t)a], n = xl.mark_first[(size_t)a + 1]; i < n; i++)
     mark_supported_fact(xl.marks[(size_t)i]);
-  if (has_numeric_effects(a)) ri_apply_action_effects_to_max_min_value(a, k);
+  if (xl.numeric[(size_t)a] != 0) ri_apply_action_effects_to_max_min_value(a, k);
   if (RvR.dg_costs_computed == 0 && RvR.timed_facts && has_timed_preconds(a)) insert_timed_preconds_in_Hvar(a);
   return 1;
 }

@@ -5,6 +5,8 @@
 // extracted from the arrays that prices an action's conditions.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 
 #include "heuristic/hvar.h"
@@ -61,7 +63,23 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions);
 // whenever base is filled anew; nothing but the extractions may write the
 // set in between.
 void cri_new_extraction_base();
+// The lists the extractions read of action a, laid out flat: its conditions
+// in the order and with the filter of the extraction (at start, then over
+// all and at end but those it adds at start; the at-end ones from end_from
+// on) and the facts it marks supported (its at-end adds, then the at-start
+// adds it does not delete at end). Valid while the action table stays.
+struct CriActionLists {
+  const int32_t* conds;
+  int num_conds;
+  int end_from;
+  const int32_t* marks;
+  int num_marks;
+};
+CriActionLists cri_action_lists(int a);
 void cri_start_extraction_from(const uint32_t* base);
+// Words of the supported-fact set listed as written since its last reset:
+// each word at most once.
+size_t cri_listed_fact_words();
 
 // Relaxed plan from the arrays: supports one condition (fact, or -c for
 // comparison c); adds an action `times` times.

@@ -22,6 +22,7 @@
 #include "graph/inconsistencies.h"
 #include "graph/levels.h"
 #include "graph/mutex_level.h"
+#include "graph/numeric.h"
 #include "graph/ordering.h"
 #include "grounding/connectivity.h"
 #include "base/bits.h"
@@ -305,6 +306,8 @@ void add_builtin_commands() {
     float v = std::stof(a.words.at(3));
     L(l)->numeric.values[cvar] = v;
     L(l)->numeric.values_after_start[cvar] = v;
+    // Like every writer of the levels' values, the script announces it.
+    gnumeric_values_change++;
   };
   c["stored_cost"] = [](const GraphArgs& a) { gef_conn[a.action(1)].cost = std::stof(a.words.at(2)); };
   c["duration"] = [](const GraphArgs& a) { gef_conn[a.action(1)].duration = std::stof(a.words.at(2)); };

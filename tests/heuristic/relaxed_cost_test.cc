@@ -23,6 +23,7 @@
 #include "heuristic/eval_cost.h"
 #include "heuristic/hvar.h"
 #include "heuristic/incons_plans.h"
+#include "heuristic/reach.h"
 #include "heuristic/relaxed_cost.h"
 
 namespace {
@@ -358,6 +359,25 @@ TEST_F(RelaxedCost, FactTimesOfAnEarlierEvaluationDoNotLeakIntoTheNext) {
   // A reset leaves no date behind.
   reset_relaxed_plan_state();
   for (int f = 0; f < gnum_ft_conn; f++) EXPECT_EQ(Hvar.time_facts[f], 0.0f) << f;
+}
+
+// The extractions of a recomputation start from the level's state and put
+// back what they marked. Every recomputation predicts a2 through a1, whose
+// add 33 lies in a word empty in that state: the list of written words of
+// the set must not grow with the number of recomputations.
+TEST_F(RelaxedCost, WrittenWordsOfTheSupportedSetStayBoundedOverRecomputations) {
+  World w;
+  w.num_facts = 40;
+  w.acts = {Act{{0}, {1}, {}}, Act{{1}, {33}, {}}, Act{{33}, {34}, {}}};
+  w.initial = {0};
+  w.goals = {34};
+  w.length = 4;
+  start(w);
+  insert_action_in_vectlevel(0, 0);
+  for (int i = 0; i < 50; i++) cri_heuristic_for_action(0, 0);
+  EXPECT_EQ(Hvar.ri_best_act[34], 2);
+  EXPECT_EQ(Hvar.ri_num_actions[34], 2);
+  EXPECT_LE(cri_listed_fact_words(), (size_t)gnum_ft_block);
 }
 
 TEST_F(RelaxedCost, LevelInformationIsRecomputedAndDroppedOnChange) {
