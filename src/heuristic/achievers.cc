@@ -368,6 +368,11 @@ struct alignas(64) ConditionsMemo {
 static_assert(sizeof(ConditionsMemo) == 64, "one cache line an entry");
 
 constexpr size_t kConditionsMemoSize = 1024;  // a power of 2
+// num_rises of an entry whose rating was asked for once and not stored.
+constexpr uint8_t kSeenOnce = 0xFF;
+// num_rises of an entry whose rating rises too often to be stored.
+constexpr uint8_t kNotStored = 0xFE;
+static_assert(kMaxRises < kSeenOnce);
 std::vector<ConditionsMemo> conditions_memo;
 std::vector<PartialRating> memo_rises;  // kMaxRises per entry
 
@@ -407,9 +412,20 @@ ConditionsMemo* conditions_memo_for(const ConditionsKey& key) {
   const uint32_t epoch = current_memo_epoch();
   const size_t h = ((size_t)key.a * 0x9E3779B1u + (size_t)key.l * 0x85EBCA77u) & (kConditionsMemoSize - 1);
   ConditionsMemo& m = conditions_memo[h];
-  if (m.epoch == epoch && m.signature == signature && m.key.a == key.a && m.key.l == key.l &&
-      m.key.stop_fact == key.stop_fact && m.key.penalized_fact == key.penalized_fact)
-    return &m;
+  const bool same = m.epoch == epoch && m.signature == signature && m.key.a == key.a && m.key.l == key.l &&
+                    m.key.stop_fact == key.stop_fact && m.key.penalized_fact == key.penalized_fact;
+  if (same && m.num_rises == kNotStored) return nullptr;
+  if (same && m.num_rises != kSeenOnce) return &m;
+  if (!same) {
+    // Seen for the first time: rated with the cut-off by the caller. A
+    // rating for the memo looks at every condition, which pays only when
+    // the same rating is asked for again.
+    m.epoch = epoch;
+    m.signature = signature;
+    m.key = key;
+    m.num_rises = kSeenOnce;
+    return nullptr;
+  }
   // Rated without cut-off, so that every rise of the weight is known.
   EvalCost scratch{};
   EvalCost never{};
@@ -420,7 +436,7 @@ ConditionsMemo* conditions_memo_for(const ConditionsKey& key) {
   float ignored = 0.0f;
   const bool stopped = rate_conditions(x, key, &ignored);
   if (x.num_rises > kMaxRises) {
-    m.epoch = 0;
+    m.num_rises = kNotStored;
     return nullptr;
   }
   m.epoch = epoch;
