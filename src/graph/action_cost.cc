@@ -149,22 +149,6 @@ DurationMemo* duration_memo_of(int a) {
   return &duration_memo[(size_t)a];
 }
 
-float stored_cost(float cost, int32_t* floor_flag) {
-  if (floor_flag != nullptr) *floor_flag = 0;
-  switch (RvR.optimize) {
-    case 1:
-      if (cost != 0.0f) return cost;
-      break;
-    case 2:
-      if (cost > 0.0f) return cost;
-      break;
-    default:
-      return 1.0f;
-  }
-  if (floor_flag != nullptr) *floor_flag = 1;
-  return 0.1f;
-}
-
 }  // namespace
 
 float action_cost_evaluated(int a, int l, int32_t* floor_flag) {
@@ -199,14 +183,7 @@ float variable_action_time(int a, int l) {
       else *m = DurationMemo{gef_conn, ggraph_change_count, gnumeric_values_change, l, ef->duration};
     }
   }
-  switch (RvR.optimize) {
-    case 1:
-      return ef->duration;
-    case 2:
-      return ef->duration > 0.0f ? ef->duration : 0.0f;
-    default:
-      return 1.0f;
-  }
+  return stored_duration(ef->duration);
 }
 
 bool action_time_is_fixed(int a) {

@@ -14,6 +14,38 @@
 // evaluated on a level's values, or a floor flag to set.
 float action_cost_evaluated(int a, int l, int32_t* floor_flag);
 
+// A stored cost as the metric reads it: 1.0 without a metric; under a metric
+// a cost of 0 (or, when minimising, not above 0) gives the floor 0.1 and
+// sets *floor_flag (when given) to 1, else 0.
+inline float stored_cost(float cost, int32_t* floor_flag) {
+  if (floor_flag != nullptr) *floor_flag = 0;
+  switch (RvR.optimize) {
+    case 1:
+      if (cost != 0.0f) return cost;
+      break;
+    case 2:
+      if (cost > 0.0f) return cost;
+      break;
+    default:
+      return 1.0f;
+  }
+  if (floor_flag != nullptr) *floor_flag = 1;
+  return 0.1f;
+}
+
+// A stored duration as the metric reads it: 1.0 without a metric, never
+// below 0 when minimising.
+inline float stored_duration(float duration) {
+  switch (RvR.optimize) {
+    case 1:
+      return duration;
+    case 2:
+      return duration > 0.0f ? duration : 0.0f;
+    default:
+      return 1.0f;
+  }
+}
+
 // Cost of action a at level l. A stored cost of 0 gives the floor 0.1 and
 // sets *floor_flag (when given) to 1, else 0. A negative a costs 0.0.
 // Without a level, or in a problem without variable costs, the stored cost
@@ -21,15 +53,7 @@ float action_cost_evaluated(int a, int l, int32_t* floor_flag);
 inline float get_action_cost(int a, int l, int32_t* floor_flag) {
   if (a < 0 || floor_flag != nullptr || (l >= 0 && RvR.bit_vect_variable_cost_actions != nullptr))
     return action_cost_evaluated(a, l, floor_flag);
-  const float cost = gef_conn[a].cost;
-  switch (RvR.optimize) {
-    case 1:
-      return cost != 0.0f ? cost : 0.1f;
-    case 2:
-      return cost > 0.0f ? cost : 0.1f;
-    default:
-      return 1.0f;
-  }
+  return stored_cost(gef_conn[a].cost, nullptr);
 }
 
 // The duration of an action whose duration depends on numeric values that
@@ -45,14 +69,7 @@ inline float get_action_time(int a, int l) {
   if (!RvR.durative_actions) return 1.0f;
   const EfConn& ef = gef_conn[a];
   if (RvR.variable_durations && ef.dur_rvals != nullptr) return variable_action_time(a, l);
-  switch (RvR.optimize) {
-    case 1:
-      return ef.duration;
-    case 2:
-      return ef.duration > 0.0f ? ef.duration : 0.0f;
-    default:
-      return 1.0f;
-  }
+  return stored_duration(ef.duration);
 }
 
 // True when the duration of action a is the same at every level and reading

@@ -156,14 +156,6 @@ bool reached(int p) { return test_bit(Hvar.bit_vect_facts, (size_t)p); }
   tav_fatal(stdout, 1, "\nInternal error: action %d has more conditions than a rating can list\n", a);
 }
 
-// std::fmax of two floats as the C library computes it here (the larger;
-// y when they compare equal; the other one when one is not a number),
-// without the call.
-inline float max_of(float x, float y) {
-  if (std::isnan(y)) return x;
-  return x > y ? x : y;
-}
-
 // Values of an action at a level that only read the graph, kept while the
 // graph and the search step stay the same.
 struct GraphMemo {
@@ -279,7 +271,7 @@ bool rate_conditions(Rating& x, const ConditionsKey& key, float* penalty) {
       x.result = kUnusable;
       return true;
     } else if (test_bit(supported, (size_t)p) || test_bit(reached_set, (size_t)p)) {
-      R->act_time = max_of(R->act_time, time_of(p));
+      R->act_time = fmax_exact(R->act_time, time_of(p));
     } else {
       x.take_record(p);
     }
@@ -290,7 +282,7 @@ bool rate_conditions(Rating& x, const ConditionsKey& key, float* penalty) {
     if (p < 0) {
       x.comparison(p, penalty);
     } else if (test_bit(supported, (size_t)p)) {
-      R->act_time = max_of(R->act_time, time_of(p));
+      R->act_time = fmax_exact(R->act_time, time_of(p));
     } else if (!test_bit(reached_set, (size_t)p)) {
       if (p == key.penalized_fact) {
         *penalty += 1.0f;
@@ -311,7 +303,7 @@ bool rate_conditions(Rating& x, const ConditionsKey& key, float* penalty) {
         duration = get_action_time(a, 0);
         duration_known = true;
       }
-      R->act_time = max_of(R->act_time, time_of(p) - duration);
+      R->act_time = fmax_exact(R->act_time, time_of(p) - duration);
     } else if (!test_bit(reached_set, (size_t)p)) {
       if (p == key.penalized_fact) {
         *penalty += 1.0f;

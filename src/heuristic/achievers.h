@@ -3,6 +3,8 @@
 // rating within one search step.
 #pragma once
 
+#include <cmath>
+
 #include "heuristic/eval_cost.h"
 
 // Rates `action` as achiever at `level` into *rating (cleared first); stops
@@ -38,3 +40,13 @@ void drop_step_caches_after_graph_change();
 // level, computed once per graph state and search step.
 float graph_numeric_interference(int action, int level);
 int graph_mutex_noop_at_start(int action, int level);
+
+// std::fmax(x, y), with the library call left to the cases where the two
+// compare neither greater, smaller nor identical: a NaN, or zeros of two
+// signs.
+inline float fmax_exact(float x, float y) {
+  if (x > y) return x;
+  if (y > x) return y;
+  if (x == y && std::signbit(x) == std::signbit(y)) return x;
+  return std::fmax(x, y);
+}

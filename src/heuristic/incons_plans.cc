@@ -385,14 +385,6 @@ int count_threatened_open_facts(int b) {
   return n;
 }
 
-// std::fmax(x, y) without the library call where the two differ; equal
-// values (signed zeros among them) and NaNs are left to std::fmax.
-inline float max_of(float x, float y) {
-  if (x > y) return x;
-  if (y > x) return y;
-  return std::fmax(x, y);
-}
-
 }  // namespace
 
 float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, float* time) {
@@ -421,13 +413,13 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
   const float db_l = get_action_time(b, l);
   each_condition(b, [&](int p, int kind) {
     if (p < 0) return;
-    if (kind == 2) s = max_of(s, fact_time(p, l) - db_l);
-    else s = max_of(s, fact_time(p, l));
+    if (kind == 2) s = fmax_exact(s, fact_time(p, l) - db_l);
+    else s = fmax_exact(s, fact_time(p, l));
     const int truth_level = kind == 1 ? l0 : lf;
     if (fact_is_supported(p, truth_level) || reached(p)) return;
     float child_time = 0.0f;
     n += (int)compute_constr_fact(r, p, lf, 0, l0, cost, &child_time);
-    s = max_of(s, child_time);
+    s = fmax_exact(s, child_time);
   });
 
   const float d_b = get_action_time(b, l0);
@@ -436,7 +428,7 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
 #ifdef __SANITIZE_ADDRESS__
   const float s_before = s;
 #else
-  if (by_latest) s = max_of(s, latest);
+  if (by_latest) s = fmax_exact(s, latest);
   else
 #endif
   each_conflicting_level_below(b, [&](const LevelBelow& x) __attribute__((always_inline)) {
@@ -445,22 +437,22 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
     const float e = x.end_time;
     const float d_j = x.fixed_duration ? x.duration : get_action_time(aj, j);
     if (RvR.advanced_time < 2) {
-      s = max_of(s, e);
+      s = fmax_exact(s, e);
       return;
     }
     switch (Econstraint_type(aj, j, b, -1)) {
-      case 1: s = max_of(s, e); break;
-      case 3: s = max_of(s, e - d_b); break;
-      case 4: s = max_of(s, e - d_j); break;
-      case 5: s = max_of(s, e - d_j - d_b); break;
-      case 2: s = max_of(s, d_b < d_j ? e - d_b : e - d_j); break;
+      case 1: s = fmax_exact(s, e); break;
+      case 3: s = fmax_exact(s, e - d_b); break;
+      case 4: s = fmax_exact(s, e - d_j); break;
+      case 5: s = fmax_exact(s, e - d_j - d_b); break;
+      case 2: s = fmax_exact(s, d_b < d_j ? e - d_b : e - d_j); break;
       default: break;
     }
   });
 #ifdef __SANITIZE_ADDRESS__
   // The walk above ran: the latest end time must give the same float.
   if (by_latest) {
-    const float t = max_of(s_before, latest);
+    const float t = fmax_exact(s_before, latest);
     if (std::memcmp(&t, &s, sizeof t) != 0)
       tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The latest conflicting end differs from the walk.\n");
   }
