@@ -485,6 +485,37 @@ void check_conditions_memo(const ConditionsMemo& m, const ConditionsKey& key, co
 }
 #endif
 
+// The times an achiever's increase (or decrease) by `amount` must be
+// applied to close `gap`; a decrease is truncated toward 0.
+int repetitions_of(int op, float gap, float amount) {
+  if (op == INCREASE_OP) return achiever_repetitions(gap, amount);
+  const double q = (double)gap / (double)amount;
+  if (amount == 0.0f || !std::isfinite(q) || std::fabs(q) >= (double)MAXCOST) return MAXCOST;
+  return -(int)std::ceil(q);
+}
+
+// The repetitions last worked out, with the operation and the exact bits
+// of the gap and the amount they were worked out for.
+struct KeptRepetitions {
+  int op = -1;
+  uint32_t gap_bits = 0, amount_bits = 0;
+  int n = 1;
+  static uint32_t bits_of(float v) {
+    uint32_t u;
+    memcpy(&u, &v, sizeof u);
+    return u;
+  }
+  bool same(int o, float gap, float amount) const {
+    return o == op && bits_of(gap) == gap_bits && bits_of(amount) == amount_bits;
+  }
+  void keep(int o, float gap, float amount, int r) {
+    op = o;
+    gap_bits = bits_of(gap);
+    amount_bits = bits_of(amount);
+    n = r;
+  }
+};
+
 }  // namespace
 
 void drop_step_caches_after_graph_change() {
@@ -658,6 +689,9 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
   const float* mn = Hvar.common_level_min_values;
   int b = -1, bl = 0, best_n = 1, n = 1;
   EvalCost R{};
+  // Most achievers in the list change the variable by the same amount:
+  // their repetitions are worked out once.
+  KeptRepetitions repeats;
   for (int i = 0; i < count; i++) {
     const int m = list[i];
     if (m < 0 || m >= gnum_ef_conn) continue;
@@ -672,12 +706,15 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
       const float amount = e.second_op >= 0 ? mx[e.second_op] : 0.0f;
       const int x = cmp.first_op, y = cmp.second_op;
       switch (e.op) {
-        case INCREASE_OP: n = achiever_repetitions(mn[y] - mx[x], amount); break;
+        case INCREASE_OP:
         case DECREASE_OP: {
-          // The needed decrease divided by the amount, truncated toward 0.
-          const double q = (double)(mx[y] - mn[x]) / (double)amount;
-          if (amount == 0.0f || !std::isfinite(q) || std::fabs(q) >= (double)MAXCOST) n = MAXCOST;
-          else n = -(int)std::ceil(q);
+          const float gap = e.op == INCREASE_OP ? mn[y] - mx[x] : mx[y] - mn[x];
+          if (!repeats.same(e.op, gap, amount)) repeats.keep(e.op, gap, amount, repetitions_of(e.op, gap, amount));
+#ifdef __SANITIZE_ADDRESS__
+          if (repeats.n != repetitions_of(e.op, gap, amount))
+            tav_fatal(stdout, 1, "\nInternal error: kept repetitions of an achiever of %d differ\n", k);
+#endif
+          n = repeats.n;
           break;
         }
         case ASSIGN_OP: n = 1; break;

@@ -387,7 +387,47 @@ bool verify_num_preconditions(uint32_t* satisfied, int32_t* inc, int32_t* dec, u
   return progress;
 }
 
+namespace {
+
+// The one numeric effect of an action on the bounds: nothing was written
+// before it, so the bounds it reads are the current ones.
+void apply_single_effect(int effect, int k) {
+  const int v = eff_var(effect), m = eff_amount(effect);
+  if (v < 0 || v >= gnum_comp_var || m < 0 || m >= gnum_comp_var) return;
+  float* U = Hvar.ri_max_values;
+  float* L = Hvar.ri_min_values;
+  switch (gcomp_var_effects[effect].op) {
+    case INCREASE_OP:
+      U[v] = U[v] + (float)k * U[m];
+      Hvar.ri_values_changed = 1;
+      break;
+    case DECREASE_OP:
+      L[v] = L[v] - (float)k * U[m];
+      Hvar.ri_values_changed = 1;
+      break;
+    case ASSIGN_OP: {
+      float hi = U[v];
+      if (U[m] > hi) hi = U[m];
+      float lo = L[v];
+      if (L[m] < lo) lo = L[m];
+      if (hi != U[v] || lo != L[v]) Hvar.ri_values_changed = 1;
+      U[v] = hi;
+      L[v] = lo;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void ri_apply_action_effects_to_max_min_value(int ef, int k) {
+  const EfConn& act = gef_conn[ef];
+  if (act.num_numeric_effects == 1) {
+    apply_single_effect(act.numeric_effects[0].effect, k);
+    return;
+  }
   // The effects read the bounds as they were before the first of them;
   // those of a variable already written are taken from its saved entry.
   before_effects.clear();
