@@ -516,6 +516,43 @@ struct KeptRepetitions {
   }
 };
 
+bool beats(const EvalCost& R, const EvalCost& B) {
+  return R.weight < B.weight || (R.weight == B.weight && weight_cost(&R) < weight_cost(&B));
+}
+
+// Whether the rating of action m keeps no record of the conditions it
+// looked at, so that where it stops changes nothing but its own result.
+bool uncached_rating(const EfConn& ef) { return !RvR.fast_best_action_evaluation || ef.has_numeric_precs; }
+
+// A cut-off for the rating of an achiever repeated n times, lower than
+// the best weight `best`, such that a rating whose condition weight rises
+// above it ends, rated in full, above `best`; `best` itself when there is
+// none. The full weight is the condition weight times ins_weight_prec, plus
+// the mutex, timed-condition, interference and penalty terms, plus 1, plus n;
+// with those terms never negative and every sum rounded upwards monotonically,
+// it is at least (w p + 1) + n for a condition weight p. A rating that stops
+// is unusable (1e7) or above the cut-off, so `best` is kept well below 1e7.
+//
+// `hopeless` is set when even a condition weight of 0 (where every rating
+// starts) ends above `best`: the achiever need not be rated at all.
+struct AchieverBound {
+  bool hopeless;
+  float cut;
+};
+
+AchieverBound achiever_bound(float best, int n) {
+  const float w = RvR.ins_weight_prec;
+  if (!(best < 1e6f) || !(w > 0.0f) || !(RvR.numeric_threats == 0 || RvR.numeric_threats == 1) ||
+      (RvR.ins_weight_mutex != 0.0f && !(RvR.ins_weight_mutex >= 0.0f && RvR.weight_mutex_in_relaxed_plan >= 0.0f)) ||
+      (RvR.input_plan_given == 1 && RvR.penalization_coeff < 0))
+    return {false, best};
+  const auto lowest = [w, n](float p) { return (w * p + 1.0f) + (float)n; };
+  if (lowest(0.0f) > best) return {true, best};
+  const float cut = (best - (float)n - 1.0f) / w;
+  if (!(cut >= 0.0f && cut < best)) return {false, best};
+  return {false, lowest(std::nextafter(cut, INFINITY)) > best ? cut : best};
+}
+
 }  // namespace
 
 void drop_step_caches_after_graph_change() {
@@ -735,11 +772,43 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
       R.act_time = get_action_time(m, l);
       R.num_incons_solved = 0;
     } else {
-      if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(m, l, &R, B, t);
-      else best_action_evaluation(m, l, &R, B, t);
-      R.weight += (float)n;
+      const auto rate = [&](const EvalCost* bound) {
+        if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(m, l, &R, bound, t);
+        else best_action_evaluation(m, l, &R, bound, t);
+        R.weight += (float)n;
+      };
+      // A rating that keeps no record of its conditions may stop as soon as
+      // the achiever can no longer beat the best one; when it then seems to
+      // beat it, it is rated again against the best one itself.
+      const AchieverBound bound_of = uncached_rating(ef) ? achiever_bound(B->weight, n) : AchieverBound{false, B->weight};
+      const float cut = bound_of.cut;
+      if (bound_of.hopeless) {
+        // Not even conditions of weight 0 would make it the best one.
+#ifdef __SANITIZE_ADDRESS__
+        rate(B);
+        if (beats(R, *B))
+          tav_fatal(stdout, 1, "\nInternal error: achiever %d of %d passed over while it is the best\n", m, k);
+#endif
+        continue;
+      }
+      if (cut < B->weight) {
+        EvalCost bound = *B;
+        bound.weight = cut;
+        rate(&bound);
+        const bool better = beats(R, *B);
+#ifdef __SANITIZE_ADDRESS__
+        if (!better) {
+          rate(B);
+          if (beats(R, *B))
+            tav_fatal(stdout, 1, "\nInternal error: achiever %d of %d cut off while it is the best\n", m, k);
+        }
+#endif
+        if (better) rate(B);
+      } else {
+        rate(B);
+      }
     }
-    if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
+    if (beats(R, *B)) {
       B->weight = R.weight;
       B->num_incons_solved = R.num_incons_solved;
       B->act_cost = R.act_cost + (float)n * get_action_cost(m, l, nullptr);
