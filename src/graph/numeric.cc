@@ -76,6 +76,9 @@ std::vector<uint32_t> used_scratch;
 std::vector<uint32_t> which_scratch;
 std::vector<uint32_t> marks_scratch;
 std::vector<uint32_t> end_time_scratch;
+// The nodes of used_scratch in rising order, rebuilt whenever the set grows
+// (it only grows during one propagation).
+std::vector<int32_t> used_list;
 // Use counts of the levels read by the recheck of the changed comparisons.
 std::vector<const int16_t*> used_rows;
 // Scratch of the two down-level tests.
@@ -94,6 +97,20 @@ std::vector<uint32_t> dep_bits;
 const CompositeNumVar* deps_built_for = nullptr;
 int deps_built_count = -1;
 std::vector<uint32_t> dep_scratch;
+
+// Number of bits set in the first `words` words of `set`.
+int count_bits(const uint32_t* set, int words) {
+  int n = 0;
+  for (int w = 0; w < words; w++) n += __builtin_popcount(set[w]);
+  return n;
+}
+
+// Lists the bits of the first `words` words of `set` in rising order.
+void list_bits(const uint32_t* set, int words, std::vector<int32_t>& list) {
+  list.clear();
+  for (int w = 0; w < words; w++)
+    for (uint32_t bits = set[w]; bits != 0; bits &= bits - 1) list.push_back(w * 32 + __builtin_ctz(bits));
+}
 
 void size_set(std::vector<uint32_t>& set) {
   if (set.size() < (size_t)gnum_block_compvar) set.resize((size_t)gnum_block_compvar);
@@ -480,6 +497,9 @@ void propagate_cvars(int from, int to) {
   uint32_t* which = which_scratch.data();
 
   int l = from;
+  // The nodes of `used` are read from used_list in the loops over the set:
+  // every change of the set below is followed by a rebuild of the list.
+  used_list.clear();
   if (!level_action(from).being_updated) {
     while (l < to) {
       int a = level_action(l).position;
@@ -491,9 +511,24 @@ void propagate_cvars(int from, int to) {
         copy_num_values_from_level_to_level(l, l + 1, 1);
         for (int w = 0; w < words; w++) changed[w] |= next.modified_start[w] | next.modified_end[w];
       } else {
-        for (int w = 0; w < words; w++) used[w] |= changed[w];
+        uint32_t grew = 0;
+        for (int w = 0; w < words; w++) {
+          grew |= changed[w] & ~used[w];
+          used[w] |= changed[w];
+        }
         std::memset(which, 0, which_words * sizeof(uint32_t));
         bool affected = which_effects(l, used, which);
+        if (grew != 0 || (affected && count_bits(used, words) != (int)used_list.size()))
+          list_bits(used, words, used_list);
+#ifdef __SANITIZE_ADDRESS__
+        // Sanitizer builds: the list must hold exactly the bits of the set.
+        if (count_bits(used, words) != (int)used_list.size())
+          numeric_error(__LINE__, "list of the used nodes out of date");
+        for (int32_t i : used_list)
+          if (!test_bit(used, (size_t)i)) numeric_error(__LINE__, "list of the used nodes out of date");
+#endif
+        const int32_t* used_nodes = used_list.data();
+        const int num_used = (int)used_list.size();
         bool duration_taken = false;
         float d_old = 0.0f;
         int next_action = level_action(l + 1).position;
@@ -502,11 +537,15 @@ void propagate_cvars(int from, int to) {
           duration_taken = true;
         }
         if (!affected) {
-          for_each_bit(used, words, [&](int i) {
-            const float v = cur.values[i];
-            next.values[i] = v;
-            cur.values_after_start[i] = v;
-          });
+          float* cv = cur.values;
+          float* nv = next.values;
+          float* av = cur.values_after_start;
+          for (int k = 0; k < num_used; k++) {
+            const int i = used_nodes[k];
+            const float v = cv[i];
+            nv[i] = v;
+            av[i] = v;
+          }
         } else {
           const EfConn& ef = gef_conn[a];
           bool start_applied = false;
@@ -514,7 +553,10 @@ void propagate_cvars(int from, int to) {
             const DescNumEff& d = ef.numeric_effects[i];
             if (!test_bit(which, (size_t)i) || !d.is_at_start) continue;
             if (!start_applied) {
-              for_each_bit(used, words, [&](int j) { cur.values_after_start[j] = cur.values[j]; });
+              for (int k = 0; k < num_used; k++) {
+                const int j = used_nodes[k];
+                cur.values_after_start[j] = cur.values[j];
+              }
               start_applied = true;
             }
             vectlevel[l]->num_effects_at_start_applied = 1;
@@ -522,18 +564,19 @@ void propagate_cvars(int from, int to) {
             set_modified_var(a, l + 1, i);
             mark_dependants(d.lval, changed);
           }
-          for_each_bit(used, words, [&](int i) {
-            float nv;
-            if (start_applied) {
-              nv = cur.values_after_start[i];
-            } else {
-              nv = cur.values[i];
-              cur.values_after_start[i] = nv;
+          {
+            const float* from_values = start_applied ? cur.values_after_start : cur.values;
+            float* av = cur.values_after_start;
+            float* nvals = next.values;
+            for (int k = 0; k < num_used; k++) {
+              const int i = used_nodes[k];
+              const float nv = from_values[i];
+              if (!start_applied) av[i] = nv;
+              if (crosses(nvals[i], nv) && is_comparison_op(gcomp_var[i].op))
+                insert_values_unsup_num_fact(1, i, l + 1);
+              nvals[i] = nv;
             }
-            if (crosses(next.values[i], nv) && is_comparison_op(gcomp_var[i].op))
-              insert_values_unsup_num_fact(1, i, l + 1);
-            next.values[i] = nv;
-          });
+          }
           for (int i = 0; i < ef.num_numeric_effects; i++) {
             const DescNumEff& d = ef.numeric_effects[i];
             if (!test_bit(which, (size_t)i) || d.is_at_start) continue;
