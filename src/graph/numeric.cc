@@ -79,6 +79,9 @@ std::vector<uint32_t> end_time_scratch;
 // The nodes of used_scratch in rising order, rebuilt whenever the set grows
 // (it only grows during one propagation).
 std::vector<int32_t> used_list;
+// Per comparison, the number of level records whose w_is_used entry is set
+// (entries past the end: none).
+std::vector<int32_t> comparison_use_count;
 // Use counts of the levels read by the recheck of the changed comparisons.
 std::vector<const int16_t*> used_rows;
 // Scratch of the two down-level tests.
@@ -358,6 +361,36 @@ void set_num_need(LevelNumericState& ns, int c, int16_t need) {
   }
 }
 
+void set_comparison_used(LevelNumericState& ns, int c, int16_t used) {
+  if ((size_t)c >= comparison_use_count.size()) {
+    size_t size = (size_t)gnum_comp_var > (size_t)c ? (size_t)gnum_comp_var : (size_t)c + 1;
+    comparison_use_count.resize(size, 0);
+  }
+  const int16_t old = ns.w_is_used[c];
+  if (old == 0 && used != 0) {
+    comparison_use_count[(size_t)c]++;
+  } else if (old != 0 && used == 0) {
+    comparison_use_count[(size_t)c]--;
+  }
+  ns.w_is_used[c] = used;
+}
+
+void clear_comparison_uses(LevelNumericState& ns) {
+  int16_t* row = ns.w_is_used;
+  const int n = gnum_comp_var;
+  // Rows are mostly zero: eight bytes at a time are skipped while they are.
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t chunk;
+    std::memcpy(&chunk, row + i, sizeof chunk);
+    if (chunk == 0) continue;
+    for (int k = i; k < i + 4; k++)
+      if (row[k] != 0) set_comparison_used(ns, k, 0);
+  }
+  for (; i < n; i++)
+    if (row[i] != 0) set_comparison_used(ns, i, 0);
+}
+
 void set_modified_var(int action, int level, int i) {
   const DescNumEff& d = effect_desc(action, i);
   LevelNumericState& ns = num_state(level);
@@ -442,7 +475,7 @@ void copy_num_values_from_level_to_level(int from, int to, int mark) {
   }
   std::memcpy(dst.values, src.values, bytes);
   std::memcpy(dst.values_after_start, src.values, bytes);
-  std::memset(src.w_is_used, 0, (size_t)gnum_comp_var * sizeof(int16_t));
+  clear_comparison_uses(src);
 }
 
 void copy_end_time_from_level(int from, int to) {
@@ -655,6 +688,14 @@ void insert_values_unsup_num_fact(int mode, int cvar, int level) {
   for (int j = lowest; j <= RvR.curr_plan_length; j++) used_rows.push_back(num_state(j).w_is_used);
   for (int r = 0; r < num_facts; r++) {
     int c = fct_pos[r];
+    if ((size_t)c >= comparison_use_count.size() || comparison_use_count[(size_t)c] == 0) {
+#ifdef __SANITIZE_ADDRESS__
+      // Sanitizer builds: a comparison counted nowhere is set at no level.
+      for (int j = fct_level[r]; j <= RvR.curr_plan_length; j++)
+        if (used_rows[(size_t)(j - lowest)][c] != 0) numeric_error(__LINE__, "use count of a comparison out of date");
+#endif
+      continue;
+    }
     for (int j = fct_level[r]; j <= RvR.curr_plan_length; j++) {
       if (used_rows[(size_t)(j - lowest)][c] == 0) continue;
       LevelNumericState& ns = num_state(j);
