@@ -76,9 +76,16 @@ std::vector<uint32_t> used_scratch;
 std::vector<uint32_t> which_scratch;
 std::vector<uint32_t> marks_scratch;
 std::vector<uint32_t> end_time_scratch;
-// The nodes of used_scratch in rising order, rebuilt whenever the set grows
-// (it only grows during one propagation).
-std::vector<int32_t> used_list;
+// The nodes of used_scratch as runs of consecutive nodes in rising order
+// (first node, number of nodes), rebuilt whenever the set grows (it only
+// grows during one propagation). The nodes computed from one variable are
+// mostly made one after the other, so a few long runs hold the whole set.
+struct NodeRun {
+  int32_t first;
+  int32_t count;
+};
+std::vector<NodeRun> used_runs;
+int used_run_nodes = 0;
 // Per comparison, the number of level records whose w_is_used entry is set
 // (entries past the end: none).
 std::vector<int32_t> comparison_use_count;
@@ -108,11 +115,23 @@ int count_bits(const uint32_t* set, int words) {
   return n;
 }
 
-// Lists the bits of the first `words` words of `set` in rising order.
-void list_bits(const uint32_t* set, int words, std::vector<int32_t>& list) {
-  list.clear();
-  for (int w = 0; w < words; w++)
-    for (uint32_t bits = set[w]; bits != 0; bits &= bits - 1) list.push_back(w * 32 + __builtin_ctz(bits));
+// The bits of the first `words` words of `set` as runs in rising order;
+// returns the number of bits.
+int list_runs(const uint32_t* set, int words, std::vector<NodeRun>& runs) {
+  runs.clear();
+  int total = 0;
+  for (int w = 0; w < words; w++) {
+    for (uint32_t bits = set[w]; bits != 0; bits &= bits - 1) {
+      const int32_t i = w * 32 + __builtin_ctz(bits);
+      if (!runs.empty() && runs.back().first + runs.back().count == i) {
+        runs.back().count++;
+      } else {
+        runs.push_back({i, 1});
+      }
+      total++;
+    }
+  }
+  return total;
 }
 
 void size_set(std::vector<uint32_t>& set) {
@@ -126,6 +145,39 @@ void size_values(std::vector<float>& values) {
 
 bool crosses(float old_value, float new_value) {
   return (old_value < 0.5f && new_value > 0.5f) || (old_value > 0.5f && new_value < 0.5f);
+}
+
+// Carries the values of nodes first .. first + count - 1 from `from` into
+// `next` (and into `after_start` when given), listing in rising order, as
+// changed at `level`, each comparison whose value crosses 0.5 on the way.
+// Four values at a time are tested together; a group where none crosses is
+// copied whole.
+void carry_run(const float* from, float* next, float* after_start, int first, int count, int level) {
+  typedef float Floats __attribute__((vector_size(16)));
+  typedef int32_t Masks __attribute__((vector_size(16)));
+  const Floats half = {0.5f, 0.5f, 0.5f, 0.5f};
+  int i = first;
+  const int end = first + count;
+  auto one = [&](int k) {
+    const float v = from[k];
+    if (after_start != nullptr) after_start[k] = v;
+    if (crosses(next[k], v) && is_comparison_op(gcomp_var[k].op)) insert_values_unsup_num_fact(1, k, level);
+    next[k] = v;
+  };
+  for (; i + 4 <= end; i += 4) {
+    Floats o;
+    Floats v;
+    std::memcpy(&o, next + i, sizeof o);
+    std::memcpy(&v, from + i, sizeof v);
+    const Masks m = ((o < half) & (v > half)) | ((o > half) & (v < half));
+    if ((m[0] | m[1] | m[2] | m[3]) == 0) {
+      if (after_start != nullptr) std::memcpy(after_start + i, &v, sizeof v);
+      std::memcpy(next + i, &v, sizeof v);
+      continue;
+    }
+    for (int k = i; k < i + 4; k++) one(k);
+  }
+  for (; i < end; i++) one(i);
 }
 
 const DescNumEff& effect_desc(int action, int i) { return gef_conn[action].numeric_effects[i]; }
@@ -530,9 +582,10 @@ void propagate_cvars(int from, int to) {
   uint32_t* which = which_scratch.data();
 
   int l = from;
-  // The nodes of `used` are read from used_list in the loops over the set:
-  // every change of the set below is followed by a rebuild of the list.
-  used_list.clear();
+  // The nodes of `used` are read from used_runs in the loops over the set:
+  // every change of the set below is followed by a rebuild of the runs.
+  used_runs.clear();
+  used_run_nodes = 0;
   if (!level_action(from).being_updated) {
     while (l < to) {
       int a = level_action(l).position;
@@ -551,17 +604,17 @@ void propagate_cvars(int from, int to) {
         }
         std::memset(which, 0, which_words * sizeof(uint32_t));
         bool affected = which_effects(l, used, which);
-        if (grew != 0 || (affected && count_bits(used, words) != (int)used_list.size()))
-          list_bits(used, words, used_list);
+        if (grew != 0 || (affected && count_bits(used, words) != used_run_nodes))
+          used_run_nodes = list_runs(used, words, used_runs);
 #ifdef __SANITIZE_ADDRESS__
-        // Sanitizer builds: the list must hold exactly the bits of the set.
-        if (count_bits(used, words) != (int)used_list.size())
-          numeric_error(__LINE__, "list of the used nodes out of date");
-        for (int32_t i : used_list)
-          if (!test_bit(used, (size_t)i)) numeric_error(__LINE__, "list of the used nodes out of date");
+        // Sanitizer builds: the runs must hold exactly the bits of the set.
+        if (count_bits(used, words) != used_run_nodes) numeric_error(__LINE__, "runs of the used nodes out of date");
+        for (const NodeRun& run : used_runs)
+          for (int32_t i = run.first; i < run.first + run.count; i++)
+            if (!test_bit(used, (size_t)i)) numeric_error(__LINE__, "runs of the used nodes out of date");
 #endif
-        const int32_t* used_nodes = used_list.data();
-        const int num_used = (int)used_list.size();
+        const NodeRun* runs = used_runs.data();
+        const int num_runs = (int)used_runs.size();
         bool duration_taken = false;
         float d_old = 0.0f;
         int next_action = level_action(l + 1).position;
@@ -570,14 +623,10 @@ void propagate_cvars(int from, int to) {
           duration_taken = true;
         }
         if (!affected) {
-          float* cv = cur.values;
-          float* nv = next.values;
-          float* av = cur.values_after_start;
-          for (int k = 0; k < num_used; k++) {
-            const int i = used_nodes[k];
-            const float v = cv[i];
-            nv[i] = v;
-            av[i] = v;
+          for (int k = 0; k < num_runs; k++) {
+            const size_t bytes = (size_t)runs[k].count * sizeof(float);
+            std::memcpy(next.values + runs[k].first, cur.values + runs[k].first, bytes);
+            std::memcpy(cur.values_after_start + runs[k].first, cur.values + runs[k].first, bytes);
           }
         } else {
           const EfConn& ef = gef_conn[a];
@@ -586,10 +635,9 @@ void propagate_cvars(int from, int to) {
             const DescNumEff& d = ef.numeric_effects[i];
             if (!test_bit(which, (size_t)i) || !d.is_at_start) continue;
             if (!start_applied) {
-              for (int k = 0; k < num_used; k++) {
-                const int j = used_nodes[k];
-                cur.values_after_start[j] = cur.values[j];
-              }
+              for (int k = 0; k < num_runs; k++)
+                std::memcpy(cur.values_after_start + runs[k].first, cur.values + runs[k].first,
+                            (size_t)runs[k].count * sizeof(float));
               start_applied = true;
             }
             vectlevel[l]->num_effects_at_start_applied = 1;
@@ -601,14 +649,8 @@ void propagate_cvars(int from, int to) {
             const float* from_values = start_applied ? cur.values_after_start : cur.values;
             float* av = cur.values_after_start;
             float* nvals = next.values;
-            for (int k = 0; k < num_used; k++) {
-              const int i = used_nodes[k];
-              const float nv = from_values[i];
-              if (!start_applied) av[i] = nv;
-              if (crosses(nvals[i], nv) && is_comparison_op(gcomp_var[i].op))
-                insert_values_unsup_num_fact(1, i, l + 1);
-              nvals[i] = nv;
-            }
+            for (int k = 0; k < num_runs; k++)
+              carry_run(from_values, nvals, start_applied ? nullptr : av, runs[k].first, runs[k].count, l + 1);
           }
           for (int i = 0; i < ef.num_numeric_effects; i++) {
             const DescNumEff& d = ef.numeric_effects[i];
