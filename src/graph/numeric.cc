@@ -108,10 +108,17 @@ const CompositeNumVar* deps_built_for = nullptr;
 int deps_built_count = -1;
 std::vector<uint32_t> dep_scratch;
 
-// Number of bits set in the first `words` words of `set`.
+// Number of bits set in the first `words` words of `set` (counted without
+// a library call: builds for any x86-64 have no popcount instruction).
 int count_bits(const uint32_t* set, int words) {
   int n = 0;
-  for (int w = 0; w < words; w++) n += __builtin_popcount(set[w]);
+  for (int w = 0; w < words; w++) {
+    uint32_t x = set[w];
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    n += (int)((x * 0x01010101u) >> 24);
+  }
   return n;
 }
 
@@ -342,8 +349,12 @@ float ri_eval_comp_var(int cvar, const float* upper, const float* lower, bool fl
   }
 }
 
-void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int level) {
-  const CompositeNumVar& n = gcomp_var[cvar];
+namespace {
+
+// Evaluates node `cvar` (record n) from the values of its operands in `src`
+// into dst[cvar]; a comparison whose value crosses 0.5 is listed as changed
+// at `level`.
+[[gnu::always_inline]] inline void eval_node(int cvar, const CompositeNumVar& n, const float* src, float* dst, int level) {
   float a = n.first_op >= 0 ? src[n.first_op] : 0.0f;
   float b = n.second_op >= 0 ? src[n.second_op] : 0.0f;
   bool truth;
@@ -376,6 +387,12 @@ void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int lev
   if ((old_value < 0.5f && truth) || (old_value > 0.5f && !truth))
     insert_values_unsup_num_fact(1, cvar, level);
   dst[cvar] = truth ? 1.0f : 0.0f;
+}
+
+}  // namespace
+
+void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int level) {
+  eval_node(cvar, gcomp_var[cvar], src, dst, level);
 }
 
 float eval_comp_var_non_recursive_effects(int effect, const float* src, float* dst) {
@@ -485,10 +502,11 @@ void refresh_cvars(int level) {
   for (int w = 0; w < gnum_block_compvar; w++) {
     for (uint32_t bits = ns.modified_start[w] | ns.modified_end[w]; bits != 0; bits &= bits - 1) {
       const int i = w * 32 + __builtin_ctz(bits);
-      int op = gcomp_var[i].op;
+      const CompositeNumVar& n = gcomp_var[i];
+      int op = n.op;
       if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
       if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
-      eval_comp_var_non_recursive(i, ns.values, ns.values, level);
+      eval_node(i, n, ns.values, ns.values, level);
     }
   }
 }
