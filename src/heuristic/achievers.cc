@@ -623,98 +623,9 @@ uint32_t current_choice_epoch() {
   return choice_epoch;
 }
 
-// The loop of the choice: every achiever of f rated against the best so far.
-int rate_achievers(int f, int l, EvalCost* B, float t) {
-  EvalCost R{};
-  int b = -1;
-  const FtConn& ft = gft_conn[f];
-  for (int i = 0; i < ft.num_A; i++) {
-    const int a = ft.A[i];
-    if (a < 0) continue;
-    if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
-    if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
-    if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, B, t);
-    else best_action_evaluation(a, l, &R, B, t);
-    if (a == Hvar.removed_act) R.weight += 1.0f;
-    if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
-      B->weight = R.weight;
-      B->num_actions = R.num_actions;
-      B->act_cost = R.act_cost;
-      B->act_time = R.act_time;
-      B->num_incons_solved = R.num_incons_solved;
-      b = a;
-    }
-    if (B->weight <= 0.0f) break;
-  }
-  return b;
-}
-
-#ifdef __SANITIZE_ADDRESS__
-void check_choice_memo(const ChoiceMemo& m, int f, int l, const EvalCost* B0, float t) {
-  EvalCost B = *B0;
-  const int b = rate_achievers(f, l, &B, t);
-  auto same_float = [](float u, float v) { return memcmp(&u, &v, sizeof u) == 0; };
-  if (b != m.best_action || !same_float(B.weight, m.best.weight) || B.num_actions != m.best.num_actions ||
-      !same_float(B.act_cost, m.best.act_cost) || !same_float(B.act_time, m.best.act_time) ||
-      B.num_incons_solved != m.best.num_incons_solved)
-    tav_fatal(stdout, 1, "\nInternal error: kept choice of the achiever of fact %d at level %d differs\n", f, l);
-}
-#endif
-
-}  // namespace
-
-void drop_step_caches_after_graph_change() {
-  if (caches_seen_change == ggraph_change_count) return;
-  caches_seen_change = ggraph_change_count;
-  if (last_best_act_cost != nullptr)
-    for (int a = 0; a < gnum_ef_conn; a++) last_best_act_cost[a].step = STEP_UNSET;
-  for (int l = 0; l <= MAX_PLAN_LENGTH; l++)
-    if (vectlevel[l] != nullptr) vectlevel[l]->next_goals_step = STEP_UNSET;
-}
-
-float graph_numeric_interference(int a, int l) {
-  const EfConn& e = gef_conn[a];
-  if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
-  return memo_of(a, l).interference;
-}
-
-int graph_mutex_noop_at_start(int a, int l) {
-  GraphMemo& m = memo_of(a, l);
-  if (m.mutex_noop < 0) m.mutex_noop = count_mutex_noop_at_start(a, l);
-  return m.mutex_noop;
-}
-
-int achiever_repetitions(float gap, float amount) {
-  if (amount == 0.0f) return MAXCOST;
-  const double q = std::ceil((double)gap / (double)amount);
-  if (!std::isfinite(q) || q >= (double)MAXCOST) return MAXCOST;
-  if (q < 1.0) return 1;
-  return (int)q;
-}
-
-void update_fact_in_action_cost_list(int a, int, int fact, float value) {
-  ActionCostCache& c = last_best_act_cost[a];
-  int pos = -1;
-  for (int i = 0; i < c.num_precs; i++)
-    if (value > c.prec_num_actions[i]) {
-      pos = i;
-      break;
-    }
-  if (pos < 0) {
-    if (c.num_precs >= 3) return;
-    pos = c.num_precs;
-  } else {
-    for (int i = (c.num_precs < 3 ? c.num_precs : 2); i > pos; i--) {
-      c.prec_num_actions[i] = c.prec_num_actions[i - 1];
-      c.prec_facts[i] = c.prec_facts[i - 1];
-    }
-  }
-  c.prec_num_actions[pos] = value;
-  c.prec_facts[pos] = fact;
-  if (c.num_precs < 3) c.num_precs++;
-}
-
-float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float t) {
+// best_action_evaluation, with the ratings of the conditions kept for later
+// calls (conditions_memo_for) only when `keep_ratings`.
+float evaluate_achiever(int a, int l, EvalCost* R, const EvalCost* B, float t, bool keep_ratings) {
   R->weight = 0.0f;
   R->num_actions = 0;
   R->act_cost = 0.0f;
@@ -730,7 +641,7 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
     const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
     const ConditionsKey key{a, l, RvR.penalize_inconsistence != 0 ? repaired : -1,
                             RvR.penalize_inconsistence == 2 ? repaired : -1};
-    ConditionsMemo* m = caching ? nullptr : conditions_memo_for(key);
+    ConditionsMemo* m = caching || !keep_ratings ? nullptr : conditions_memo_for(key);
     if (m != nullptr) {
 #ifdef __SANITIZE_ADDRESS__
       check_conditions_memo(*m, key, R, B, penalty);
@@ -794,6 +705,104 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
   return result;
 }
 
+// The loop of the choice: every achiever of f rated against the best so far.
+// When the choice itself is kept, the same ratings are seldom asked for
+// again in the state, so keeping them (`keep_ratings`) costs more than it
+// saves: the choice memo passes false.
+int rate_achievers(int f, int l, EvalCost* B, float t, bool keep_ratings) {
+  EvalCost R{};
+  int b = -1;
+  const FtConn& ft = gft_conn[f];
+  for (int i = 0; i < ft.num_A; i++) {
+    const int a = ft.A[i];
+    if (a < 0) continue;
+    if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
+    if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
+    if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, B, t);
+    else evaluate_achiever(a, l, &R, B, t, keep_ratings);
+    if (a == Hvar.removed_act) R.weight += 1.0f;
+    if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
+      B->weight = R.weight;
+      B->num_actions = R.num_actions;
+      B->act_cost = R.act_cost;
+      B->act_time = R.act_time;
+      B->num_incons_solved = R.num_incons_solved;
+      b = a;
+    }
+    if (B->weight <= 0.0f) break;
+  }
+  return b;
+}
+
+#ifdef __SANITIZE_ADDRESS__
+void check_choice_memo(const ChoiceMemo& m, int f, int l, const EvalCost* B0, float t) {
+  EvalCost B = *B0;
+  const int b = rate_achievers(f, l, &B, t, true);
+  auto same_float = [](float u, float v) { return memcmp(&u, &v, sizeof u) == 0; };
+  if (b != m.best_action || !same_float(B.weight, m.best.weight) || B.num_actions != m.best.num_actions ||
+      !same_float(B.act_cost, m.best.act_cost) || !same_float(B.act_time, m.best.act_time) ||
+      B.num_incons_solved != m.best.num_incons_solved)
+    tav_fatal(stdout, 1, "\nInternal error: kept choice of the achiever of fact %d at level %d differs\n", f, l);
+}
+#endif
+
+}  // namespace
+
+void drop_step_caches_after_graph_change() {
+  if (caches_seen_change == ggraph_change_count) return;
+  caches_seen_change = ggraph_change_count;
+  if (last_best_act_cost != nullptr)
+    for (int a = 0; a < gnum_ef_conn; a++) last_best_act_cost[a].step = STEP_UNSET;
+  for (int l = 0; l <= MAX_PLAN_LENGTH; l++)
+    if (vectlevel[l] != nullptr) vectlevel[l]->next_goals_step = STEP_UNSET;
+}
+
+float graph_numeric_interference(int a, int l) {
+  const EfConn& e = gef_conn[a];
+  if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
+  return memo_of(a, l).interference;
+}
+
+int graph_mutex_noop_at_start(int a, int l) {
+  GraphMemo& m = memo_of(a, l);
+  if (m.mutex_noop < 0) m.mutex_noop = count_mutex_noop_at_start(a, l);
+  return m.mutex_noop;
+}
+
+int achiever_repetitions(float gap, float amount) {
+  if (amount == 0.0f) return MAXCOST;
+  const double q = std::ceil((double)gap / (double)amount);
+  if (!std::isfinite(q) || q >= (double)MAXCOST) return MAXCOST;
+  if (q < 1.0) return 1;
+  return (int)q;
+}
+
+void update_fact_in_action_cost_list(int a, int, int fact, float value) {
+  ActionCostCache& c = last_best_act_cost[a];
+  int pos = -1;
+  for (int i = 0; i < c.num_precs; i++)
+    if (value > c.prec_num_actions[i]) {
+      pos = i;
+      break;
+    }
+  if (pos < 0) {
+    if (c.num_precs >= 3) return;
+    pos = c.num_precs;
+  } else {
+    for (int i = (c.num_precs < 3 ? c.num_precs : 2); i > pos; i--) {
+      c.prec_num_actions[i] = c.prec_num_actions[i - 1];
+      c.prec_facts[i] = c.prec_facts[i - 1];
+    }
+  }
+  c.prec_num_actions[pos] = value;
+  c.prec_facts[pos] = fact;
+  if (c.num_precs < 3) c.num_precs++;
+}
+
+float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float t) {
+  return evaluate_achiever(a, l, R, B, t, true);
+}
+
 float evaluate_action_cost_from_list(int a, int l, EvalCost* R, const EvalCost* B, float t) {
   drop_step_caches_after_graph_change();
   if (gef_conn[a].has_numeric_precs) return best_action_evaluation(a, l, R, B, t);
@@ -818,9 +827,9 @@ float evaluate_action_cost_from_list(int a, int l, EvalCost* R, const EvalCost* 
 }
 
 int choose_best_achiever(int f, int l, EvalCost* B, float t) {
-  if (!choices_kept()) return rate_achievers(f, l, B, t);
+  if (!choices_kept()) return rate_achievers(f, l, B, t, true);
   const ConditionWords& cw = condition_words_of(f);
-  if (!cw.usable) return rate_achievers(f, l, B, t);
+  if (!cw.usable) return rate_achievers(f, l, B, t, true);
   if (choice_memo.empty()) choice_memo.resize(kChoiceMemoSize);
 
   const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
@@ -860,7 +869,7 @@ int choose_best_achiever(int f, int l, EvalCost* B, float t) {
     B->num_incons_solved = m.best.num_incons_solved;
     return m.best_action;
   }
-  const int b = rate_achievers(f, l, B, t);
+  const int b = rate_achievers(f, l, B, t, false);
   m.epoch = epoch;
   m.key = key;
   m.best_action = b;
