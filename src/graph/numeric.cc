@@ -141,6 +141,30 @@ int list_runs(const uint32_t* set, int words, std::vector<NodeRun>& runs) {
   return total;
 }
 
+// Operator table: operator and operands of every node, copied from the
+// node records (which hold much more) so that the refresh of a level reads
+// 12 bytes per node. Built on first use for the final model; dropped with
+// the graph's records.
+struct NodeOps {
+  int32_t op;
+  int32_t first_op;
+  int32_t second_op;
+};
+std::vector<NodeOps> node_ops;
+const CompositeNumVar* ops_built_for = nullptr;
+int ops_built_count = -1;
+
+const NodeOps* node_ops_table() {
+  if (ops_built_for != gcomp_var || ops_built_count != gnum_comp_var) {
+    node_ops.resize((size_t)gnum_comp_var);
+    for (int i = 0; i < gnum_comp_var; i++)
+      node_ops[(size_t)i] = {gcomp_var[i].op, gcomp_var[i].first_op, gcomp_var[i].second_op};
+    ops_built_for = gcomp_var;
+    ops_built_count = gnum_comp_var;
+  }
+  return node_ops.data();
+}
+
 void size_set(std::vector<uint32_t>& set) {
   if (set.size() < (size_t)gnum_block_compvar) set.resize((size_t)gnum_block_compvar);
   std::memset(set.data(), 0, set.size() * sizeof(uint32_t));
@@ -254,6 +278,9 @@ bool holds_on(int c, float* values) {
 void drop_numeric_dependants() {
   deps_built_for = nullptr;
   deps_built_count = -1;
+  ops_built_for = nullptr;
+  ops_built_count = -1;
+  node_ops.clear();
   dep_first.clear();
   dep_size.clear();
   dep_word.clear();
@@ -354,7 +381,9 @@ namespace {
 // Evaluates node `cvar` (record n) from the values of its operands in `src`
 // into dst[cvar]; a comparison whose value crosses 0.5 is listed as changed
 // at `level`.
-[[gnu::always_inline]] inline void eval_node(int cvar, const CompositeNumVar& n, const float* src, float* dst, int level) {
+// (n: the node's record, or its copy in the operator table)
+template <typename Node>
+[[gnu::always_inline]] inline void eval_node(int cvar, const Node& n, const float* src, float* dst, int level) {
   float a = n.first_op >= 0 ? src[n.first_op] : 0.0f;
   float b = n.second_op >= 0 ? src[n.second_op] : 0.0f;
   bool truth;
@@ -497,12 +526,18 @@ void refresh_cvars(int level) {
   if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0");
   gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
+  const NodeOps* ops = node_ops_table();
   // The evaluations do not change the marks: their union is read a word at
   // a time.
   for (int w = 0; w < gnum_block_compvar; w++) {
     for (uint32_t bits = ns.modified_start[w] | ns.modified_end[w]; bits != 0; bits &= bits - 1) {
       const int i = w * 32 + __builtin_ctz(bits);
-      const CompositeNumVar& n = gcomp_var[i];
+      const NodeOps& n = ops[i];
+#ifdef __SANITIZE_ADDRESS__
+      // Sanitizer builds: the table must still be a copy of the records.
+      if (n.op != gcomp_var[i].op || n.first_op != gcomp_var[i].first_op || n.second_op != gcomp_var[i].second_op)
+        numeric_error(__LINE__, "operator table out of date");
+#endif
       int op = n.op;
       if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
       if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
