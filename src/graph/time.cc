@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -34,10 +36,108 @@ bool in_plan(const ActionNode& n) { return n.position >= 0 && n.w_is_used > 0; }
 
 // The action needs the fact at its level: an at-start condition, or an
 // over-all condition it does not add at start itself.
-bool needs_fact(int action, int f) {
+bool needs_fact_walk(int action, int f) {
   if (action < 0) return false;
   return is_fact_in_preconditions(action, f) ||
          (is_fact_in_preconditions_overall(action, f) && !is_fact_in_additive_effects_start(action, f));
+}
+
+// The time propagation asks, for every level a fact time climbs through,
+// whether the level's action needs the fact and whether it adds it at start.
+// Both answers come from the action's condition and effect lists, which do
+// not change during the search; they are kept per action as two bit sets
+// over the facts, built from the lists the first time the action is asked
+// about. The sets are built for as many actions as a fixed memory budget
+// holds; the actions beyond it are answered from the lists.
+//
+// rows[a] holds words_per_set words of needs (needs_fact_walk(a, f)) and as
+// many of adds at start (is_fact_in_additive_effects_start(a, f)); null
+// while not built. Every row covers row_facts facts.
+std::vector<std::unique_ptr<uint64_t[]>> rows_store;
+std::vector<const uint64_t*> rows;
+int row_facts = 0;
+size_t words_per_set = 0;
+size_t rows_bytes = 0;
+constexpr size_t ROWS_BUDGET = (size_t)64 << 20;
+
+[[gnu::noinline]] const uint64_t* build_action_fact_row(int a) {
+  if (a < 0 || a >= gnum_ef_conn || RvR.num_ft_conn <= 0) return nullptr;
+  if (row_facts != RvR.num_ft_conn) {
+    rows.clear();
+    rows_store.clear();
+    rows_bytes = 0;
+    row_facts = RvR.num_ft_conn;
+    words_per_set = ((size_t)row_facts + 63) / 64;
+  }
+  if ((size_t)a >= rows.size()) {
+    rows.resize((size_t)gnum_ef_conn, nullptr);
+    rows_store.resize((size_t)gnum_ef_conn);
+  }
+  if (rows[(size_t)a] != nullptr) return rows[(size_t)a];
+  if (rows_bytes + 16 * words_per_set > ROWS_BUDGET) return nullptr;
+  rows_bytes += 16 * words_per_set;
+  std::unique_ptr<uint64_t[]> row(new uint64_t[2 * words_per_set]());
+  uint64_t* needs = row.get();
+  uint64_t* adds = row.get() + words_per_set;
+  // A fact outside every one of these lists is neither needed nor added at
+  // start; for the facts in them the lists themselves give the answers.
+  const EfConn& e = gef_conn[a];
+  auto enter = [&](const int32_t* list, int count) {
+    if (list == nullptr) return;
+    for (int i = 0; i < count; i++) {
+      const int f = list[i];
+      if (f < 0 || f >= row_facts) continue;
+      if (needs_fact_walk(a, f)) needs[(size_t)f >> 6] |= 1ull << (f & 63);
+      if (is_fact_in_additive_effects_start(a, f)) adds[(size_t)f >> 6] |= 1ull << (f & 63);
+    }
+  };
+  enter(e.PC, e.num_PC);
+  if (e.sf != nullptr) {
+    enter(e.sf->PC_overall, e.sf->num_PC_overall);
+    enter(e.sf->A_start, e.sf->num_A_start);
+  }
+  if (e.timed_preconds != nullptr) {
+    enter(e.timed_preconds->PC_start, e.timed_preconds->num_PC_start);
+    enter(e.timed_preconds->PC_overall, e.timed_preconds->num_PC_overall);
+  }
+  rows[(size_t)a] = row.get();
+  rows_store[(size_t)a] = std::move(row);
+  return rows[(size_t)a];
+}
+
+// The row of action a (a >= 0), null when a has none.
+inline const uint64_t* action_fact_row(int a) {
+  if ((size_t)a < rows.size() && rows[(size_t)a] != nullptr && row_facts == RvR.num_ft_conn) return rows[(size_t)a];
+  return build_action_fact_row(a);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+void check_action_fact_answer(bool indexed, bool walked) {
+  if (indexed != walked)
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The per-action fact sets and the lists differ.\n");
+}
+#endif
+
+bool needs_fact(int action, int f) {
+  if (action < 0) return false;
+  const uint64_t* row = action_fact_row(action);
+  if (row == nullptr || f < 0 || f >= row_facts) return needs_fact_walk(action, f);
+  const bool answer = (row[(size_t)f >> 6] >> (f & 63)) & 1;
+#ifdef __SANITIZE_ADDRESS__
+  check_action_fact_answer(answer, needs_fact_walk(action, f));
+#endif
+  return answer;
+}
+
+bool adds_at_start(int action, int f) {
+  if (action < 0) return false;
+  const uint64_t* row = action_fact_row(action);
+  if (row == nullptr || f < 0 || f >= row_facts) return is_fact_in_additive_effects_start(action, f) != 0;
+  const bool answer = (row[words_per_set + ((size_t)f >> 6)] >> (f & 63)) & 1;
+#ifdef __SANITIZE_ADDRESS__
+  check_action_fact_answer(answer, is_fact_in_additive_effects_start(action, f) != 0);
+#endif
+  return answer;
 }
 
 bool re_supports(int action, int f) {
@@ -585,21 +685,23 @@ void forward_noop_propagation_time(NoopNode* start) {
   int f = noop->position;
   if (f < 0) return;
   int i = *noop->level;
-  while (noop->w_is_used > 0 && i < RvR.curr_plan_length) {
+  // Nothing below changes the plan's length or the order of the levels.
+  const int top = RvR.curr_plan_length;
+  while (noop->w_is_used > 0 && i < top) {
+    GraphLevel* lev = vectlevel[i];
+    GraphLevel* up = vectlevel[i + 1];
     // The walk goes up one level at a time through records of different
     // levels: ask for the next level's no-op and the fact above it early.
-    if (i + 2 <= RvR.curr_plan_length) {
-      const GraphLevel* next = vectlevel[i + 1];
-      const GraphLevel* above = vectlevel[i + 2];
-      if (next != nullptr && next->noop != nullptr) __builtin_prefetch(next->noop + f);
-      if (above != nullptr && above->fact != nullptr) __builtin_prefetch(above->fact + f);
+    if (i + 2 <= top) {
+      __builtin_prefetch(up->noop + f);
+      __builtin_prefetch(vectlevel[i + 2]->fact + f);
     }
     ActionNode* prev_supporter = noop->action_f;
-    FactNode& here = fact_at(i, f);
+    FactNode& here = lev->fact[f];
     noop->time_f = here.time_f;
     noop->action_f = here.action_f;
-    ActionNode& act = action_at(i);
-    if (act.position >= 0 && act.time_f >= 0 && is_fact_in_additive_effects_start(act.position, f)) {
+    ActionNode& act = lev->action;
+    if (act.position >= 0 && act.time_f >= 0 && adds_at_start(act.position, f)) {
       noop->time_f = act.time_f - duration(act);
       noop->action_f = &act;
     }
@@ -608,7 +710,7 @@ void forward_noop_propagation_time(NoopNode* start) {
       noop->action_f = here.action_f;
     }
     if (noop->w_is_overall == ADD_START_DEL_END || noop->w_is_overall == NADD_DEL) return;
-    FactNode& r = fact_at(i + 1, f);
+    FactNode& r = up->fact[f];
     if ((r.time_f > noop->time_f && noop->time_f >= 0) || r.time_f == TIME_UNSET || r.w_is_true == 1) {
       r.time_f = noop->time_f;
       r.action_f = noop->action_f;
@@ -630,10 +732,12 @@ void forward_noop_propagation_time(NoopNode* start) {
       }
       if (r.time_f == old_time && r.action_f == old_supporter) return;
     }
-    queue_if_needs(i + 1, f);
     i++;
-    if (i >= RvR.curr_plan_length) return;
-    noop = &noop_at(i, f);
+    if (i >= top) return;
+    // The action of the level above waits for the fact when it needs it.
+    ActionNode& above = up->action;
+    if (in_plan(above) && needs_fact(above.position, f)) insert_propagation_list(&above);
+    noop = &up->noop[f];
   }
 }
 
