@@ -1,5 +1,6 @@
 #include "graph/time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,17 +169,35 @@ void update_last_ending(ActionNode* n) {
     RvR.last_ending_action = n;
 }
 
+// Calls fn(i, kind) for the entries of a row of mat_ord or mat_ord_t that
+// are not ORDER_NONE, i < end, in increasing order of i. The row is read
+// eight kinds at a time; the nonzero kinds of a word are taken from a mask
+// of their top bits.
+template <typename Fn>
+inline void each_ordering_entry(const uint8_t* row, int end, Fn fn) {
+  constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+  constexpr uint64_t top = 0x8080808080808080ull;
+  for (int w = 0; w < end; w += 8) {
+    uint64_t x = 0;
+    std::memcpy(&x, row + w, (size_t)std::min(8, end - w));
+    if (x == 0) continue;
+    uint64_t m = (((x & low7) + low7) | x) & top;
+    for (; m != 0; m &= m - 1) {
+      const int i = w + (__builtin_ctzll(m) >> 3);
+      fn(i, row[i]);
+    }
+  }
+}
+
 // Queues the actions ordered after n (end-start only without advanced time).
 void queue_ordered_successors(const ActionNode* n) {
   if (!holds_ordering_slot(n)) return;
   const uint8_t* row = mat_ord[n->ord_pos];
-  for (int j = next_ordering_entry(row, 0, num_act_ord); j < num_act_ord;
-       j = next_ordering_entry(row, j + 1, num_act_ord)) {
-    uint8_t k = row[j];
-    if (k != ORDER_END_START && RvR.advanced_time == 0) continue;
+  each_ordering_entry(row, num_act_ord, [&](int j, uint8_t k) {
+    if (k != ORDER_END_START && RvR.advanced_time == 0) return;
     ActionNode* o = act_ord_vect[j];
     if (o != nullptr && o != n && o->position >= 0) insert_propagation_list(o);
-  }
+  });
 }
 
 // Adds the separation between dependent happenings to a time. Times are
@@ -208,12 +227,10 @@ float ordering_bounds(ActionNode* n, float d, float s, float delay) {
     if (column[i] != mat_ord[i][n->ord_pos])
       tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The ordering kinds and their transpose differ.\n");
 #endif
-  for (int i = next_ordering_entry(column, 0, num_act_ord); i < num_act_ord;
-       i = next_ordering_entry(column, i + 1, num_act_ord)) {
-    uint8_t k = column[i];
-    if (RvR.advanced_time == 0 && k != ORDER_END_START) continue;
+  each_ordering_entry(column, num_act_ord, [&](int i, uint8_t k) {
+    if (RvR.advanced_time == 0 && k != ORDER_END_START) return;
     ActionNode* o = act_ord_vect[i];
-    if (o == nullptr || o == n || o->position < 0) continue;
+    if (o == nullptr || o == n || o->position < 0) return;
     float e_o = o->time_f;
     float d_o = duration(*o);
     float bound;
@@ -223,14 +240,14 @@ float ordering_bounds(ActionNode* n, float d, float s, float delay) {
       case ORDER_END_END: bound = e_o - d; break;
       case ORDER_START_START: bound = e_o - d_o; break;
       case ORDER_START_END: bound = e_o - d_o - d; break;
-      default: continue;
+      default: return;
     }
     bound = add_separation(bound, add);
     if (bound > s) {
       s = bound;
       n->action_f = o;
     }
-  }
+  });
   return s;
 }
 
