@@ -227,27 +227,28 @@ float ordering_bounds(ActionNode* n, float d, float s, float delay) {
     if (column[i] != mat_ord[i][n->ord_pos])
       tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The ordering kinds and their transpose differ.\n");
 #endif
+  ActionNode* critical = nullptr;
   each_ordering_entry(column, num_act_ord, [&](int i, uint8_t k) {
     if (RvR.advanced_time == 0 && k != ORDER_END_START) return;
     ActionNode* o = act_ord_vect[i];
     if (o == nullptr || o == n || o->position < 0) return;
     float e_o = o->time_f;
     float d_o = duration(*o);
-    float bound;
-    switch (k) {
-      case ORDER_END_START: bound = e_o; break;
-      case ORDER_SS_AND_EE: bound = d < d_o ? e_o - d : e_o - d_o; break;
-      case ORDER_END_END: bound = e_o - d; break;
-      case ORDER_START_START: bound = e_o - d_o; break;
-      case ORDER_START_END: bound = e_o - d_o - d; break;
-      default: return;
-    }
-    bound = add_separation(bound, add);
-    if (bound > s) {
-      s = bound;
-      n->action_f = o;
-    }
+    if (k > ORDER_START_END) return;
+    // The bound of each kind is e_o less up to two terms, a missing one
+    // taken as zero (x - 0 is x), chosen by selects: the mix of kinds makes
+    // a jump on the kind hard to predict.
+    const float first = k == ORDER_SS_AND_EE ? (d < d_o ? d : d_o)
+                        : k == ORDER_END_END ? d
+                        : k >= ORDER_START_START ? d_o
+                                                 : 0.0f;
+    const float second = k == ORDER_START_END ? d : 0.0f;
+    const float bound = add_separation((e_o - first) - second, add);
+    const bool raises = bound > s;
+    s = raises ? bound : s;
+    critical = raises ? o : critical;
   });
+  if (critical != nullptr) n->action_f = critical;
   return s;
 }
 
