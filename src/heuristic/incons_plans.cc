@@ -59,11 +59,11 @@ struct OpenFact {
 std::vector<OpenFact> unsup_taken;
 bool unsup_taken_valid = false;
 // The open facts at or above the current l0, other than the repaired one;
-// as a set of gnum_ft_block words, and the facts listed more than once (one
-// entry per repetition).
+// as a set of gnum_ft_block words, and per fact the number of entries of
+// the list that name it (zero for the facts not in the list).
 std::vector<int> open_facts_above;
 std::vector<uint32_t> open_fact_bits;
-std::vector<int> open_fact_repeats;
+std::vector<int> open_fact_count;
 // Callers that rank on a plan they do not change.
 int ranking_holders = 0;
 // While the plan is held: for each action asked about, a bit per entry of
@@ -284,14 +284,15 @@ void take_plan_for_ranking(int r, int l0) {
 #ifdef __SANITIZE_ADDRESS__
   if (held) check_held_plan(l0);
 #endif
+  for (int g : open_facts_above) open_fact_count[(size_t)g] = 0;
   open_facts_above.clear();
   open_fact_bits.assign((size_t)gnum_ft_block, 0);
-  open_fact_repeats.clear();
+  if (open_fact_count.size() < (size_t)gnum_ft_block * 32) open_fact_count.resize((size_t)gnum_ft_block * 32, 0);
   for (const OpenFact& o : unsup_taken) {
     if (o.fact == r || o.level < l0) continue;
     open_facts_above.push_back(o.fact);
-    if (test_bit(open_fact_bits.data(), (size_t)o.fact)) open_fact_repeats.push_back(o.fact);
-    else set_bit(open_fact_bits.data(), (size_t)o.fact);
+    set_bit(open_fact_bits.data(), (size_t)o.fact);
+    open_fact_count[(size_t)o.fact]++;
   }
 }
 
@@ -379,9 +380,16 @@ int count_threatened_open_facts(int b) {
     }
     return n;
   }
-  for (int w = 0; w < gnum_ft_block; w++) n += __builtin_popcount(b_mutex[w] & open_fact_bits[(size_t)w]);
-  for (int g : open_fact_repeats)
-    if (test_bit(b_mutex, (size_t)g)) n++;
+  for (int w = 0; w < gnum_ft_block; w++)
+    for (uint32_t bits = b_mutex[w] & open_fact_bits[(size_t)w]; bits != 0; bits &= bits - 1)
+      n += open_fact_count[(size_t)w * 32 + (size_t)__builtin_ctz(bits)];
+#ifdef __SANITIZE_ADDRESS__
+  int walked = 0;
+  for (int g : open_facts_above)
+    if (test_bit(b_mutex, (size_t)g)) walked++;
+  if (walked != n)
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The counts of the open facts differ from the list.\n");
+#endif
   return n;
 }
 
