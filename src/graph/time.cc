@@ -172,14 +172,19 @@ void update_last_ending(ActionNode* n) {
 // Calls fn(i, kind) for the entries of a row of mat_ord or mat_ord_t that
 // are not ORDER_NONE, i < end, in increasing order of i. The row is read
 // eight kinds at a time; the nonzero kinds of a word are taken from a mask
-// of their top bits.
+// of their top bits. A row holds MAX_NUM_ACTIONS kinds, a multiple of
+// eight, and end stays below it: the last word read lies in the row; its
+// kinds from end on are masked off.
+static_assert(MAX_NUM_ACTIONS % 8 == 0);
 template <typename Fn>
 inline void each_ordering_entry(const uint8_t* row, int end, Fn fn) {
   constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
   constexpr uint64_t top = 0x8080808080808080ull;
+  if (end > MAX_NUM_ACTIONS) end = MAX_NUM_ACTIONS;
   for (int w = 0; w < end; w += 8) {
-    uint64_t x = 0;
-    std::memcpy(&x, row + w, (size_t)std::min(8, end - w));
+    uint64_t x;
+    std::memcpy(&x, row + w, sizeof x);
+    if (end - w < 8) x &= (uint64_t{1} << (8 * (end - w))) - 1;
     if (x == 0) continue;
     uint64_t m = (((x & low7) + low7) | x) & top;
     for (; m != 0; m &= m - 1) {
