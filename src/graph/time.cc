@@ -169,6 +169,13 @@ void update_last_ending(ActionNode* n) {
     RvR.last_ending_action = n;
 }
 
+// True when the level of the action waits in the queue already, so that
+// insert_propagation_list would leave it as it is.
+inline bool already_queued(const ActionNode* node) {
+  const int level = *node->level;
+  return level >= 0 && level < MAX_PLAN_LENGTH && prop_level_index[level] >= 0;
+}
+
 // Calls fn(i, kind) for the entries of a row of mat_ord or mat_ord_t that
 // are not ORDER_NONE, i < end, in increasing order of i. The row is read
 // eight kinds at a time; the nonzero kinds of a word are taken from a mask
@@ -201,7 +208,7 @@ void queue_ordered_successors(const ActionNode* n) {
   each_ordering_entry(row, num_act_ord, [&](int j, uint8_t k) {
     if (k != ORDER_END_START && RvR.advanced_time == 0) return;
     ActionNode* o = act_ord_vect[j];
-    if (o != nullptr && o != n && o->position >= 0) insert_propagation_list(o);
+    if (o != nullptr && o != n && o->position >= 0 && !already_queued(o)) insert_propagation_list(o);
   });
 }
 
