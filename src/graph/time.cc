@@ -57,17 +57,21 @@ bool needs_fact_walk(int action, int f) {
 std::vector<std::unique_ptr<uint64_t[]>> rows_store;
 std::vector<const uint64_t*> rows;
 int row_facts = 0;
+// The action records the rows were read from: another model (tests build
+// several in one process) starts them afresh.
+const EfConn* rows_model = nullptr;
 size_t words_per_set = 0;
 size_t rows_bytes = 0;
 constexpr size_t ROWS_BUDGET = (size_t)64 << 20;
 
 [[gnu::noinline]] const uint64_t* build_action_fact_row(int a) {
   if (a < 0 || a >= gnum_ef_conn || RvR.num_ft_conn <= 0) return nullptr;
-  if (row_facts != RvR.num_ft_conn) {
+  if (row_facts != RvR.num_ft_conn || rows_model != gef_conn) {
     rows.clear();
     rows_store.clear();
     rows_bytes = 0;
     row_facts = RvR.num_ft_conn;
+    rows_model = gef_conn;
     words_per_set = ((size_t)row_facts + 63) / 64;
   }
   if ((size_t)a >= rows.size()) {
@@ -108,7 +112,8 @@ constexpr size_t ROWS_BUDGET = (size_t)64 << 20;
 
 // The row of action a (a >= 0), null when a has none.
 inline const uint64_t* action_fact_row(int a) {
-  if ((size_t)a < rows.size() && rows[(size_t)a] != nullptr && row_facts == RvR.num_ft_conn) return rows[(size_t)a];
+  if ((size_t)a < rows.size() && rows[(size_t)a] != nullptr && row_facts == RvR.num_ft_conn && rows_model == gef_conn)
+    return rows[(size_t)a];
   return build_action_fact_row(a);
 }
 
