@@ -111,7 +111,7 @@ constexpr size_t ROWS_BUDGET = (size_t)64 << 20;
 }
 
 // The row of action a (a >= 0), null when a has none.
-inline const uint64_t* action_fact_row(int a) {
+[[gnu::always_inline]] inline const uint64_t* action_fact_row(int a) {
   if ((size_t)a < rows.size() && rows[(size_t)a] != nullptr && row_facts == RvR.num_ft_conn && rows_model == gef_conn)
     return rows[(size_t)a];
   return build_action_fact_row(a);
@@ -124,7 +124,7 @@ void check_action_fact_answer(bool indexed, bool walked) {
 }
 #endif
 
-bool needs_fact(int action, int f) {
+[[gnu::always_inline]] inline bool needs_fact(int action, int f) {
   if (action < 0) return false;
   const uint64_t* row = action_fact_row(action);
   if (row == nullptr || f < 0 || f >= row_facts) return needs_fact_walk(action, f);
@@ -135,7 +135,7 @@ bool needs_fact(int action, int f) {
   return answer;
 }
 
-bool adds_at_start(int action, int f) {
+[[gnu::always_inline]] inline bool adds_at_start(int action, int f) {
   if (action < 0) return false;
   const uint64_t* row = action_fact_row(action);
   if (row == nullptr || f < 0 || f >= row_facts) return is_fact_in_additive_effects_start(action, f) != 0;
