@@ -62,9 +62,6 @@ void forget_touched_fact_words() {
 
 void mark_supported_fact(int f) {
   const int w = f >> 5;
-  // A fact already in the set leaves its word as it is: nothing to put back.
-  // (Where the set starts empty, its word is listed already.)
-  if ((Hvar.ri_supp_bit_vect_facts[w] & (1u << (f & 31))) != 0) return;
   if (fact_word_touched[(size_t)w] == 0) {
     fact_word_touched[(size_t)w] = 1;
     touched_fact_words.push_back(w);
