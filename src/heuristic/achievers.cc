@@ -519,9 +519,26 @@ bool beats(const EvalCost& R, const EvalCost& B) {
   return R.weight < B.weight || (R.weight == B.weight && weight_cost(&R) < weight_cost(&B));
 }
 
-// Whether the rating of action m keeps no record of the conditions it
-// looked at, so that where it stops changes nothing but its own result.
-bool uncached_rating(const EfConn& ef) { return !RvR.fast_best_action_evaluation || ef.has_numeric_precs; }
+// Whether the rating of action a leaves nothing behind but its result, so
+// that where it stops changes nothing else: it keeps no record of the
+// conditions it looked at, its cost and duration are read from its record
+// (one evaluated on a level is stored in the record, which later reads of
+// the record see), and its comparisons are all known to hold.
+bool uncached_rating(int a, const EfConn& ef) {
+  if (RvR.fast_best_action_evaluation && !ef.has_numeric_precs) return false;
+  if (RvR.variable_durations && ef.dur_rvals != nullptr) return false;
+  const uint32_t* variable_costs = RvR.bit_vect_variable_cost_actions;
+  if (variable_costs != nullptr && test_bit(variable_costs, (size_t)a)) return false;
+  // A comparison among the conditions found to hold is added to the
+  // relaxed plan's set of holding comparisons, which later tests read: only
+  // when every one is in the set already does the rating leave it as it was.
+  const RatedConditions& rc = rated_conditions(a);
+  const int32_t* cond = rated_conds.data() + rc.first;
+  const uint32_t* holding = Hvar.common_level_bit_vect_cvars;
+  for (int i = 0, n = rc.n_start + rc.n_overall + rc.n_end; i < n; i++)
+    if (cond[i] < 0 && (holding == nullptr || !test_bit(holding, (size_t)-cond[i]))) return false;
+  return true;
+}
 
 // A cut-off for the rating of an achiever repeated n times, lower than
 // the best weight `best`, such that a rating whose condition weight rises
@@ -562,8 +579,9 @@ AchieverBound achiever_bound(float best, float added) {
 // lower cut-off (achiever_bound) first, and again against *B only when it
 // then seems to beat it.
 template <typename Rate>
-bool rated_against_best(const EfConn& ef, const EvalCost* R, const EvalCost* B, float added, Rate rate) {
-  const AchieverBound bound = uncached_rating(ef) ? achiever_bound(B->weight, added) : AchieverBound{false, B->weight};
+bool rated_against_best(int a, const EvalCost* R, const EvalCost* B, float added, Rate rate) {
+  const AchieverBound bound =
+      uncached_rating(a, gef_conn[a]) ? achiever_bound(B->weight, added) : AchieverBound{false, B->weight};
   if (bound.hopeless) {
 #ifdef __SANITIZE_ADDRESS__
     rate(B);
@@ -782,7 +800,7 @@ int rate_achievers(int f, int l, EvalCost* B, float t) {
       else best_action_evaluation(a, l, &R, bound, t);
       if (added != 0.0f) R.weight += added;
     };
-    if (!rated_against_best(gef_conn[a], &R, B, added, rate)) continue;
+    if (!rated_against_best(a, &R, B, added, rate)) continue;
     if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
       B->weight = R.weight;
       B->num_actions = R.num_actions;
@@ -1164,7 +1182,7 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
         else best_action_evaluation(m, l, &R, bound, t);
         R.weight += (float)n;
       };
-      if (!rated_against_best(ef, &R, B, (float)n, rate)) continue;
+      if (!rated_against_best(m, &R, B, (float)n, rate)) continue;
     }
     if (beats(R, *B)) {
       B->weight = R.weight;
