@@ -15,3 +15,12 @@ template <typename T>
 T* graph_alloc(size_t count, int site) {
   return static_cast<T*>(graph_calloc(count, sizeof(T), site));
 }
+
+// The same on a cache-line boundary (64 bytes), for the records and node
+// arrays read in the hot loops. The block is never freed.
+void* graph_calloc_lines(size_t count, size_t size, int site);
+
+template <typename T>
+T* graph_alloc_lines(size_t count, int site) {
+  return static_cast<T*>(graph_calloc_lines(count, sizeof(T), site));
+}

@@ -120,10 +120,10 @@ void note_level_layout_changed() { glevel_layout_version++; }
 
 GraphLevel* allocate_level() {
   if (RvR.num_ft_conn <= 0) graph_internal_error(__LINE__, " No facts \r\n");
-  GraphLevel* lev = graph_alloc<GraphLevel>(1, __LINE__);
+  GraphLevel* lev = graph_alloc_lines<GraphLevel>(1, __LINE__);
   size_t nodes = (size_t)RvR.num_ft_conn + 1;
-  lev->fact = graph_alloc<FactNode>(nodes, __LINE__);
-  lev->noop = graph_alloc<NoopNode>(nodes, __LINE__);
+  lev->fact = graph_alloc_lines<FactNode>(nodes, __LINE__);
+  lev->noop = graph_alloc_lines<NoopNode>(nodes, __LINE__);
   if (RvR.lm_multilevel) {
     size_t acts = (size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 1);
     lev->lm_prec_vect = graph_alloc<float>(acts, __LINE__);
