@@ -631,10 +631,11 @@ namespace {
 // Extractions of the local search's passes that start from the pass's base:
 // the first condition they cost is costed from the base with nothing
 // listed, so what it lists depends only on the fact, the base and the best
-// achievers the walk reads. Those lists are kept per fact and listed again
-// (the actions in the same order, their costs summed in the same order,
-// their supported facts marked) instead of walking the conditions. A kept
-// list is dropped with every new base and every change of a fact's best
+// achievers the walk reads. What that walk leaves is kept per fact: the
+// actions it lists in their order, the words of the supported-fact set it
+// writes, its count of actions and its sum of their costs (made from 0 in
+// the walk's order), and is put back instead of walking again. A kept walk
+// is dropped with every new base and every change of a fact's best
 // achiever; a walk that reads a comparison, a fact without an achiever, an
 // action with numeric effects, timed conditions or a cost evaluated on a
 // level is not kept.
@@ -642,9 +643,14 @@ struct FreshList {
   uint64_t generation = 0;  // 0: none
   int32_t first = 0;        // into fresh_actions
   int32_t count = 0;
+  int32_t first_word = 0;   // into fresh_words: pairs of (word, bits marked supported)
+  int32_t num_words = 0;
+  int32_t define_cost = 0;  // Hvar.ri_num_actions_define_cost and Hvar.ri_total_cost after the
+  float total_cost = 0.0f;  // walk, both 0 before it
 };
 std::vector<FreshList> fresh_lists;  // per fact
 std::vector<int32_t> fresh_actions;
+std::vector<uint32_t> fresh_words;
 uint64_t fresh_generation = 1;
 // Set by cri_start_extraction_from, taken by the next extraction.
 bool extraction_at_base = false;
@@ -655,6 +661,7 @@ const EfConn* plain_for = nullptr;
 void drop_fresh_lists() {
   fresh_generation++;
   fresh_actions.clear();
+  fresh_words.clear();
 }
 
 bool plain_action(int a) {
@@ -674,17 +681,23 @@ bool plain_action(int a) {
   return k > 0;
 }
 
-// Lists again the kept list of fact p.
+// Lists again a kept list, from the state it was made from.
 void list_again(const FreshList& e) {
+  if (Hvar.ri_num_list_actions + e.count > MAX_LENGTH_H) extraction_list_full();
   for (int32_t i = e.first, n = e.first + e.count; i < n; i++) {
     const int a = fresh_actions[(size_t)i];
-    if (Hvar.ri_num_list_actions >= MAX_LENGTH_H) extraction_list_full();
     Hvar.ri_list_actions[Hvar.ri_num_list_actions++] = a;
-    Hvar.ri_num_actions_define_cost = saturating_add(Hvar.ri_num_actions_define_cost, 1);
     set_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a);
-    Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)1;
-    for (int32_t j = xl.mark_first[(size_t)a], m = xl.mark_first[(size_t)a + 1]; j < m; j++)
-      mark_supported_fact(xl.marks[(size_t)j]);
+  }
+  Hvar.ri_num_actions_define_cost = e.define_cost;
+  Hvar.ri_total_cost = e.total_cost;
+  for (int32_t i = e.first_word, n = e.first_word + e.num_words; i < n; i++) {
+    const uint32_t w = fresh_words[2 * (size_t)i];
+    if (fact_word_touched[w] == 0) {
+      fact_word_touched[w] = 1;
+      touched_fact_words.push_back((int32_t)w);
+    }
+    Hvar.ri_supp_bit_vect_facts[w] |= fresh_words[2 * (size_t)i + 1];
   }
 }
 
@@ -721,6 +734,11 @@ void check_list_again(int p, const FreshList& e) {
 void cost_first_condition(int p) {
   if (fresh_lists.size() < (size_t)gnum_ft_conn) fresh_lists.resize((size_t)gnum_ft_conn);
   FreshList& e = fresh_lists[(size_t)p];
+  if (Hvar.ri_num_list_actions != 0 || Hvar.ri_num_actions_define_cost != 0 || Hvar.ri_total_cost != 0.0f ||
+      std::signbit(Hvar.ri_total_cost) || !touched_fact_words.empty()) {
+    cri_compute_fact_cost(p);
+    return;
+  }
   if (e.generation == fresh_generation) {
 #ifdef __SANITIZE_ADDRESS__
     check_list_again(p, e);
@@ -731,6 +749,7 @@ void cost_first_condition(int p) {
   }
   const int64_t prints = missing_achiever_prints;
   const int from = Hvar.ri_num_list_actions;
+  const size_t words_from = touched_fact_words.size();
   cri_compute_fact_cost(p);
   if (missing_achiever_prints != prints) return;
   for (int i = from; i < Hvar.ri_num_list_actions; i++)
@@ -739,6 +758,15 @@ void cost_first_condition(int p) {
   e.first = (int32_t)fresh_actions.size();
   e.count = Hvar.ri_num_list_actions - from;
   fresh_actions.insert(fresh_actions.end(), Hvar.ri_list_actions + from, Hvar.ri_list_actions + Hvar.ri_num_list_actions);
+  e.first_word = (int32_t)(fresh_words.size() / 2);
+  e.num_words = (int32_t)(touched_fact_words.size() - words_from);
+  for (size_t i = words_from; i < touched_fact_words.size(); i++) {
+    const int32_t w = touched_fact_words[i];
+    fresh_words.push_back((uint32_t)w);
+    fresh_words.push_back(Hvar.ri_supp_bit_vect_facts[w]);
+  }
+  e.define_cost = Hvar.ri_num_actions_define_cost;
+  e.total_cost = Hvar.ri_total_cost;
 }
 }  // namespace
 
