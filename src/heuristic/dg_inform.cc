@@ -625,8 +625,13 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
     // at many levels cost more to bring up to date than this look.
     if (from >= 1) {
       const int l = layout.prev[(size_t)from];
+      // The fact's places, when already brought up to date, answer without
+      // bringing up the level's own set.
+      const uint64_t* row = current_places(f);
       GraphLevel* gl = vectlevel[l];
-      const bool listed = gl != nullptr && gl->dg_facts_vect != nullptr && test_bit(gl->dg_facts_vect, (size_t)f);
+      const bool listed = row != nullptr ? ((row[l >> 6] >> (l & 63)) & 1u) != 0
+                                         : gl != nullptr && gl->dg_facts_vect != nullptr &&
+                                               test_bit(gl->dg_facts_vect, (size_t)f);
       cross_check_listed(f, l, listed);
       if (listed && answer_from_list(f, l, level, memo, out)) return l;
       from = l;
