@@ -38,22 +38,24 @@ std::vector<uint32_t> kept_needs;
 
 // The first level of every fact, in one compact row: up_vectlevel reads it
 // for every fact at each insertion, and the fact records lie far apart. The
-// levels are fixed before the search starts; the row is taken again when
-// the fact records are new.
+// row is taken again when the fact records are new or a level was written
+// (a reachability analysis or a best-first fixpoint since the last copy).
 std::vector<int32_t> first_levels;
 const FtConn* first_levels_of = nullptr;
+uint64_t first_levels_version = 0;
 
 const int32_t* fact_first_levels() {
   const int n = RvR.num_ft_conn > 0 ? RvR.num_ft_conn : 0;
-  if (first_levels_of != gft_conn || first_levels.size() != (size_t)n) {
+  if (first_levels_of != gft_conn || first_levels.size() != (size_t)n || first_levels_version != gft_level_version) {
     first_levels.resize((size_t)n);
     for (int f = 0; f < n; f++) first_levels[(size_t)f] = gft_conn[f].level;
     first_levels_of = gft_conn;
+    first_levels_version = gft_level_version;
   }
 #if defined(__SANITIZE_ADDRESS__)
   for (int f = 0; f < n; f++)
     if (first_levels[(size_t)f] != gft_conn[f].level)
-      graph_internal_error(__LINE__, " first level of a fact changed during the search ");
+      graph_internal_error(__LINE__, " copy of the first level of a fact is stale ");
 #endif
   return first_levels.data();
 }
