@@ -314,7 +314,7 @@ void up_vectlevel(int l) {
     memcpy(ns->w_is_goal, us->w_is_goal, sizeof(int16_t) * vars);
     copy_words(ns->needed_cvars, us->needed_cvars, gnum_block_compvar);
     copy_words(ns->needed_words, us->needed_words, (int)bit_words((size_t)gnum_block_compvar));
-    memset(ns->w_is_used, 0, sizeof(int16_t) * vars);
+    clear_comparison_uses(*ns);
     for (size_t i = 0; i < vars; i++) ns->false_position[i] = -1;
     if (l > 0) copy_end_time_from_level(l - 1, l);
   }
@@ -423,9 +423,9 @@ void reset_level(int l) {
   LevelNumericState* ns = &lev->numeric;
   for (int i = 0; i < gnum_comp_var; i++) {
     ns->false_position[i] = -1;
-    ns->w_is_used[i] = 0;
     ns->w_is_goal[i] = 0;
   }
+  clear_comparison_uses(*ns);
   reset_bitarray(ns->needed_cvars, (size_t)gnum_block_compvar);
   reset_bitarray(ns->needed_words, bit_words((size_t)gnum_block_compvar));
   if (l != 0 && vectlevel[0] != nullptr) copy_num_values_from_level_to_level(0, l, 0);

@@ -76,6 +76,19 @@ std::vector<uint32_t> used_scratch;
 std::vector<uint32_t> which_scratch;
 std::vector<uint32_t> marks_scratch;
 std::vector<uint32_t> end_time_scratch;
+// The nodes of used_scratch as runs of consecutive nodes in rising order
+// (first node, number of nodes), rebuilt whenever the set grows (it only
+// grows during one propagation). The nodes computed from one variable are
+// mostly made one after the other, so a few long runs hold the whole set.
+struct NodeRun {
+  int32_t first;
+  int32_t count;
+};
+std::vector<NodeRun> used_runs;
+int used_run_nodes = 0;
+// Per comparison, the number of level records whose w_is_used entry is set
+// (entries past the end: none).
+std::vector<int32_t> comparison_use_count;
 // Use counts of the levels read by the recheck of the changed comparisons.
 std::vector<const int16_t*> used_rows;
 // Scratch of the two down-level tests.
@@ -95,6 +108,63 @@ const CompositeNumVar* deps_built_for = nullptr;
 int deps_built_count = -1;
 std::vector<uint32_t> dep_scratch;
 
+// Number of bits set in the first `words` words of `set` (counted without
+// a library call: builds for any x86-64 have no popcount instruction).
+int count_bits(const uint32_t* set, int words) {
+  int n = 0;
+  for (int w = 0; w < words; w++) {
+    uint32_t x = set[w];
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0f0f0f0fu;
+    n += (int)((x * 0x01010101u) >> 24);
+  }
+  return n;
+}
+
+// The bits of the first `words` words of `set` as runs in rising order;
+// returns the number of bits.
+int list_runs(const uint32_t* set, int words, std::vector<NodeRun>& runs) {
+  runs.clear();
+  int total = 0;
+  for (int w = 0; w < words; w++) {
+    for (uint32_t bits = set[w]; bits != 0; bits &= bits - 1) {
+      const int32_t i = w * 32 + __builtin_ctz(bits);
+      if (!runs.empty() && runs.back().first + runs.back().count == i) {
+        runs.back().count++;
+      } else {
+        runs.push_back({i, 1});
+      }
+      total++;
+    }
+  }
+  return total;
+}
+
+// Operator table: operator and operands of every node, copied from the
+// node records (which hold much more) so that the refresh of a level reads
+// 12 bytes per node. Built on first use for the final model; dropped with
+// the graph's records.
+struct NodeOps {
+  int32_t op;
+  int32_t first_op;
+  int32_t second_op;
+};
+std::vector<NodeOps> node_ops;
+const CompositeNumVar* ops_built_for = nullptr;
+int ops_built_count = -1;
+
+const NodeOps* node_ops_table() {
+  if (ops_built_for != gcomp_var || ops_built_count != gnum_comp_var) {
+    node_ops.resize((size_t)gnum_comp_var);
+    for (int i = 0; i < gnum_comp_var; i++)
+      node_ops[(size_t)i] = {gcomp_var[i].op, gcomp_var[i].first_op, gcomp_var[i].second_op};
+    ops_built_for = gcomp_var;
+    ops_built_count = gnum_comp_var;
+  }
+  return node_ops.data();
+}
+
 void size_set(std::vector<uint32_t>& set) {
   if (set.size() < (size_t)gnum_block_compvar) set.resize((size_t)gnum_block_compvar);
   std::memset(set.data(), 0, set.size() * sizeof(uint32_t));
@@ -106,6 +176,39 @@ void size_values(std::vector<float>& values) {
 
 bool crosses(float old_value, float new_value) {
   return (old_value < 0.5f && new_value > 0.5f) || (old_value > 0.5f && new_value < 0.5f);
+}
+
+// Carries the values of nodes first .. first + count - 1 from `from` into
+// `next` (and into `after_start` when given), listing in rising order, as
+// changed at `level`, each comparison whose value crosses 0.5 on the way.
+// Four values at a time are tested together; a group where none crosses is
+// copied whole.
+void carry_run(const float* from, float* next, float* after_start, int first, int count, int level) {
+  typedef float Floats __attribute__((vector_size(16)));
+  typedef int32_t Masks __attribute__((vector_size(16)));
+  const Floats half = {0.5f, 0.5f, 0.5f, 0.5f};
+  int i = first;
+  const int end = first + count;
+  auto one = [&](int k) {
+    const float v = from[k];
+    if (after_start != nullptr) after_start[k] = v;
+    if (crosses(next[k], v) && is_comparison_op(gcomp_var[k].op)) insert_values_unsup_num_fact(1, k, level);
+    next[k] = v;
+  };
+  for (; i + 4 <= end; i += 4) {
+    Floats o;
+    Floats v;
+    std::memcpy(&o, next + i, sizeof o);
+    std::memcpy(&v, from + i, sizeof v);
+    const Masks m = ((o < half) & (v > half)) | ((o > half) & (v < half));
+    if ((m[0] | m[1] | m[2] | m[3]) == 0) {
+      if (after_start != nullptr) std::memcpy(after_start + i, &v, sizeof v);
+      std::memcpy(next + i, &v, sizeof v);
+      continue;
+    }
+    for (int k = i; k < i + 4; k++) one(k);
+  }
+  for (; i < end; i++) one(i);
 }
 
 const DescNumEff& effect_desc(int action, int i) { return gef_conn[action].numeric_effects[i]; }
@@ -175,6 +278,9 @@ bool holds_on(int c, float* values) {
 void drop_numeric_dependants() {
   deps_built_for = nullptr;
   deps_built_count = -1;
+  ops_built_for = nullptr;
+  ops_built_count = -1;
+  node_ops.clear();
   dep_first.clear();
   dep_size.clear();
   dep_word.clear();
@@ -270,8 +376,14 @@ float ri_eval_comp_var(int cvar, const float* upper, const float* lower, bool fl
   }
 }
 
-void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int level) {
-  const CompositeNumVar& n = gcomp_var[cvar];
+namespace {
+
+// Evaluates node `cvar` (record n) from the values of its operands in `src`
+// into dst[cvar]; a comparison whose value crosses 0.5 is listed as changed
+// at `level`.
+// (n: the node's record, or its copy in the operator table)
+template <typename Node>
+[[gnu::always_inline]] inline void eval_node(int cvar, const Node& n, const float* src, float* dst, int level) {
   float a = n.first_op >= 0 ? src[n.first_op] : 0.0f;
   float b = n.second_op >= 0 ? src[n.second_op] : 0.0f;
   bool truth;
@@ -304,6 +416,12 @@ void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int lev
   if ((old_value < 0.5f && truth) || (old_value > 0.5f && !truth))
     insert_values_unsup_num_fact(1, cvar, level);
   dst[cvar] = truth ? 1.0f : 0.0f;
+}
+
+}  // namespace
+
+void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int level) {
+  eval_node(cvar, gcomp_var[cvar], src, dst, level);
 }
 
 float eval_comp_var_non_recursive_effects(int effect, const float* src, float* dst) {
@@ -339,6 +457,36 @@ void set_num_need(LevelNumericState& ns, int c, int16_t need) {
     ns.needed_cvars[w] &= ~bit;
     if (ns.needed_cvars[w] == 0) clear_bit(ns.needed_words, w);
   }
+}
+
+void set_comparison_used(LevelNumericState& ns, int c, int16_t used) {
+  if ((size_t)c >= comparison_use_count.size()) {
+    size_t size = (size_t)gnum_comp_var > (size_t)c ? (size_t)gnum_comp_var : (size_t)c + 1;
+    comparison_use_count.resize(size, 0);
+  }
+  const int16_t old = ns.w_is_used[c];
+  if (old == 0 && used != 0) {
+    comparison_use_count[(size_t)c]++;
+  } else if (old != 0 && used == 0) {
+    comparison_use_count[(size_t)c]--;
+  }
+  ns.w_is_used[c] = used;
+}
+
+void clear_comparison_uses(LevelNumericState& ns) {
+  int16_t* row = ns.w_is_used;
+  const int n = gnum_comp_var;
+  // Rows are mostly zero: eight bytes at a time are skipped while they are.
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t chunk;
+    std::memcpy(&chunk, row + i, sizeof chunk);
+    if (chunk == 0) continue;
+    for (int k = i; k < i + 4; k++)
+      if (row[k] != 0) set_comparison_used(ns, k, 0);
+  }
+  for (; i < n; i++)
+    if (row[i] != 0) set_comparison_used(ns, i, 0);
 }
 
 void set_modified_var(int action, int level, int i) {
@@ -378,15 +526,22 @@ void refresh_cvars(int level) {
   if (level <= 0) tav_fatal(stdout, 1, "ERR: refresh_cvars(): level can't be <= 0");
   gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
+  const NodeOps* ops = node_ops_table();
   // The evaluations do not change the marks: their union is read a word at
   // a time.
   for (int w = 0; w < gnum_block_compvar; w++) {
     for (uint32_t bits = ns.modified_start[w] | ns.modified_end[w]; bits != 0; bits &= bits - 1) {
       const int i = w * 32 + __builtin_ctz(bits);
-      int op = gcomp_var[i].op;
+      const NodeOps& n = ops[i];
+#ifdef __SANITIZE_ADDRESS__
+      // Sanitizer builds: the table must still be a copy of the records.
+      if (n.op != gcomp_var[i].op || n.first_op != gcomp_var[i].first_op || n.second_op != gcomp_var[i].second_op)
+        numeric_error(__LINE__, "operator table out of date");
+#endif
+      int op = n.op;
       if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
       if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
-      eval_comp_var_non_recursive(i, ns.values, ns.values, level);
+      eval_node(i, n, ns.values, ns.values, level);
     }
   }
 }
@@ -425,7 +580,7 @@ void copy_num_values_from_level_to_level(int from, int to, int mark) {
   }
   std::memcpy(dst.values, src.values, bytes);
   std::memcpy(dst.values_after_start, src.values, bytes);
-  std::memset(src.w_is_used, 0, (size_t)gnum_comp_var * sizeof(int16_t));
+  clear_comparison_uses(src);
 }
 
 void copy_end_time_from_level(int from, int to) {
@@ -480,6 +635,10 @@ void propagate_cvars(int from, int to) {
   uint32_t* which = which_scratch.data();
 
   int l = from;
+  // The nodes of `used` are read from used_runs in the loops over the set:
+  // every change of the set below is followed by a rebuild of the runs.
+  used_runs.clear();
+  used_run_nodes = 0;
   if (!level_action(from).being_updated) {
     while (l < to) {
       int a = level_action(l).position;
@@ -491,9 +650,24 @@ void propagate_cvars(int from, int to) {
         copy_num_values_from_level_to_level(l, l + 1, 1);
         for (int w = 0; w < words; w++) changed[w] |= next.modified_start[w] | next.modified_end[w];
       } else {
-        for (int w = 0; w < words; w++) used[w] |= changed[w];
+        uint32_t grew = 0;
+        for (int w = 0; w < words; w++) {
+          grew |= changed[w] & ~used[w];
+          used[w] |= changed[w];
+        }
         std::memset(which, 0, which_words * sizeof(uint32_t));
         bool affected = which_effects(l, used, which);
+        if (grew != 0 || (affected && count_bits(used, words) != used_run_nodes))
+          used_run_nodes = list_runs(used, words, used_runs);
+#ifdef __SANITIZE_ADDRESS__
+        // Sanitizer builds: the runs must hold exactly the bits of the set.
+        if (count_bits(used, words) != used_run_nodes) numeric_error(__LINE__, "runs of the used nodes out of date");
+        for (const NodeRun& run : used_runs)
+          for (int32_t i = run.first; i < run.first + run.count; i++)
+            if (!test_bit(used, (size_t)i)) numeric_error(__LINE__, "runs of the used nodes out of date");
+#endif
+        const NodeRun* runs = used_runs.data();
+        const int num_runs = (int)used_runs.size();
         bool duration_taken = false;
         float d_old = 0.0f;
         int next_action = level_action(l + 1).position;
@@ -502,11 +676,11 @@ void propagate_cvars(int from, int to) {
           duration_taken = true;
         }
         if (!affected) {
-          for_each_bit(used, words, [&](int i) {
-            const float v = cur.values[i];
-            next.values[i] = v;
-            cur.values_after_start[i] = v;
-          });
+          for (int k = 0; k < num_runs; k++) {
+            const size_t bytes = (size_t)runs[k].count * sizeof(float);
+            std::memcpy(next.values + runs[k].first, cur.values + runs[k].first, bytes);
+            std::memcpy(cur.values_after_start + runs[k].first, cur.values + runs[k].first, bytes);
+          }
         } else {
           const EfConn& ef = gef_conn[a];
           bool start_applied = false;
@@ -514,7 +688,9 @@ void propagate_cvars(int from, int to) {
             const DescNumEff& d = ef.numeric_effects[i];
             if (!test_bit(which, (size_t)i) || !d.is_at_start) continue;
             if (!start_applied) {
-              for_each_bit(used, words, [&](int j) { cur.values_after_start[j] = cur.values[j]; });
+              for (int k = 0; k < num_runs; k++)
+                std::memcpy(cur.values_after_start + runs[k].first, cur.values + runs[k].first,
+                            (size_t)runs[k].count * sizeof(float));
               start_applied = true;
             }
             vectlevel[l]->num_effects_at_start_applied = 1;
@@ -522,18 +698,13 @@ void propagate_cvars(int from, int to) {
             set_modified_var(a, l + 1, i);
             mark_dependants(d.lval, changed);
           }
-          for_each_bit(used, words, [&](int i) {
-            float nv;
-            if (start_applied) {
-              nv = cur.values_after_start[i];
-            } else {
-              nv = cur.values[i];
-              cur.values_after_start[i] = nv;
-            }
-            if (crosses(next.values[i], nv) && is_comparison_op(gcomp_var[i].op))
-              insert_values_unsup_num_fact(1, i, l + 1);
-            next.values[i] = nv;
-          });
+          {
+            const float* from_values = start_applied ? cur.values_after_start : cur.values;
+            float* av = cur.values_after_start;
+            float* nvals = next.values;
+            for (int k = 0; k < num_runs; k++)
+              carry_run(from_values, nvals, start_applied ? nullptr : av, runs[k].first, runs[k].count, l + 1);
+          }
           for (int i = 0; i < ef.num_numeric_effects; i++) {
             const DescNumEff& d = ef.numeric_effects[i];
             if (!test_bit(which, (size_t)i) || d.is_at_start) continue;
@@ -612,6 +783,14 @@ void insert_values_unsup_num_fact(int mode, int cvar, int level) {
   for (int j = lowest; j <= RvR.curr_plan_length; j++) used_rows.push_back(num_state(j).w_is_used);
   for (int r = 0; r < num_facts; r++) {
     int c = fct_pos[r];
+    if ((size_t)c >= comparison_use_count.size() || comparison_use_count[(size_t)c] == 0) {
+#ifdef __SANITIZE_ADDRESS__
+      // Sanitizer builds: a comparison counted nowhere is set at no level.
+      for (int j = fct_level[r]; j <= RvR.curr_plan_length; j++)
+        if (used_rows[(size_t)(j - lowest)][c] != 0) numeric_error(__LINE__, "use count of a comparison out of date");
+#endif
+      continue;
+    }
     for (int j = fct_level[r]; j <= RvR.curr_plan_length; j++) {
       if (used_rows[(size_t)(j - lowest)][c] == 0) continue;
       LevelNumericState& ns = num_state(j);

@@ -52,6 +52,14 @@ extern int64_t gnumeric_values_change;
 // w_is_goal goes through here.
 void set_num_need(LevelNumericState& ns, int c, int16_t need);
 
+// Sets whether comparison `c` is a condition of the level's action or a goal
+// there (w_is_used), and clears every entry of a level's row. Every write of
+// w_is_used goes through these two, which keep a count per comparison of the
+// level records where it is set: the recheck of changed comparisons skips
+// the levels of a comparison set nowhere.
+void set_comparison_used(LevelNumericState& ns, int c, int16_t used);
+void clear_comparison_uses(LevelNumericState& ns);
+
 // Marks the changed variable of the action's i-th numeric effect, with every
 // node computed from it, in the start or end mark set of `level`.
 void set_modified_var(int action, int level, int i);

@@ -295,7 +295,7 @@ static void insert_preconditions(PrecList list, const int* precs, int num, Actio
     if (p < 0) {
       const int c = -p;
       set_num_need(lev->numeric, c, (int16_t)(lev->numeric.w_is_goal[c] + 1));
-      lev->numeric.w_is_used[c] = 1;
+      set_comparison_used(lev->numeric, c, 1);
       if (l - 1 >= 0 && l - 1 <= RvR.curr_plan_length) backward_numeric_precond_propagation(c, l - 1, 1);
       if (!is_num_prec_satisfied(c, l)) insert_unsup_numeric_fact(c, l);
       continue;
@@ -477,7 +477,7 @@ static void remove_preconditions(PrecList list, const int* precs, int num, Actio
     if (p < 0) {
       const int c = -p;
       if (lev->numeric.w_is_goal[c] > 0) set_num_need(lev->numeric, c, (int16_t)(lev->numeric.w_is_goal[c] - 1));
-      lev->numeric.w_is_used[c] = 0;
+      set_comparison_used(lev->numeric, c, 0);
       if (l - 1 >= 0 && l - 1 <= RvR.curr_plan_length) backward_numeric_precond_remotion(c, l - 1, 1);
       if (lev->numeric.false_position[c] >= 0) remove_unsup_num_fact(lev->numeric.false_position[c]);
       continue;

@@ -59,7 +59,7 @@ void enter_goals(const State* goal, int g) {
     if (entry < 0) {
       const int c = -entry;
       set_num_need(lev->numeric, c, 1);
-      lev->numeric.w_is_used[c] = 1;
+      set_comparison_used(lev->numeric, c, 1);
       if (g - 1 >= 0) backward_numeric_precond_propagation(c, g - 1, 1);
       if (!is_num_prec_satisfied(c, g)) insert_unsup_numeric_fact(c, g);
       continue;

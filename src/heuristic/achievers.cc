@@ -485,60 +485,147 @@ void check_conditions_memo(const ConditionsMemo& m, const ConditionsKey& key, co
 }
 #endif
 
-}  // namespace
+// The choice of the best achiever of a fact, kept for later choices in the
+// same state. A choice rates every action of the fact's achiever list in
+// turn (best_action_evaluation), each against the best rating so far; when
+// the ratings read nothing but what conditions_memo_for keys a rating by,
+// the whole choice is a function of the fact, the level, that key less the
+// action, the removal under evaluation, the removed action, and whether
+// each condition of the achievers is supported or reached in the relaxed
+// plan. Those two sets are read as words under a mask per fact: the words
+// holding the conditions of the fact's achievers.
+//
+// Not kept (the choice is made afresh each time) when a rating also reads:
+// comparisons among the conditions, numeric effects (the interference of the
+// action), durations or costs evaluated on a level (of any achiever), timed windows, an input
+// plan, the fact sets of the per-action mutex count, the per-action rating
+// cache, or a trace. The achievers' levels, also read, do not change during
+// the local search (only the best-first search resets them, and it is never
+// followed by a local search).
+struct ConditionWords {
+  int32_t first = -1;  // into condition_words: pairs of (word, mask)
+  int16_t count = 0;   // pairs
+  int8_t built = 0;
+  int8_t usable = 0;
+};
+std::vector<ConditionWords> fact_condition_words;
+std::vector<uint32_t> condition_words;
+const EfConn* condition_words_for = nullptr;
+int condition_words_count = -1;
+const uint32_t* condition_words_costs = nullptr;
 
-void drop_step_caches_after_graph_change() {
-  if (caches_seen_change == ggraph_change_count) return;
-  caches_seen_change = ggraph_change_count;
-  if (last_best_act_cost != nullptr)
-    for (int a = 0; a < gnum_ef_conn; a++) last_best_act_cost[a].step = STEP_UNSET;
-  for (int l = 0; l <= MAX_PLAN_LENGTH; l++)
-    if (vectlevel[l] != nullptr) vectlevel[l]->next_goals_step = STEP_UNSET;
-}
+// Pairs beyond which a choice is not kept: the memo's entries have room for
+// this many.
+constexpr int kMaxChoiceWords = 24;
 
-float graph_numeric_interference(int a, int l) {
-  const EfConn& e = gef_conn[a];
-  if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
-  return memo_of(a, l).interference;
-}
-
-int graph_mutex_noop_at_start(int a, int l) {
-  GraphMemo& m = memo_of(a, l);
-  if (m.mutex_noop < 0) m.mutex_noop = count_mutex_noop_at_start(a, l);
-  return m.mutex_noop;
-}
-
-int achiever_repetitions(float gap, float amount) {
-  if (amount == 0.0f) return MAXCOST;
-  const double q = std::ceil((double)gap / (double)amount);
-  if (!std::isfinite(q) || q >= (double)MAXCOST) return MAXCOST;
-  if (q < 1.0) return 1;
-  return (int)q;
-}
-
-void update_fact_in_action_cost_list(int a, int, int fact, float value) {
-  ActionCostCache& c = last_best_act_cost[a];
-  int pos = -1;
-  for (int i = 0; i < c.num_precs; i++)
-    if (value > c.prec_num_actions[i]) {
-      pos = i;
+const ConditionWords& condition_words_of(int f) {
+  const uint32_t* variable_costs = RvR.bit_vect_variable_cost_actions;
+  if (condition_words_for != gef_conn || condition_words_count != gnum_ef_conn ||
+      condition_words_costs != variable_costs || (int)fact_condition_words.size() < gnum_ft_conn) {
+    fact_condition_words.assign((size_t)gnum_ft_conn, ConditionWords{});
+    condition_words.clear();
+    condition_words_for = gef_conn;
+    condition_words_count = gnum_ef_conn;
+    condition_words_costs = variable_costs;
+  }
+  ConditionWords& c = fact_condition_words[(size_t)f];
+  if (c.built) return c;
+  c.built = 1;
+  const FtConn& ft = gft_conn[f];
+  bool usable = true;
+  std::vector<int32_t> words;
+  for (int i = 0; i < ft.num_A && usable; i++) {
+    const int a = ft.A[i];
+    if (a < 0) continue;
+    const EfConn& e = gef_conn[a];
+    const RatedConditions& rc = rated_conditions(a);
+    if (e.has_numeric_precs || (e.is_numeric && e.num_numeric_effects > 0) ||
+        (RvR.variable_durations && e.dur_rvals != nullptr) ||
+        (variable_costs != nullptr && test_bit(variable_costs, (size_t)a))) {
+      usable = false;
       break;
     }
-  if (pos < 0) {
-    if (c.num_precs >= 3) return;
-    pos = c.num_precs;
-  } else {
-    for (int i = (c.num_precs < 3 ? c.num_precs : 2); i > pos; i--) {
-      c.prec_num_actions[i] = c.prec_num_actions[i - 1];
-      c.prec_facts[i] = c.prec_facts[i - 1];
+    const int32_t* cond = rated_conds.data() + rc.first;
+    for (int j = 0, n = rc.n_start + rc.n_overall + rc.n_end; j < n; j++) {
+      const int p = cond[j];
+      if (p < 0) {
+        usable = false;
+        break;
+      }
+      words.push_back(p);
     }
   }
-  c.prec_num_actions[pos] = value;
-  c.prec_facts[pos] = fact;
-  if (c.num_precs < 3) c.num_precs++;
+  if (!usable) return c;
+  std::vector<uint32_t> mask((size_t)gnum_ft_block, 0);
+  for (int p : words) mask[(size_t)p >> 5] |= 1u << (p & 31);
+  int count = 0;
+  for (int w = 0; w < gnum_ft_block; w++) count += mask[(size_t)w] != 0;
+  if (count > kMaxChoiceWords) return c;
+  c.first = (int32_t)condition_words.size();
+  for (int w = 0; w < gnum_ft_block; w++)
+    if (mask[(size_t)w] != 0) {
+      condition_words.push_back((uint32_t)w);
+      condition_words.push_back(mask[(size_t)w]);
+    }
+  c.count = (int16_t)count;
+  c.usable = 1;
+  return c;
 }
 
-float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float t) {
+// What a choice depends on besides the fact sets.
+struct ChoiceKey {
+  int32_t f;
+  int32_t l;
+  int32_t stop_fact;
+  int32_t penalized_fact;
+  int32_t removal;  // the action whose removal is evaluated, -1 none
+  int32_t removed_act;
+};
+
+struct alignas(64) ChoiceMemo {
+  uint32_t epoch = 0;  // 0: empty
+  ChoiceKey key{};
+  int32_t best_action = -1;
+  EvalCost best{};
+  uint32_t sets[2 * kMaxChoiceWords]{};  // per pair: supported, then reached, under the mask
+};
+
+constexpr size_t kChoiceMemoSize = 512;  // a power of 2
+std::vector<ChoiceMemo> choice_memo;
+
+// The settings a choice reads that the key leaves out; a change of one of
+// them starts a new epoch of the choice memo.
+struct ChoiceSettings {
+  float ins_weight_prec, ins_weight_mutex, weight_mutex;
+  bool time_over_cost;
+  int32_t verify_af;
+  bool operator==(const ChoiceSettings&) const = default;
+};
+ChoiceSettings choice_settings{};
+uint32_t choice_epoch = 0;
+uint32_t choice_rating_epoch = 0;
+
+bool choices_kept() {
+  return RvR.cri_intermediate_levels == 1 && !RvR.ri_list && !(RvR.verbose && RvR.info_search > 0) &&
+         !RvR.fast_best_action_evaluation && !RvR.timed_facts && RvR.input_plan_given != 1 &&
+         (RvR.ins_weight_mutex == 0.0f || RvR.mutex_and_additive_effects);
+}
+
+uint32_t current_choice_epoch() {
+  const uint32_t rating = current_memo_epoch();
+  const ChoiceSettings now{RvR.ins_weight_prec, RvR.ins_weight_mutex, RvR.weight_mutex_in_relaxed_plan,
+                           RvR.eval_weight_time > RvR.eval_weight_cost, RvR.verify_af};
+  if (rating != choice_rating_epoch || !(now == choice_settings) || choice_epoch == 0) {
+    choice_rating_epoch = rating;
+    choice_settings = now;
+    choice_epoch++;
+  }
+  return choice_epoch;
+}
+
+// best_action_evaluation, with the ratings of the conditions kept for later
+// calls (conditions_memo_for) only when `keep_ratings`.
+float evaluate_achiever(int a, int l, EvalCost* R, const EvalCost* B, float t, bool keep_ratings) {
   R->weight = 0.0f;
   R->num_actions = 0;
   R->act_cost = 0.0f;
@@ -554,7 +641,7 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
     const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
     const ConditionsKey key{a, l, RvR.penalize_inconsistence != 0 ? repaired : -1,
                             RvR.penalize_inconsistence == 2 ? repaired : -1};
-    ConditionsMemo* m = caching ? nullptr : conditions_memo_for(key);
+    ConditionsMemo* m = caching || !keep_ratings ? nullptr : conditions_memo_for(key);
     if (m != nullptr) {
 #ifdef __SANITIZE_ADDRESS__
       check_conditions_memo(*m, key, R, B, penalty);
@@ -618,6 +705,104 @@ float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float
   return result;
 }
 
+// The loop of the choice: every achiever of f rated against the best so far.
+// When the choice itself is kept, the same ratings are seldom asked for
+// again in the state, so keeping them (`keep_ratings`) costs more than it
+// saves: the choice memo passes false.
+int rate_achievers(int f, int l, EvalCost* B, float t, bool keep_ratings) {
+  EvalCost R{};
+  int b = -1;
+  const FtConn& ft = gft_conn[f];
+  for (int i = 0; i < ft.num_A; i++) {
+    const int a = ft.A[i];
+    if (a < 0) continue;
+    if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
+    if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
+    if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, B, t);
+    else evaluate_achiever(a, l, &R, B, t, keep_ratings);
+    if (a == Hvar.removed_act) R.weight += 1.0f;
+    if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
+      B->weight = R.weight;
+      B->num_actions = R.num_actions;
+      B->act_cost = R.act_cost;
+      B->act_time = R.act_time;
+      B->num_incons_solved = R.num_incons_solved;
+      b = a;
+    }
+    if (B->weight <= 0.0f) break;
+  }
+  return b;
+}
+
+#ifdef __SANITIZE_ADDRESS__
+void check_choice_memo(const ChoiceMemo& m, int f, int l, const EvalCost* B0, float t) {
+  EvalCost B = *B0;
+  const int b = rate_achievers(f, l, &B, t, true);
+  auto same_float = [](float u, float v) { return memcmp(&u, &v, sizeof u) == 0; };
+  if (b != m.best_action || !same_float(B.weight, m.best.weight) || B.num_actions != m.best.num_actions ||
+      !same_float(B.act_cost, m.best.act_cost) || !same_float(B.act_time, m.best.act_time) ||
+      B.num_incons_solved != m.best.num_incons_solved)
+    tav_fatal(stdout, 1, "\nInternal error: kept choice of the achiever of fact %d at level %d differs\n", f, l);
+}
+#endif
+
+}  // namespace
+
+void drop_step_caches_after_graph_change() {
+  if (caches_seen_change == ggraph_change_count) return;
+  caches_seen_change = ggraph_change_count;
+  if (last_best_act_cost != nullptr)
+    for (int a = 0; a < gnum_ef_conn; a++) last_best_act_cost[a].step = STEP_UNSET;
+  for (int l = 0; l <= MAX_PLAN_LENGTH; l++)
+    if (vectlevel[l] != nullptr) vectlevel[l]->next_goals_step = STEP_UNSET;
+}
+
+float graph_numeric_interference(int a, int l) {
+  const EfConn& e = gef_conn[a];
+  if (!e.is_numeric || e.num_numeric_effects <= 0) return 0.0f;
+  return memo_of(a, l).interference;
+}
+
+int graph_mutex_noop_at_start(int a, int l) {
+  GraphMemo& m = memo_of(a, l);
+  if (m.mutex_noop < 0) m.mutex_noop = count_mutex_noop_at_start(a, l);
+  return m.mutex_noop;
+}
+
+int achiever_repetitions(float gap, float amount) {
+  if (amount == 0.0f) return MAXCOST;
+  const double q = std::ceil((double)gap / (double)amount);
+  if (!std::isfinite(q) || q >= (double)MAXCOST) return MAXCOST;
+  if (q < 1.0) return 1;
+  return (int)q;
+}
+
+void update_fact_in_action_cost_list(int a, int, int fact, float value) {
+  ActionCostCache& c = last_best_act_cost[a];
+  int pos = -1;
+  for (int i = 0; i < c.num_precs; i++)
+    if (value > c.prec_num_actions[i]) {
+      pos = i;
+      break;
+    }
+  if (pos < 0) {
+    if (c.num_precs >= 3) return;
+    pos = c.num_precs;
+  } else {
+    for (int i = (c.num_precs < 3 ? c.num_precs : 2); i > pos; i--) {
+      c.prec_num_actions[i] = c.prec_num_actions[i - 1];
+      c.prec_facts[i] = c.prec_facts[i - 1];
+    }
+  }
+  c.prec_num_actions[pos] = value;
+  c.prec_facts[pos] = fact;
+  if (c.num_precs < 3) c.num_precs++;
+}
+
+float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float t) {
+  return evaluate_achiever(a, l, R, B, t, true);
+}
+
 float evaluate_action_cost_from_list(int a, int l, EvalCost* R, const EvalCost* B, float t) {
   drop_step_caches_after_graph_change();
   if (gef_conn[a].has_numeric_precs) return best_action_evaluation(a, l, R, B, t);
@@ -639,6 +824,58 @@ float evaluate_action_cost_from_list(int a, int l, EvalCost* R, const EvalCost* 
     return R->weight;
   }
   return best_action_evaluation(a, l, R, B, t);
+}
+
+int choose_best_achiever(int f, int l, EvalCost* B, float t) {
+  if (!choices_kept()) return rate_achievers(f, l, B, t, true);
+  const ConditionWords& cw = condition_words_of(f);
+  if (!cw.usable) return rate_achievers(f, l, B, t, true);
+  if (choice_memo.empty()) choice_memo.resize(kChoiceMemoSize);
+
+  const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
+  const ChoiceKey key{f,
+                      l,
+                      RvR.ins_weight_prec != 0.0f && RvR.penalize_inconsistence != 0 ? repaired : -1,
+                      RvR.ins_weight_prec != 0.0f && RvR.penalize_inconsistence == 2 ? repaired : -1,
+                      Hvar.action != nullptr && Hvar.action->constraint_type == C_T_REMOVE_ACTION
+                          ? Hvar.action->act_pos
+                          : -1,
+                      Hvar.removed_act};
+  uint32_t sets[2 * kMaxChoiceWords];
+  const uint32_t* pairs = condition_words.data() + cw.first;
+  const uint32_t* supported = Hvar.true_bit_vect_facts;
+  const uint32_t* reached_set = Hvar.bit_vect_facts;
+  uint64_t h = (uint64_t)(uint32_t)f * 0x9E3779B97F4A7C15ull ^ (uint64_t)(uint32_t)l * 0xC2B2AE3D27D4EB4Full;
+  for (int i = 0; i < cw.count; i++) {
+    const uint32_t w = pairs[2 * i], mask = pairs[2 * i + 1];
+    sets[2 * i] = supported[w] & mask;
+    sets[2 * i + 1] = reached_set[w] & mask;
+    h = (h ^ (sets[2 * i] * 0x85EBCA77u) ^ ((uint64_t)sets[2 * i + 1] << 29)) * 0xFF51AFD7ED558CCDull;
+  }
+  h ^= (uint64_t)(uint32_t)key.removal * 0x9E3779B1u + (uint64_t)(uint32_t)key.removed_act +
+       ((uint64_t)(uint32_t)key.stop_fact << 32);
+  h ^= h >> 31;
+  const uint32_t epoch = current_choice_epoch();
+  ChoiceMemo& m = choice_memo[(size_t)(h & (kChoiceMemoSize - 1))];
+  const size_t set_bytes = sizeof(uint32_t) * 2 * (size_t)cw.count;
+  if (m.epoch == epoch && memcmp(&m.key, &key, sizeof key) == 0 && memcmp(m.sets, sets, set_bytes) == 0) {
+#ifdef __SANITIZE_ADDRESS__
+    check_choice_memo(m, f, l, B, t);
+#endif
+    B->weight = m.best.weight;
+    B->num_actions = m.best.num_actions;
+    B->act_cost = m.best.act_cost;
+    B->act_time = m.best.act_time;
+    B->num_incons_solved = m.best.num_incons_solved;
+    return m.best_action;
+  }
+  const int b = rate_achievers(f, l, B, t, false);
+  m.epoch = epoch;
+  m.key = key;
+  m.best_action = b;
+  m.best = *B;
+  memcpy(m.sets, sets, set_bytes);
+  return b;
 }
 
 int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int* bl_out, EvalCost* B, int al,

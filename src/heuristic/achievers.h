@@ -17,6 +17,12 @@ float best_action_evaluation(int action, int level, EvalCost* rating, const Eval
 // this search step at this level.
 float evaluate_action_cost_from_list(int action, int level, EvalCost* rating, const EvalCost* best,
                                      float time_offset);
+// Best achiever of fact f at `level` among its actions, each rated by
+// best_action_evaluation against the best so far (an achiever that is the
+// removed action rates one more): the action (-1 none), its rating in *best,
+// which starts as the worst rating. The choice is kept for later calls in
+// the same state.
+int choose_best_achiever(int f, int level, EvalCost* best, float time_offset);
 // Inserts (value, fact) into the action's three-slot cache list, largest
 // first.
 void update_fact_in_action_cost_list(int action, int level, int fact, float value);

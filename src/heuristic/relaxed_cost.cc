@@ -319,27 +319,8 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
     bl = l;
     B.weight = B.act_cost = B.act_time = 1.0f;
   } else {
-    EvalCost R{};
-    const FtConn& ft = gft_conn[f];
-    for (int i = 0; i < ft.num_A; i++) {
-      const int a = ft.A[i];
-      if (a < 0) continue;
-      if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
-      if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
-      if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, &B, t);
-      else best_action_evaluation(a, l, &R, &B, t);
-      if (a == Hvar.removed_act) R.weight += 1.0f;
-      if (R.weight < B.weight || (R.weight == B.weight && weight_cost(&R) < weight_cost(&B))) {
-        B.weight = R.weight;
-        B.num_actions = R.num_actions;
-        B.act_cost = R.act_cost;
-        B.act_time = R.act_time;
-        B.num_incons_solved = R.num_incons_solved;
-        b = a;
-        bl = l;
-      }
-      if (B.weight <= 0.0f) break;
-    }
+    b = choose_best_achiever(f, l, &B, t);
+    bl = l;
   }
 
   if (!derived_achiever && B.num_incons_solved) {

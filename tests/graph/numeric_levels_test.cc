@@ -183,7 +183,7 @@ class NumericLevels : public testing::Test {
   // Lists comparison c as used at `level` (a goal there) and enters it in
   // the unsatisfied list when it does not hold.
   void use(int c, int level) {
-    vectlevel[level]->numeric.w_is_used[c] = 1;
+    set_comparison_used(vectlevel[level]->numeric, c, 1);
     if (!is_num_prec_satisfied(c, level)) insert_unsup_numeric_fact(c, level);
   }
   int listed_at(int c, int level) { return vectlevel[level]->numeric.false_position[c] >= 0; }

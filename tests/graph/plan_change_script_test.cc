@@ -55,7 +55,7 @@ void enter_goals_and_initial_facts() {
     if (e < 0) {
       const int c = -e;
       set_num_need(goal->numeric, c, 1);
-      goal->numeric.w_is_used[c] = 1;
+      set_comparison_used(goal->numeric, c, 1);
       if (g - 1 >= 0) backward_numeric_precond_propagation(c, g - 1, 1);
       if (!is_num_prec_satisfied(c, g)) insert_unsup_numeric_fact(c, g);
       continue;
