@@ -123,6 +123,10 @@ void offer_effect(int f, int k, float cost, float end, int n) {
   }
 }
 
+// Per action, the index of the condition that made its last applicability
+// test fail (a hint only: any index is a valid place to start).
+std::vector<int32_t> blocking_condition;
+
 bool in_s0(const std::vector<uint32_t>& s0, int p) { return test_bit(s0.data(), (size_t)p); }
 
 // Cost of action k entered at level l after conditions of cost c reached in
@@ -147,9 +151,18 @@ float entry_cost(int k, int l, float c, int m, const std::vector<uint32_t>& s0, 
 bool evaluate_action(int k, int l) {
   const std::vector<uint32_t>& s0 = s0_recompute;
   const CriActionLists x = cri_action_lists(k);
+  const auto holds = [&s0](int p) { return p < 0 || Hvar.ri_best_act[p] >= 0 || in_s0(s0, p); };
+  // The condition that stopped the last test of k is tried first: an
+  // action is usually tested again, after some other condition of it was
+  // reached, while that one still is not.
+  if (blocking_condition.size() != (size_t)gnum_ef_conn) blocking_condition.assign((size_t)gnum_ef_conn, 0);
+  int32_t& blocker = blocking_condition[(size_t)k];
+  if (blocker < x.num_conds && !holds(x.conds[blocker])) return false;
   for (int i = 0; i < x.num_conds; i++) {
-    const int p = x.conds[i];
-    if (!(p < 0 || Hvar.ri_best_act[p] >= 0 || in_s0(s0, p))) return false;
+    if (!holds(x.conds[i])) {
+      blocker = i;
+      return false;
+    }
   }
 
   GraphLevel* gl = vectlevel[l];

@@ -387,7 +387,89 @@ bool verify_num_preconditions(uint32_t* satisfied, int32_t* inc, int32_t* dec, u
   return progress;
 }
 
+namespace {
+
+// The variable, the amount and the operation of an action's numeric effect
+// when the action has exactly one (`one` 0 otherwise), laid out by action so
+// that applying it reads one small record instead of the action's and the
+// effect's.
+struct SingleEffect {
+  int32_t var;
+  int32_t amount;
+  int32_t op;
+  int32_t one;
+};
+std::vector<SingleEffect> single_effects;
+const EfConn* single_effects_for = nullptr;
+const CompositeNumVar* single_effects_records = nullptr;
+
+[[gnu::noinline]] void build_single_effects() {
+  single_effects.assign((size_t)gnum_ef_conn, SingleEffect{-1, -1, -1, 0});
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    const EfConn& e = gef_conn[a];
+    if (e.num_numeric_effects != 1) continue;
+    const int effect = e.numeric_effects[0].effect;
+    single_effects[(size_t)a] = SingleEffect{eff_var(effect), eff_amount(effect), gcomp_var_effects[effect].op, 1};
+  }
+  single_effects_for = gef_conn;
+  single_effects_records = gcomp_var_effects;
+}
+
+const SingleEffect& single_effect_of(int a) {
+  if (single_effects_for != gef_conn || single_effects_records != gcomp_var_effects ||
+      single_effects.size() != (size_t)gnum_ef_conn)
+    build_single_effects();
+  const SingleEffect& s = single_effects[(size_t)a];
+#ifdef __SANITIZE_ADDRESS__
+  const EfConn& e = gef_conn[a];
+  const bool one = e.num_numeric_effects == 1;
+  if (one != (s.one != 0) ||
+      (one && (s.var != eff_var(e.numeric_effects[0].effect) || s.amount != eff_amount(e.numeric_effects[0].effect) ||
+               s.op != gcomp_var_effects[e.numeric_effects[0].effect].op)))
+    tav_fatal(stdout, 1, "\nInternal error: kept numeric effect of action %d out of date\n", a);
+#endif
+  return s;
+}
+
+// The one numeric effect of an action on the bounds: nothing was written
+// before it, so the bounds it reads are the current ones.
+void apply_single_effect(const SingleEffect& s, int k) {
+  const int v = s.var, m = s.amount;
+  if (v < 0 || v >= gnum_comp_var || m < 0 || m >= gnum_comp_var) return;
+  float* U = Hvar.ri_max_values;
+  float* L = Hvar.ri_min_values;
+  switch (s.op) {
+    case INCREASE_OP:
+      U[v] = U[v] + (float)k * U[m];
+      Hvar.ri_values_changed = 1;
+      break;
+    case DECREASE_OP:
+      L[v] = L[v] - (float)k * U[m];
+      Hvar.ri_values_changed = 1;
+      break;
+    case ASSIGN_OP: {
+      float hi = U[v];
+      if (U[m] > hi) hi = U[m];
+      float lo = L[v];
+      if (L[m] < lo) lo = L[m];
+      if (hi != U[v] || lo != L[v]) Hvar.ri_values_changed = 1;
+      U[v] = hi;
+      L[v] = lo;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 void ri_apply_action_effects_to_max_min_value(int ef, int k) {
+  const SingleEffect& single = single_effect_of(ef);
+  if (single.one != 0) {
+    apply_single_effect(single, k);
+    return;
+  }
   // The effects read the bounds as they were before the first of them;
   // those of a variable already written are taken from its saved entry.
   before_effects.clear();
