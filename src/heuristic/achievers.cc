@@ -250,10 +250,9 @@ inline const RatedConditions& rated_conditions(int a) {
 // starts cleared): true when the rating stopped, x.result then being the
 // result. Nothing it calls changes the relaxed plan's fact sets, the
 // inconsistency under repair or the level's fact times: they are read once.
-bool rate_conditions(Rating& x, const ConditionsKey& key, float* penalty) {
+bool rate_conditions(Rating& x, const RatedConditions& rc, const ConditionsKey& key, float* penalty) {
   EvalCost* R = x.r;
   const int a = x.a, l = x.l;
-  const RatedConditions& rc = rated_conditions(a);
   const int32_t* cond = rated_conds.data() + rc.first;
   const uint32_t* supported = Hvar.true_bit_vect_facts;
   const uint32_t* reached_set = Hvar.bit_vect_facts;
@@ -426,7 +425,7 @@ ConditionsMemo* conditions_memo_for(const ConditionsKey& key) {
   PartialRating rises[kMaxRises];
   x.rises = rises;
   float ignored = 0.0f;
-  const bool stopped = rate_conditions(x, key, &ignored);
+  const bool stopped = rate_conditions(x, rc, key, &ignored);
   if (x.num_rises > kMaxRises) {
     m.num_rises = kNotStored;
     return nullptr;
@@ -457,7 +456,7 @@ void check_conditions_memo(const ConditionsMemo& m, const ConditionsKey& key, co
   EvalCost r = *R;
   Rating x{&r, B, false, key.a, key.l};
   float p = penalty;
-  const bool stopped = rate_conditions(x, key, &p);
+  const bool stopped = rate_conditions(x, rated_conditions(key.a), key, &p);
   EvalCost e = *R;
   float q = penalty;
   bool memo_stopped = false;
@@ -575,12 +574,40 @@ struct ConditionWords {
   int16_t count = 0;   // pairs
   int8_t built = 0;
   int8_t usable = 0;
+  int32_t achievers_first = 0;  // into listed_achievers
+  int32_t num_achievers = 0;
 };
 std::vector<ConditionWords> fact_condition_words;
 std::vector<uint32_t> condition_words;
-const EfConn* condition_words_for = nullptr;
-int condition_words_count = -1;
-const uint32_t* condition_words_costs = nullptr;
+
+// An action of a fact's achiever list that a kept choice rates (those the
+// choice passes over left out), with what its rating reads of the action:
+// its conditions, its cost and duration (stored ones: a kept choice has no
+// achiever whose cost or duration is evaluated on a level), and its count
+// of count_mutex_noop_at_start at mutex_level in the choice epoch
+// mutex_epoch.
+struct ListedAchiever {
+  int32_t a;
+  RatedConditions conditions;
+  float cost;
+  float duration;
+  uint32_t mutex_epoch;
+  int32_t mutex_level;
+  int32_t mutex;
+};
+std::vector<ListedAchiever> listed_achievers;
+
+// What the lists were built for.
+struct ConditionWordsBasis {
+  const EfConn* actions = nullptr;
+  int num_actions = -1;
+  const uint32_t* variable_costs = nullptr;
+  int32_t verify_af = 0;
+  int32_t optimize = 0;
+  uint8_t durative = 0;
+  bool operator==(const ConditionWordsBasis&) const = default;
+};
+ConditionWordsBasis condition_words_basis;
 
 // Pairs beyond which a choice is not kept: the memo's entries have room for
 // this many.
@@ -588,13 +615,13 @@ constexpr int kMaxChoiceWords = 24;
 
 const ConditionWords& condition_words_of(int f) {
   const uint32_t* variable_costs = RvR.bit_vect_variable_cost_actions;
-  if (condition_words_for != gef_conn || condition_words_count != gnum_ef_conn ||
-      condition_words_costs != variable_costs || (int)fact_condition_words.size() < gnum_ft_conn) {
+  const ConditionWordsBasis basis{gef_conn,      gnum_ef_conn, variable_costs, RvR.verify_af,
+                                  RvR.optimize, RvR.durative_actions};
+  if (!(condition_words_basis == basis) || (int)fact_condition_words.size() < gnum_ft_conn) {
     fact_condition_words.assign((size_t)gnum_ft_conn, ConditionWords{});
     condition_words.clear();
-    condition_words_for = gef_conn;
-    condition_words_count = gnum_ef_conn;
-    condition_words_costs = variable_costs;
+    listed_achievers.clear();
+    condition_words_basis = basis;
   }
   ConditionWords& c = fact_condition_words[(size_t)f];
   if (c.built) return c;
@@ -636,6 +663,16 @@ const ConditionWords& condition_words_of(int f) {
       condition_words.push_back(mask[(size_t)w]);
     }
   c.count = (int16_t)count;
+  c.achievers_first = (int32_t)listed_achievers.size();
+  for (int i = 0; i < ft.num_A; i++) {
+    const int a = ft.A[i];
+    if (a < 0) continue;
+    if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
+    if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
+    listed_achievers.push_back(
+        ListedAchiever{a, rated_conditions(a), get_action_cost(a, -1, nullptr), get_action_time(a, 0), 0, -1, 0});
+  }
+  c.num_achievers = (int32_t)listed_achievers.size() - c.achievers_first;
   c.usable = 1;
   return c;
 }
@@ -691,93 +728,9 @@ uint32_t current_choice_epoch() {
   return choice_epoch;
 }
 
-// best_action_evaluation, with the ratings of the conditions kept for later
-// calls (conditions_memo_for) only when `keep_ratings`.
-float evaluate_achiever(int a, int l, EvalCost* R, const EvalCost* B, float t, bool keep_ratings) {
-  R->weight = 0.0f;
-  R->num_actions = 0;
-  R->act_cost = 0.0f;
-  R->act_time = 0.0f;
-  R->num_incons_solved = 0;
-  const EfConn& ef = gef_conn[a];
-  const bool caching = RvR.fast_best_action_evaluation && !ef.has_numeric_precs;
-  float penalty = is_removal_of(a) ? 2.0f : 0.0f;
-  Rating x{R, B, caching, a, l};
-
-  float T = 0.0f;
-  if (RvR.ins_weight_prec != 0.0f) {
-    const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
-    const ConditionsKey key{a, l, RvR.penalize_inconsistence != 0 ? repaired : -1,
-                            RvR.penalize_inconsistence == 2 ? repaired : -1};
-    ConditionsMemo* m = caching || !keep_ratings ? nullptr : conditions_memo_for(key);
-    if (m != nullptr) {
-#ifdef __SANITIZE_ADDRESS__
-      check_conditions_memo(*m, key, R, B, penalty);
-#endif
-      for (int i = 0; i < m->num_rises; i++)
-        if (m->rise_weight[i] > B->weight) {
-          set_partial(R, memo_rise(*m, i));
-          return m->rise_weight[i];
-        }
-      set_partial(R, m->end);
-      if (m->stopped) return kUnusable;
-      for (int i = 0; i < m->penalties; i++) penalty += 1.0f;
-    } else {
-      if (rate_conditions(x, key, &penalty)) return x.result;
-    }
-    T = RvR.ins_weight_prec * R->weight;
-  }
-
-  if (RvR.ins_weight_mutex != 0.0f) {
-    const int m = RvR.mutex_and_additive_effects
-                      ? graph_mutex_noop_at_start(a, l)
-                      : count_mutex_facts(a, Hvar.needed_bit_vect_facts, Hvar.supp_preconds_bit_vect,
-                                          Hvar.true_bit_vect_facts);
-    T += RvR.ins_weight_mutex * RvR.weight_mutex_in_relaxed_plan * (float)m;
-    if (caching) last_best_act_cost[a].num_mutex = m;
-  } else if (caching) {
-    last_best_act_cost[a].num_mutex = 0;
-  }
-
-  if (RvR.timed_facts && RvR.bit_vect_timed_prec_actions != nullptr &&
-      test_bit(RvR.bit_vect_timed_prec_actions, (size_t)a)) {
-    int n = 0;
-    const float s = search_for_pc_intervals(a, 0, &n, R->act_time);
-    if (n > 0) {
-      T += (float)n;
-      R->act_cost += 10.0f;
-      R->act_time += 10.0f;
-    }
-    if (s > 0.0f && s > R->act_time) R->act_time = s;
-  }
-
-  if (RvR.input_plan_given == 1 && Hvar.input_plan_uses != nullptr && Hvar.input_plan_uses[a] < 1 &&
-      RvR.weight_input_plan_cost != 0.0f)
-    penalty += (float)RvR.penalization_coeff;
-
-  R->weight = T + graph_numeric_interference(a, l) + penalty + 1.0f;
-  R->act_cost += get_action_cost(a, l, nullptr);
-  R->act_time += get_action_time(a, 0);
-  if (caching) last_best_act_cost[a].act_time = R->act_time;
-  if (R->num_actions < MAXCOST) R->num_actions += 1;
-
-  float result = R->weight;
-  if (t < FLT_MAX && RvR.timed_facts) {
-    for (int r = 0; r < gnum_timed_facts; r++) {
-      if (gtimed_fct_bitarray == nullptr || gtimed_fct_bitarray[r] == nullptr) continue;
-      for (int i = 0; i < gnum_tmd_interval[r]; i++)
-        if (test_bit(gtimed_fct_bitarray[r], (size_t)i) && gtimed_fct_vect[r][i].slack < t + R->act_time)
-          result += 1.0f;
-    }
-  }
-  return result;
-}
 
 // The loop of the choice: every achiever of f rated against the best so far.
-// When the choice itself is kept, the same ratings are seldom asked for
-// again in the state, so keeping them (`keep_ratings`) costs more than it
-// saves: the choice memo passes false.
-int rate_achievers(int f, int l, EvalCost* B, float t, bool keep_ratings) {
+int rate_achievers(int f, int l, EvalCost* B, float t) {
   EvalCost R{};
   int b = -1;
   const FtConn& ft = gft_conn[f];
@@ -787,7 +740,7 @@ int rate_achievers(int f, int l, EvalCost* B, float t, bool keep_ratings) {
     if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
     if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
     if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, B, t);
-    else evaluate_achiever(a, l, &R, B, t, keep_ratings);
+    else best_action_evaluation(a, l, &R, B, t);
     if (a == Hvar.removed_act) R.weight += 1.0f;
     if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
       B->weight = R.weight;
@@ -802,10 +755,79 @@ int rate_achievers(int f, int l, EvalCost* B, float t, bool keep_ratings) {
   return b;
 }
 
+// best_action_evaluation(x.a, l, R, B, t) for a listed achiever of a fact
+// whose choice is kept: no comparison, numeric effect, timed window, input
+// plan or per-action cache is read, the mutex count is the one of the
+// level's needed facts, and the cost and duration are the stored ones. The
+// rating of the conditions is not memoized: once the choice is kept, the
+// same rating is seldom asked for again in the state.
+float rate_listed_achiever(ListedAchiever& x, int l, EvalCost* R, const EvalCost* B, const ChoiceKey& key,
+                           uint32_t epoch) {
+  R->weight = 0.0f;
+  R->num_actions = 0;
+  R->act_cost = 0.0f;
+  R->act_time = 0.0f;
+  R->num_incons_solved = 0;
+  const int a = x.a;
+  float penalty = key.removal == a ? 2.0f : 0.0f;
+  float T = 0.0f;
+  if (RvR.ins_weight_prec != 0.0f) {
+    Rating r{R, B, false, a, l};
+    if (rate_conditions(r, x.conditions, ConditionsKey{a, l, key.stop_fact, key.penalized_fact}, &penalty))
+      return r.result;
+    T = RvR.ins_weight_prec * R->weight;
+  }
+  if (RvR.ins_weight_mutex != 0.0f) {
+    if (x.mutex_epoch != epoch || x.mutex_level != l) {
+      x.mutex = count_mutex_noop_at_start(a, l);
+      x.mutex_epoch = epoch;
+      x.mutex_level = l;
+    }
+#ifdef __SANITIZE_ADDRESS__
+    if (x.mutex != graph_mutex_noop_at_start(a, l))
+      tav_fatal(stdout, 1, "\nInternal error: kept mutex count of action %d at level %d differs\n", a, l);
+#endif
+    T += RvR.ins_weight_mutex * RvR.weight_mutex_in_relaxed_plan * (float)x.mutex;
+  }
+  R->weight = T + 0.0f + penalty + 1.0f;
+#ifdef __SANITIZE_ADDRESS__
+  {
+    const float cost = get_action_cost(a, l, nullptr), duration = get_action_time(a, 0);
+    if (memcmp(&cost, &x.cost, sizeof cost) != 0 || memcmp(&duration, &x.duration, sizeof duration) != 0)
+      tav_fatal(stdout, 1, "\nInternal error: listed cost or duration of action %d differs\n", a);
+  }
+#endif
+  R->act_cost += x.cost;
+  R->act_time += x.duration;
+  if (R->num_actions < MAXCOST) R->num_actions += 1;
+  return R->weight;
+}
+
+// rate_achievers(f, l, B, t) for a fact whose choice is kept.
+int rate_listed_achievers(const ConditionWords& cw, int l, EvalCost* B, const ChoiceKey& key, uint32_t epoch) {
+  EvalCost R{};
+  int b = -1;
+  ListedAchiever* x = listed_achievers.data() + cw.achievers_first;
+  for (int i = 0; i < cw.num_achievers; i++) {
+    rate_listed_achiever(x[i], l, &R, B, key, epoch);
+    if (x[i].a == key.removed_act) R.weight += 1.0f;
+    if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
+      B->weight = R.weight;
+      B->num_actions = R.num_actions;
+      B->act_cost = R.act_cost;
+      B->act_time = R.act_time;
+      B->num_incons_solved = R.num_incons_solved;
+      b = x[i].a;
+    }
+    if (B->weight <= 0.0f) break;
+  }
+  return b;
+}
+
 #ifdef __SANITIZE_ADDRESS__
 void check_choice_memo(const ChoiceMemo& m, int f, int l, const EvalCost* B0, float t) {
   EvalCost B = *B0;
-  const int b = rate_achievers(f, l, &B, t, true);
+  const int b = rate_achievers(f, l, &B, t);
   auto same_float = [](float u, float v) { return memcmp(&u, &v, sizeof u) == 0; };
   if (b != m.best_action || !same_float(B.weight, m.best.weight) || B.num_actions != m.best.num_actions ||
       !same_float(B.act_cost, m.best.act_cost) || !same_float(B.act_time, m.best.act_time) ||
@@ -868,7 +890,83 @@ void update_fact_in_action_cost_list(int a, int, int fact, float value) {
 }
 
 float best_action_evaluation(int a, int l, EvalCost* R, const EvalCost* B, float t) {
-  return evaluate_achiever(a, l, R, B, t, true);
+  R->weight = 0.0f;
+  R->num_actions = 0;
+  R->act_cost = 0.0f;
+  R->act_time = 0.0f;
+  R->num_incons_solved = 0;
+  const EfConn& ef = gef_conn[a];
+  const bool caching = RvR.fast_best_action_evaluation && !ef.has_numeric_precs;
+  float penalty = is_removal_of(a) ? 2.0f : 0.0f;
+  Rating x{R, B, caching, a, l};
+
+  float T = 0.0f;
+  if (RvR.ins_weight_prec != 0.0f) {
+    const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
+    const ConditionsKey key{a, l, RvR.penalize_inconsistence != 0 ? repaired : -1,
+                            RvR.penalize_inconsistence == 2 ? repaired : -1};
+    ConditionsMemo* m = caching ? nullptr : conditions_memo_for(key);
+    if (m != nullptr) {
+#ifdef __SANITIZE_ADDRESS__
+      check_conditions_memo(*m, key, R, B, penalty);
+#endif
+      for (int i = 0; i < m->num_rises; i++)
+        if (m->rise_weight[i] > B->weight) {
+          set_partial(R, memo_rise(*m, i));
+          return m->rise_weight[i];
+        }
+      set_partial(R, m->end);
+      if (m->stopped) return kUnusable;
+      for (int i = 0; i < m->penalties; i++) penalty += 1.0f;
+    } else {
+      if (rate_conditions(x, rated_conditions(a), key, &penalty)) return x.result;
+    }
+    T = RvR.ins_weight_prec * R->weight;
+  }
+
+  if (RvR.ins_weight_mutex != 0.0f) {
+    const int m = RvR.mutex_and_additive_effects
+                      ? graph_mutex_noop_at_start(a, l)
+                      : count_mutex_facts(a, Hvar.needed_bit_vect_facts, Hvar.supp_preconds_bit_vect,
+                                          Hvar.true_bit_vect_facts);
+    T += RvR.ins_weight_mutex * RvR.weight_mutex_in_relaxed_plan * (float)m;
+    if (caching) last_best_act_cost[a].num_mutex = m;
+  } else if (caching) {
+    last_best_act_cost[a].num_mutex = 0;
+  }
+
+  if (RvR.timed_facts && RvR.bit_vect_timed_prec_actions != nullptr &&
+      test_bit(RvR.bit_vect_timed_prec_actions, (size_t)a)) {
+    int n = 0;
+    const float s = search_for_pc_intervals(a, 0, &n, R->act_time);
+    if (n > 0) {
+      T += (float)n;
+      R->act_cost += 10.0f;
+      R->act_time += 10.0f;
+    }
+    if (s > 0.0f && s > R->act_time) R->act_time = s;
+  }
+
+  if (RvR.input_plan_given == 1 && Hvar.input_plan_uses != nullptr && Hvar.input_plan_uses[a] < 1 &&
+      RvR.weight_input_plan_cost != 0.0f)
+    penalty += (float)RvR.penalization_coeff;
+
+  R->weight = T + graph_numeric_interference(a, l) + penalty + 1.0f;
+  R->act_cost += get_action_cost(a, l, nullptr);
+  R->act_time += get_action_time(a, 0);
+  if (caching) last_best_act_cost[a].act_time = R->act_time;
+  if (R->num_actions < MAXCOST) R->num_actions += 1;
+
+  float result = R->weight;
+  if (t < FLT_MAX && RvR.timed_facts) {
+    for (int r = 0; r < gnum_timed_facts; r++) {
+      if (gtimed_fct_bitarray == nullptr || gtimed_fct_bitarray[r] == nullptr) continue;
+      for (int i = 0; i < gnum_tmd_interval[r]; i++)
+        if (test_bit(gtimed_fct_bitarray[r], (size_t)i) && gtimed_fct_vect[r][i].slack < t + R->act_time)
+          result += 1.0f;
+    }
+  }
+  return result;
 }
 
 float evaluate_action_cost_from_list(int a, int l, EvalCost* R, const EvalCost* B, float t) {
@@ -895,9 +993,9 @@ float evaluate_action_cost_from_list(int a, int l, EvalCost* R, const EvalCost* 
 }
 
 int choose_best_achiever(int f, int l, EvalCost* B, float t) {
-  if (!choices_kept()) return rate_achievers(f, l, B, t, true);
+  if (!choices_kept()) return rate_achievers(f, l, B, t);
   const ConditionWords& cw = condition_words_of(f);
-  if (!cw.usable) return rate_achievers(f, l, B, t, true);
+  if (!cw.usable) return rate_achievers(f, l, B, t);
   if (choice_memo.empty()) choice_memo.resize(kChoiceMemoSize);
 
   const int repaired = Hvar.constr != nullptr && Hvar.constr->kind == UNSUP_FACT ? Hvar.constr->fact : -1;
@@ -937,7 +1035,18 @@ int choose_best_achiever(int f, int l, EvalCost* B, float t) {
     B->num_incons_solved = m.best.num_incons_solved;
     return m.best_action;
   }
-  const int b = rate_achievers(f, l, B, t, false);
+#ifdef __SANITIZE_ADDRESS__
+  const EvalCost B0 = *B;
+#endif
+  const int b = rate_listed_achievers(cw, l, B, key, epoch);
+#ifdef __SANITIZE_ADDRESS__
+  {
+    ChoiceMemo fresh;
+    fresh.best_action = b;
+    fresh.best = *B;
+    check_choice_memo(fresh, f, l, &B0, t);
+  }
+#endif
   m.epoch = epoch;
   m.key = key;
   m.best_action = b;
