@@ -11,11 +11,25 @@
 // run through graph_internal_error with the out-of-memory message.
 void* graph_calloc(size_t count, size_t size, int site);
 
-// The same block left unfilled, for records that the caller writes in full
-// before any read.
-void* graph_malloc(size_t count, size_t size, int site);
-
 template <typename T>
 T* graph_alloc(size_t count, int site) {
   return static_cast<T*>(graph_calloc(count, sizeof(T), site));
+}
+
+// The same on a cache-line boundary (64 bytes), for the records and node
+// arrays read in the hot loops. The block is never freed.
+void* graph_calloc_lines(size_t count, size_t size, int site);
+
+template <typename T>
+T* graph_alloc_lines(size_t count, int site) {
+  return static_cast<T*>(graph_calloc_lines(count, sizeof(T), site));
+}
+
+// The same left unfilled, for node arrays that the caller writes in full
+// before any read.
+void* graph_malloc_lines(size_t count, size_t size, int site);
+
+template <typename T>
+T* graph_alloc_lines_unfilled(size_t count, int site) {
+  return static_cast<T*>(graph_malloc_lines(count, sizeof(T), site));
 }

@@ -82,22 +82,23 @@ struct NoopNode {
   ActionNode* action_f;
 };
 
-// The single action slot of a level.
+// The single action slot of a level. The fields the time propagation reads
+// for every action it meets come first, so that they share a cache line.
 struct ActionNode {
   int32_t* level;
   int32_t position;            // the action, -1 when the level holds none
-  int32_t w_is_goal;           // 1 while some effect is needed
   int16_t w_is_used;           // 1 while the action is in the plan
-  int32_t treated_position;    // entry in treated_c_l of the last threat it created, -1 none
   uint8_t being_updated;       // 1 while it is being inserted or removed
+  uint8_t input_plan_act;      // matched against an input-plan action
+  float time_f;                // end time; TIME_UNSET
+  int32_t ord_pos;             // slot in the ordering matrix
+  ActionNode* action_f;        // the action that fixes its start
+  int32_t w_is_goal;           // 1 while some effect is needed
+  int32_t treated_position;    // entry in treated_c_l of the last threat it created, -1 none
   IntList* treated_noop_chain; // facts whose no-op it threatens
   IntList* noop_add_not_in;
   IntList* noop_prec_not_in;
-  float time_f;                // end time; TIME_UNSET
-  ActionNode* action_f;        // the action that fixes its start
-  int32_t ord_pos;             // slot in the ordering matrix
   int32_t* PC_interval;        // per timed fact: the window used, -1 none
-  uint8_t input_plan_act;      // matched against an input-plan action
   uint8_t fixed_action;        // may not be removed
   // What the insertion added to RvR.curr_plan_cost and RvR.curr_plan_quality;
   // the removal takes away exactly these amounts, since the cost of an
@@ -107,24 +108,28 @@ struct ActionNode {
 };
 
 // One level of the action graph.
+//
+// The records are allocated on cache-line boundaries (allocate_level); the
+// fields read for every level a fact time climbs through come first: the
+// node arrays, the level's number and its action.
 struct GraphLevel {
+  FactNode* fact;                // RvR.num_ft_conn + 1 nodes, index = fact
+  NoopNode* noop;                // RvR.num_ft_conn + 1 no-ops, index = fact
+  int32_t level;                 // the level's number = its index in vectlevel
+  int32_t num_actions;           // 1 while the level holds an action
+  ActionNode action;
   int32_t* cond_num_conditions;  // conditional effects are refused: stays empty
   int32_t num_cond_num_conditions;
   int32_t num_prec;              // fact goals entered at the goal level
   uint32_t* prec_vect;           // facts needed here
   int32_t num_fact;              // support counter
   uint32_t* fact_vect;           // facts true here
-  FactNode* fact;                // RvR.num_ft_conn + 1 nodes, index = fact
   int32_t num_true_crit;
   uint32_t* true_crit_vect;      // needed facts true with exactly one support
   int32_t num_false_crit;
   uint32_t* false_crit_vect;     // needed facts that are false
-  int32_t num_actions;           // 1 while the level holds an action
   uint32_t* noop_act_vect;       // no-ops in use
   uint32_t* noop_prec_act_vect;  // no-ops that carry a need
-  ActionNode action;
-  NoopNode* noop;                // RvR.num_ft_conn + 1 no-ops, index = fact
-  int32_t level;                 // the level's number = its index in vectlevel
   int32_t modified;              // always 0
   float* lm_prec_vect;           // per action (gnum_ef_conn), with -lm_multilevel
   float* lm_me_vect;

@@ -144,12 +144,12 @@ void note_level_layout_changed() { glevel_layout_version++; }
 
 GraphLevel* allocate_level() {
   if (RvR.num_ft_conn <= 0) graph_internal_error(__LINE__, " No facts \r\n");
-  GraphLevel* lev = graph_alloc<GraphLevel>(1, __LINE__);
+  GraphLevel* lev = graph_alloc_lines<GraphLevel>(1, __LINE__);
   size_t nodes = (size_t)RvR.num_ft_conn + 1;
   // The nodes are written in full by init_level_nodes before any read: one
   // pass over the new memory instead of a clearing pass and a writing one.
-  lev->fact = static_cast<FactNode*>(graph_malloc(nodes, sizeof(FactNode), __LINE__));
-  lev->noop = static_cast<NoopNode*>(graph_malloc(nodes, sizeof(NoopNode), __LINE__));
+  lev->fact = graph_alloc_lines_unfilled<FactNode>(nodes, __LINE__);
+  lev->noop = graph_alloc_lines_unfilled<NoopNode>(nodes, __LINE__);
   lev->fact[nodes - 1] = FactNode{};
   lev->noop[nodes - 1] = NoopNode{};
   if (RvR.lm_multilevel) {

@@ -1,9 +1,12 @@
 #include "graph/time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -34,10 +37,113 @@ bool in_plan(const ActionNode& n) { return n.position >= 0 && n.w_is_used > 0; }
 
 // The action needs the fact at its level: an at-start condition, or an
 // over-all condition it does not add at start itself.
-bool needs_fact(int action, int f) {
+bool needs_fact_walk(int action, int f) {
   if (action < 0) return false;
   return is_fact_in_preconditions(action, f) ||
          (is_fact_in_preconditions_overall(action, f) && !is_fact_in_additive_effects_start(action, f));
+}
+
+// The time propagation asks, for every level a fact time climbs through,
+// whether the level's action needs the fact and whether it adds it at start.
+// Both answers come from the action's condition and effect lists, which do
+// not change during the search; they are kept per action as two bit sets
+// over the facts, built from the lists the first time the action is asked
+// about. The sets are built for as many actions as a fixed memory budget
+// holds; the actions beyond it are answered from the lists.
+//
+// rows[a] holds words_per_set words of needs (needs_fact_walk(a, f)) and as
+// many of adds at start (is_fact_in_additive_effects_start(a, f)); null
+// while not built. Every row covers row_facts facts.
+std::vector<std::unique_ptr<uint64_t[]>> rows_store;
+std::vector<const uint64_t*> rows;
+int row_facts = 0;
+// The action records the rows were read from: another model (tests build
+// several in one process) starts them afresh.
+const EfConn* rows_model = nullptr;
+size_t words_per_set = 0;
+size_t rows_bytes = 0;
+constexpr size_t ROWS_BUDGET = (size_t)64 << 20;
+
+[[gnu::noinline]] const uint64_t* build_action_fact_row(int a) {
+  if (a < 0 || a >= gnum_ef_conn || RvR.num_ft_conn <= 0) return nullptr;
+  if (row_facts != RvR.num_ft_conn || rows_model != gef_conn) {
+    rows.clear();
+    rows_store.clear();
+    rows_bytes = 0;
+    row_facts = RvR.num_ft_conn;
+    rows_model = gef_conn;
+    words_per_set = ((size_t)row_facts + 63) / 64;
+  }
+  if ((size_t)a >= rows.size()) {
+    rows.resize((size_t)gnum_ef_conn, nullptr);
+    rows_store.resize((size_t)gnum_ef_conn);
+  }
+  if (rows[(size_t)a] != nullptr) return rows[(size_t)a];
+  if (rows_bytes + 16 * words_per_set > ROWS_BUDGET) return nullptr;
+  rows_bytes += 16 * words_per_set;
+  std::unique_ptr<uint64_t[]> row(new uint64_t[2 * words_per_set]());
+  uint64_t* needs = row.get();
+  uint64_t* adds = row.get() + words_per_set;
+  // A fact outside every one of these lists is neither needed nor added at
+  // start; for the facts in them the lists themselves give the answers.
+  const EfConn& e = gef_conn[a];
+  auto enter = [&](const int32_t* list, int count) {
+    if (list == nullptr) return;
+    for (int i = 0; i < count; i++) {
+      const int f = list[i];
+      if (f < 0 || f >= row_facts) continue;
+      if (needs_fact_walk(a, f)) needs[(size_t)f >> 6] |= 1ull << (f & 63);
+      if (is_fact_in_additive_effects_start(a, f)) adds[(size_t)f >> 6] |= 1ull << (f & 63);
+    }
+  };
+  enter(e.PC, e.num_PC);
+  if (e.sf != nullptr) {
+    enter(e.sf->PC_overall, e.sf->num_PC_overall);
+    enter(e.sf->A_start, e.sf->num_A_start);
+  }
+  if (e.timed_preconds != nullptr) {
+    enter(e.timed_preconds->PC_start, e.timed_preconds->num_PC_start);
+    enter(e.timed_preconds->PC_overall, e.timed_preconds->num_PC_overall);
+  }
+  rows[(size_t)a] = row.get();
+  rows_store[(size_t)a] = std::move(row);
+  return rows[(size_t)a];
+}
+
+// The row of action a (a >= 0), null when a has none.
+[[gnu::always_inline]] inline const uint64_t* action_fact_row(int a) {
+  if ((size_t)a < rows.size() && rows[(size_t)a] != nullptr && row_facts == RvR.num_ft_conn && rows_model == gef_conn)
+    return rows[(size_t)a];
+  return build_action_fact_row(a);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+void check_action_fact_answer(bool indexed, bool walked) {
+  if (indexed != walked)
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The per-action fact sets and the lists differ.\n");
+}
+#endif
+
+[[gnu::always_inline]] inline bool needs_fact(int action, int f) {
+  if (action < 0) return false;
+  const uint64_t* row = action_fact_row(action);
+  if (row == nullptr || f < 0 || f >= row_facts) return needs_fact_walk(action, f);
+  const bool answer = (row[(size_t)f >> 6] >> (f & 63)) & 1;
+#ifdef __SANITIZE_ADDRESS__
+  check_action_fact_answer(answer, needs_fact_walk(action, f));
+#endif
+  return answer;
+}
+
+[[gnu::always_inline]] inline bool adds_at_start(int action, int f) {
+  if (action < 0) return false;
+  const uint64_t* row = action_fact_row(action);
+  if (row == nullptr || f < 0 || f >= row_facts) return is_fact_in_additive_effects_start(action, f) != 0;
+  const bool answer = (row[words_per_set + ((size_t)f >> 6)] >> (f & 63)) & 1;
+#ifdef __SANITIZE_ADDRESS__
+  check_action_fact_answer(answer, is_fact_in_additive_effects_start(action, f) != 0);
+#endif
+  return answer;
 }
 
 bool re_supports(int action, int f) {
@@ -68,17 +174,47 @@ void update_last_ending(ActionNode* n) {
     RvR.last_ending_action = n;
 }
 
+// True when the level of the action waits in the queue already, so that
+// insert_propagation_list would leave it as it is.
+inline bool already_queued(const ActionNode* node) {
+  const int level = *node->level;
+  return level >= 0 && level < MAX_PLAN_LENGTH && prop_level_index[level] >= 0;
+}
+
+// Calls fn(i, kind) for the entries of a row of mat_ord or mat_ord_t that
+// are not ORDER_NONE, i < end, in increasing order of i. The row is read
+// eight kinds at a time; the nonzero kinds of a word are taken from a mask
+// of their top bits. A row holds MAX_NUM_ACTIONS kinds, a multiple of
+// eight, and end stays below it: the last word read lies in the row; its
+// kinds from end on are masked off.
+static_assert(MAX_NUM_ACTIONS % 8 == 0);
+template <typename Fn>
+inline void each_ordering_entry(const uint8_t* row, int end, Fn fn) {
+  constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+  constexpr uint64_t top = 0x8080808080808080ull;
+  if (end > MAX_NUM_ACTIONS) end = MAX_NUM_ACTIONS;
+  for (int w = 0; w < end; w += 8) {
+    uint64_t x;
+    std::memcpy(&x, row + w, sizeof x);
+    if (end - w < 8) x &= (uint64_t{1} << (8 * (end - w))) - 1;
+    if (x == 0) continue;
+    uint64_t m = (((x & low7) + low7) | x) & top;
+    for (; m != 0; m &= m - 1) {
+      const int i = w + (__builtin_ctzll(m) >> 3);
+      fn(i, row[i]);
+    }
+  }
+}
+
 // Queues the actions ordered after n (end-start only without advanced time).
 void queue_ordered_successors(const ActionNode* n) {
   if (!holds_ordering_slot(n)) return;
   const uint8_t* row = mat_ord[n->ord_pos];
-  for (int j = next_ordering_entry(row, 0, num_act_ord); j < num_act_ord;
-       j = next_ordering_entry(row, j + 1, num_act_ord)) {
-    uint8_t k = row[j];
-    if (k != ORDER_END_START && RvR.advanced_time == 0) continue;
+  each_ordering_entry(row, num_act_ord, [&](int j, uint8_t k) {
+    if (k != ORDER_END_START && RvR.advanced_time == 0) return;
     ActionNode* o = act_ord_vect[j];
-    if (o != nullptr && o != n && o->position >= 0) insert_propagation_list(o);
-  }
+    if (o != nullptr && o != n && o->position >= 0 && !already_queued(o)) insert_propagation_list(o);
+  });
 }
 
 // Adds the separation between dependent happenings to a time. Times are
@@ -108,29 +244,28 @@ float ordering_bounds(ActionNode* n, float d, float s, float delay) {
     if (column[i] != mat_ord[i][n->ord_pos])
       tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The ordering kinds and their transpose differ.\n");
 #endif
-  for (int i = next_ordering_entry(column, 0, num_act_ord); i < num_act_ord;
-       i = next_ordering_entry(column, i + 1, num_act_ord)) {
-    uint8_t k = column[i];
-    if (RvR.advanced_time == 0 && k != ORDER_END_START) continue;
+  ActionNode* critical = nullptr;
+  each_ordering_entry(column, num_act_ord, [&](int i, uint8_t k) {
+    if (RvR.advanced_time == 0 && k != ORDER_END_START) return;
     ActionNode* o = act_ord_vect[i];
-    if (o == nullptr || o == n || o->position < 0) continue;
+    if (o == nullptr || o == n || o->position < 0) return;
     float e_o = o->time_f;
     float d_o = duration(*o);
-    float bound;
-    switch (k) {
-      case ORDER_END_START: bound = e_o; break;
-      case ORDER_SS_AND_EE: bound = d < d_o ? e_o - d : e_o - d_o; break;
-      case ORDER_END_END: bound = e_o - d; break;
-      case ORDER_START_START: bound = e_o - d_o; break;
-      case ORDER_START_END: bound = e_o - d_o - d; break;
-      default: continue;
-    }
-    bound = add_separation(bound, add);
-    if (bound > s) {
-      s = bound;
-      n->action_f = o;
-    }
-  }
+    if (k > ORDER_START_END) return;
+    // The bound of each kind is e_o less up to two terms, a missing one
+    // taken as zero (x - 0 is x), chosen by selects: the mix of kinds makes
+    // a jump on the kind hard to predict.
+    const float first = k == ORDER_SS_AND_EE ? (d < d_o ? d : d_o)
+                        : k == ORDER_END_END ? d
+                        : k >= ORDER_START_START ? d_o
+                                                 : 0.0f;
+    const float second = k == ORDER_START_END ? d : 0.0f;
+    const float bound = add_separation((e_o - first) - second, add);
+    const bool raises = bound > s;
+    s = raises ? bound : s;
+    critical = raises ? o : critical;
+  });
+  if (critical != nullptr) n->action_f = critical;
   return s;
 }
 
@@ -585,21 +720,23 @@ void forward_noop_propagation_time(NoopNode* start) {
   int f = noop->position;
   if (f < 0) return;
   int i = *noop->level;
-  while (noop->w_is_used > 0 && i < RvR.curr_plan_length) {
+  // Nothing below changes the plan's length or the order of the levels.
+  const int top = RvR.curr_plan_length;
+  while (noop->w_is_used > 0 && i < top) {
+    GraphLevel* lev = vectlevel[i];
+    GraphLevel* up = vectlevel[i + 1];
     // The walk goes up one level at a time through records of different
     // levels: ask for the next level's no-op and the fact above it early.
-    if (i + 2 <= RvR.curr_plan_length) {
-      const GraphLevel* next = vectlevel[i + 1];
-      const GraphLevel* above = vectlevel[i + 2];
-      if (next != nullptr && next->noop != nullptr) __builtin_prefetch(next->noop + f);
-      if (above != nullptr && above->fact != nullptr) __builtin_prefetch(above->fact + f);
+    if (i + 2 <= top) {
+      __builtin_prefetch(up->noop + f);
+      __builtin_prefetch(vectlevel[i + 2]->fact + f);
     }
     ActionNode* prev_supporter = noop->action_f;
-    FactNode& here = fact_at(i, f);
+    FactNode& here = lev->fact[f];
     noop->time_f = here.time_f;
     noop->action_f = here.action_f;
-    ActionNode& act = action_at(i);
-    if (act.position >= 0 && act.time_f >= 0 && is_fact_in_additive_effects_start(act.position, f)) {
+    ActionNode& act = lev->action;
+    if (act.position >= 0 && act.time_f >= 0 && adds_at_start(act.position, f)) {
       noop->time_f = act.time_f - duration(act);
       noop->action_f = &act;
     }
@@ -608,7 +745,7 @@ void forward_noop_propagation_time(NoopNode* start) {
       noop->action_f = here.action_f;
     }
     if (noop->w_is_overall == ADD_START_DEL_END || noop->w_is_overall == NADD_DEL) return;
-    FactNode& r = fact_at(i + 1, f);
+    FactNode& r = up->fact[f];
     if ((r.time_f > noop->time_f && noop->time_f >= 0) || r.time_f == TIME_UNSET || r.w_is_true == 1) {
       r.time_f = noop->time_f;
       r.action_f = noop->action_f;
@@ -630,10 +767,12 @@ void forward_noop_propagation_time(NoopNode* start) {
       }
       if (r.time_f == old_time && r.action_f == old_supporter) return;
     }
-    queue_if_needs(i + 1, f);
     i++;
-    if (i >= RvR.curr_plan_length) return;
-    noop = &noop_at(i, f);
+    if (i >= top) return;
+    // The action of the level above waits for the fact when it needs it.
+    ActionNode& above = up->action;
+    if (in_plan(above) && needs_fact(above.position, f)) insert_propagation_list(&above);
+    noop = &up->noop[f];
   }
 }
 

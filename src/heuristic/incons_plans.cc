@@ -1,6 +1,7 @@
 #include "heuristic/incons_plans.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,12 +59,22 @@ struct OpenFact {
 };
 std::vector<OpenFact> unsup_taken;
 bool unsup_taken_valid = false;
-// The open facts at or above the current l0, other than the repaired one;
-// as a set of gnum_ft_block words, and the facts listed more than once (one
-// entry per repetition).
-std::vector<int> open_facts_above;
+// The open facts at or above the current l0, other than the repaired one
+// (open_excluded), counted for the ranking of an achiever. The entries of
+// unsup_taken are kept ordered by level from the top down (open_by_level);
+// the first open_included of them, those at or above l0, are entered in
+// open_fact_count (per fact, its entries) and open_fact_bits (the facts
+// with at least one), and a new l0 enters or takes out only the entries
+// between the two levels. The repaired fact is left out when counting.
+std::vector<OpenFact> open_by_level;
+size_t open_included = 0;
+int open_excluded = -1;
 std::vector<uint32_t> open_fact_bits;
-std::vector<int> open_fact_repeats;
+std::vector<int> open_fact_count;
+// The list of the open facts (their entries other than the repaired one),
+// made on demand for the current ranking.
+std::vector<int> open_facts_above;
+bool open_list_made = false;
 // Callers that rank on a plan they do not change.
 int ranking_holders = 0;
 // While the plan is held: for each action asked about, a bit per entry of
@@ -261,6 +272,47 @@ void each_conflicting_level_below(int b, Fn fn) {
   }
 }
 
+// The open facts just read: ordered by level, none entered yet.
+void enter_open_facts() {
+  for (size_t i = 0; i < open_included; i++) open_fact_count[(size_t)open_by_level[i].fact] = 0;
+  open_included = 0;
+  open_fact_bits.assign((size_t)gnum_ft_block, 0);
+  if (open_fact_count.size() < (size_t)gnum_ft_block * 32) open_fact_count.resize((size_t)gnum_ft_block * 32, 0);
+  open_by_level = unsup_taken;
+  std::stable_sort(open_by_level.begin(), open_by_level.end(),
+                   [](const OpenFact& x, const OpenFact& y) { return x.level > y.level; });
+}
+
+// Enters the entries at or above l0 and takes out those below it.
+void move_open_threshold(int l0) {
+  while (open_included < open_by_level.size() && open_by_level[open_included].level >= l0) {
+    const size_t g = (size_t)open_by_level[open_included++].fact;
+    if (open_fact_count[g]++ == 0) set_bit(open_fact_bits.data(), g);
+  }
+  while (open_included > 0 && open_by_level[open_included - 1].level < l0) {
+    const size_t g = (size_t)open_by_level[--open_included].fact;
+    if (--open_fact_count[g] == 0) clear_bit(open_fact_bits.data(), g);
+  }
+}
+
+// The entries of the repaired fact among those entered.
+int excluded_entries() {
+  return open_excluded >= 0 && (size_t)open_excluded < open_fact_count.size() ? open_fact_count[(size_t)open_excluded]
+                                                                              : 0;
+}
+
+// The list of the open facts above, in the order of unsup_fact.
+const std::vector<int>& open_fact_list() {
+  if (!open_list_made) {
+    open_facts_above.clear();
+    const int l0 = open_included > 0 ? open_by_level[open_included - 1].level : INT_MAX;
+    for (const OpenFact& o : unsup_taken)
+      if (o.fact != open_excluded && o.level >= l0) open_facts_above.push_back(o.fact);
+    open_list_made = true;
+  }
+  return open_facts_above;
+}
+
 // Takes the levels below l0 and the open facts above it for a ranking.
 void take_plan_for_ranking(int r, int l0) {
   const bool held = ranking_holders > 0;
@@ -277,22 +329,18 @@ void take_plan_for_ranking(int r, int l0) {
                                           [l0](const LevelBelow& x) { return x.level >= l0; });
   action_levels_below = levels_taken.data() + (first - levels_taken.begin());
   num_levels_below = (size_t)(levels_taken.end() - first);
-  if (!held || !unsup_taken_valid) {
+  const bool read_now = !held || !unsup_taken_valid;
+  if (read_now) {
     read_unsup_facts(&unsup_taken);
     unsup_taken_valid = held;
   }
 #ifdef __SANITIZE_ADDRESS__
   if (held) check_held_plan(l0);
 #endif
-  open_facts_above.clear();
-  open_fact_bits.assign((size_t)gnum_ft_block, 0);
-  open_fact_repeats.clear();
-  for (const OpenFact& o : unsup_taken) {
-    if (o.fact == r || o.level < l0) continue;
-    open_facts_above.push_back(o.fact);
-    if (test_bit(open_fact_bits.data(), (size_t)o.fact)) open_fact_repeats.push_back(o.fact);
-    else set_bit(open_fact_bits.data(), (size_t)o.fact);
-  }
+  if (read_now) enter_open_facts();
+  move_open_threshold(l0);
+  open_excluded = r;
+  open_list_made = false;
 }
 
 float fact_time(int p, int l) {
@@ -368,8 +416,10 @@ int count_threatened_open_facts(int b) {
   const uint32_t* b_mutex = gef_conn[b].ft_mutex;
   if (b_mutex == nullptr) return 0;
   int n = 0;
-  if (detail() || (size_t)gnum_ft_block > open_facts_above.size()) {
-    for (int g : open_facts_above) {
+  const int excluded = excluded_entries();
+  const size_t listed = open_included - (size_t)excluded;
+  if (detail() || (size_t)gnum_ft_block > listed) {
+    for (int g : open_fact_list()) {
       if (!test_bit(b_mutex, (size_t)g)) continue;
       n++;
       if (detail()) {
@@ -379,9 +429,17 @@ int count_threatened_open_facts(int b) {
     }
     return n;
   }
-  for (int w = 0; w < gnum_ft_block; w++) n += __builtin_popcount(b_mutex[w] & open_fact_bits[(size_t)w]);
-  for (int g : open_fact_repeats)
-    if (test_bit(b_mutex, (size_t)g)) n++;
+  for (int w = 0; w < gnum_ft_block; w++)
+    for (uint32_t bits = b_mutex[w] & open_fact_bits[(size_t)w]; bits != 0; bits &= bits - 1)
+      n += open_fact_count[(size_t)w * 32 + (size_t)__builtin_ctz(bits)];
+  if (excluded > 0 && test_bit(b_mutex, (size_t)open_excluded)) n -= excluded;
+#ifdef __SANITIZE_ADDRESS__
+  int walked = 0;
+  for (int g : open_fact_list())
+    if (test_bit(b_mutex, (size_t)g)) walked++;
+  if (walked != n || open_fact_list().size() != listed)
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The counts of the open facts differ from the list.\n");
+#endif
   return n;
 }
 
