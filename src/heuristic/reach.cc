@@ -147,6 +147,7 @@ void reach(int f, int level) {
   FtConn& ft = gft_conn[f];
   ft.reached = 1;
   ft.level = level;
+  gft_level_version++;
   set_bit(fx->reached.data(), (size_t)f);
   set_bit(F, (size_t)f);
   lower_user_counts(f);
@@ -172,6 +173,7 @@ void offer_derived(int f, int n, int a, float cost, float time, int level) {
     if (test_bit(fx->reached.data(), (size_t)d)) return;
     gft_conn[d].reached = 1;
     gft_conn[d].level = level;
+    gft_level_version++;
     set_bit(fx->reached.data(), (size_t)d);
     set_bit(F, (size_t)d);
     if (RvR.derived_preds_in_preconds) lower_user_counts(d);
@@ -1122,6 +1124,7 @@ void compute_reachability(State* state) {
     if (test_bit(w.reached.data(), (size_t)f)) continue;
     gft_conn[f].reached = 0;
     gft_conn[f].level = -1;
+    gft_level_version++;
   }
   for (int a = 0; a < gnum_ef_conn; a++) {
     if (test_bit(w.activated.data(), (size_t)a)) continue;
