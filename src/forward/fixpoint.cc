@@ -176,6 +176,7 @@ void setup_fixpoint() {
   for (int i = 0; i < gnum_op_conn; i++) gop_conn[i].in_applicable = 0;
   for (int i = 0; i < gnum_ft_conn; i++) {
     gft_conn[i].level = -1;
+    gft_level_version++;
     gft_conn[i].reached = 0;
   }
   rule_reached_PC.assign(gnum_dp_conn > 0 ? (size_t)gnum_dp_conn : 0, 0);
@@ -260,6 +261,7 @@ void activate_rules(const FtConn& ft, int layer) {
 [[gnu::always_inline]] inline void activate_fact(int f, int layer) {
   FtConn& ft = gft_conn[f];
   ft.level = layer;
+  gft_level_version++;
   if (derived_rules_active()) activate_rules(ft, layer);
 #ifdef __SANITIZE_ADDRESS__
   if (pc_begin[(size_t)f + 1] - pc_begin[(size_t)f] != ft.num_PC ||
@@ -331,7 +333,10 @@ int build_fixpoint(State* state) {
     if (all_goals_reached(goals)) {
       for (int i = 0; i < goals->num_facts; i++) {
         const int g = goals->facts[i];
-        if (g >= 0 && gft_conn[g].level == -1) gft_conn[g].level = layer;
+        if (g >= 0 && gft_conn[g].level == -1) {
+          gft_conn[g].level = layer;
+          gft_level_version++;
+        }
       }
       return layer;
     }
@@ -350,6 +355,7 @@ int build_fixpoint(State* state) {
 void reset_fixpoint() {
   for (int i = 0; i < lnum_F; i++) {
     gft_conn[lF[i]].level = -1;
+    gft_level_version++;
     gft_conn[lF[i]].reached = 0;
   }
   for (int i = 0; i < lnum_E; i++) {

@@ -32,3 +32,13 @@ void* graph_calloc_lines(size_t count, size_t size, int site) {
   if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
   return p;
 }
+
+void* graph_malloc_lines(size_t count, size_t size, int site) {
+  constexpr size_t line = 64;
+  if (count == 0) count = 1;
+  if (size == 0) size = 1;
+  void* p = nullptr;
+  if (count <= (SIZE_MAX - line) / size) p = aligned_alloc(line, (count * size + line - 1) / line * line);
+  if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+  return p;
+}

@@ -24,3 +24,12 @@ template <typename T>
 T* graph_alloc_lines(size_t count, int site) {
   return static_cast<T*>(graph_calloc_lines(count, sizeof(T), site));
 }
+
+// The same left unfilled, for node arrays that the caller writes in full
+// before any read.
+void* graph_malloc_lines(size_t count, size_t size, int site);
+
+template <typename T>
+T* graph_alloc_lines_unfilled(size_t count, int site) {
+  return static_cast<T*>(graph_malloc_lines(count, sizeof(T), site));
+}

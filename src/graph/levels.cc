@@ -36,6 +36,30 @@ int created_levels = 0;
 // Scratch of up_vectlevel: the facts whose needs the new level keeps.
 std::vector<uint32_t> kept_needs;
 
+// The first level of every fact, in one compact row: up_vectlevel reads it
+// for every fact at each insertion, and the fact records lie far apart. The
+// row is taken again when the fact records are new or a level was written
+// (a reachability analysis or a best-first fixpoint since the last copy).
+std::vector<int32_t> first_levels;
+const FtConn* first_levels_of = nullptr;
+uint64_t first_levels_version = 0;
+
+const int32_t* fact_first_levels() {
+  const int n = RvR.num_ft_conn > 0 ? RvR.num_ft_conn : 0;
+  if (first_levels_of != gft_conn || first_levels.size() != (size_t)n || first_levels_version != gft_level_version) {
+    first_levels.resize((size_t)n);
+    for (int f = 0; f < n; f++) first_levels[(size_t)f] = gft_conn[f].level;
+    first_levels_of = gft_conn;
+    first_levels_version = gft_level_version;
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  for (int f = 0; f < n; f++)
+    if (first_levels[(size_t)f] != gft_conn[f].level)
+      graph_internal_error(__LINE__, " copy of the first level of a fact is stale ");
+#endif
+  return first_levels.data();
+}
+
 // Number of 32-bit words of the level's fact bit sets.
 inline int ft_words() { return gnum_ft_block; }
 
@@ -122,8 +146,12 @@ GraphLevel* allocate_level() {
   if (RvR.num_ft_conn <= 0) graph_internal_error(__LINE__, " No facts \r\n");
   GraphLevel* lev = graph_alloc_lines<GraphLevel>(1, __LINE__);
   size_t nodes = (size_t)RvR.num_ft_conn + 1;
-  lev->fact = graph_alloc_lines<FactNode>(nodes, __LINE__);
-  lev->noop = graph_alloc_lines<NoopNode>(nodes, __LINE__);
+  // The nodes are written in full by init_level_nodes before any read: one
+  // pass over the new memory instead of a clearing pass and a writing one.
+  lev->fact = graph_alloc_lines_unfilled<FactNode>(nodes, __LINE__);
+  lev->noop = graph_alloc_lines_unfilled<NoopNode>(nodes, __LINE__);
+  lev->fact[nodes - 1] = FactNode{};
+  lev->noop[nodes - 1] = NoopNode{};
   if (RvR.lm_multilevel) {
     size_t acts = (size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 1);
     lev->lm_prec_vect = graph_alloc<float>(acts, __LINE__);
@@ -300,6 +328,7 @@ void up_vectlevel(int l) {
   if (kept_needs.size() < (size_t)words) kept_needs.resize((size_t)words);
   for (int w = 0; w < words; w++) kept_needs[(size_t)w] = 0;
   for (int f = RvR.num_ft_conn; f < words * 32; f++) kept_needs[(size_t)(f >> 5)] |= 1u << (f & 31);
+  const int32_t* first_level = fact_first_levels();
   for (int f = 0; f < RvR.num_ft_conn; f++) {
     FactNode* old_node = &up->fact[f];
     FactNode* nf = &fresh->fact[f];
@@ -312,7 +341,7 @@ void up_vectlevel(int l) {
       nf->time_f = TIME_UNSET;
       nf->action_f = nullptr;
     }
-    if (old_node->w_is_goal > 0 && l >= gft_conn[f].level) {
+    if (old_node->w_is_goal > 0 && l >= first_level[f]) {
       noop->w_is_goal = 1;
       set_bit(fresh->noop_prec_act_vect, (size_t)f);
       nf->w_is_goal = 1;
@@ -378,7 +407,7 @@ void up_vectlevel(int l) {
   // The shift made each level m from l on a level at which the facts first
   // reached at m can be reached: needs of m + 1 go down from there.
   for (int f = 0; f < RvR.num_ft_conn; f++) {
-    int m = gft_conn[f].level;
+    int m = first_level[f];
     if (m < l || m >= RvR.curr_plan_length) continue;
     FactNode* node = &vectlevel[m + 1]->fact[f];
     if (node->w_is_goal > 0) backward_precond_propagation(node);

@@ -15,6 +15,7 @@
 #include "grounding/ground_output.h"
 
 FtConn* gft_conn = nullptr;
+uint64_t gft_level_version = 0;
 int gnum_ft_conn = 0;
 int gextended_ft_conn = 0;
 int max_num_ftconn = 0;

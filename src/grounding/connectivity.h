@@ -196,6 +196,9 @@ struct CondFtConn {
 };
 
 extern FtConn* gft_conn;
+// Moves on with every write of a fact's `level`, so that copies of the
+// levels can tell when they are stale.
+extern uint64_t gft_level_version;
 extern int gnum_ft_conn;
 extern int gextended_ft_conn;
 extern int max_num_ftconn;

@@ -539,17 +539,54 @@ struct AchieverBound {
   float cut;
 };
 
-AchieverBound achiever_bound(float best, int n) {
+AchieverBound achiever_bound(float best, float added) {
   const float w = RvR.ins_weight_prec;
-  if (!(best < 1e6f) || !(w > 0.0f) || !(RvR.numeric_threats == 0 || RvR.numeric_threats == 1) ||
+  if (!(best < 1e6f) || !(w > 0.0f) || !(added >= 0.0f) || !(RvR.numeric_threats == 0 || RvR.numeric_threats == 1) ||
       (RvR.ins_weight_mutex != 0.0f && !(RvR.ins_weight_mutex >= 0.0f && RvR.weight_mutex_in_relaxed_plan >= 0.0f)) ||
       (RvR.input_plan_given == 1 && RvR.penalization_coeff < 0))
     return {false, best};
-  const auto lowest = [w, n](float p) { return (w * p + 1.0f) + (float)n; };
+  const auto lowest = [w, added](float p) {
+    const float full = w * p + 1.0f;
+    return added != 0.0f ? full + added : full;
+  };
   if (lowest(0.0f) > best) return {true, best};
-  const float cut = (best - (float)n - 1.0f) / w;
+  const float cut = (best - added - 1.0f) / w;
   if (!(cut >= 0.0f && cut < best)) return {false, best};
   return {false, lowest(std::nextafter(cut, INFINITY)) > best ? cut : best};
+}
+
+// Rates an achiever of a choice through rate(bound), which fills *R and adds
+// `added` (when not 0) to its weight, against the best rating *B so far:
+// false when the achiever cannot beat *B, else *R holds its rating against
+// *B. A rating that keeps no record of its conditions is made against a
+// lower cut-off (achiever_bound) first, and again against *B only when it
+// then seems to beat it.
+template <typename Rate>
+bool rated_against_best(const EfConn& ef, const EvalCost* R, const EvalCost* B, float added, Rate rate) {
+  const AchieverBound bound = uncached_rating(ef) ? achiever_bound(B->weight, added) : AchieverBound{false, B->weight};
+  if (bound.hopeless) {
+#ifdef __SANITIZE_ADDRESS__
+    rate(B);
+    if (beats(*R, *B)) tav_fatal(stdout, 1, "\nInternal error: achiever passed over while it is the best\n");
+#endif
+    return false;
+  }
+  if (!(bound.cut < B->weight)) {
+    rate(B);
+    return true;
+  }
+  EvalCost tight = *B;
+  tight.weight = bound.cut;
+  rate(&tight);
+  if (beats(*R, *B)) {
+    rate(B);
+    return true;
+  }
+#ifdef __SANITIZE_ADDRESS__
+  rate(B);
+  if (beats(*R, *B)) tav_fatal(stdout, 1, "\nInternal error: achiever cut off while it is the best\n");
+#endif
+  return false;
 }
 
 // The choice of the best achiever of a fact, kept for later choices in the
@@ -739,9 +776,13 @@ int rate_achievers(int f, int l, EvalCost* B, float t) {
     if (a < 0) continue;
     if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
     if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
-    if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, B, t);
-    else best_action_evaluation(a, l, &R, B, t);
-    if (a == Hvar.removed_act) R.weight += 1.0f;
+    const float added = a == Hvar.removed_act ? 1.0f : 0.0f;
+    const auto rate = [&](const EvalCost* bound) {
+      if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, bound, t);
+      else best_action_evaluation(a, l, &R, bound, t);
+      if (added != 0.0f) R.weight += added;
+    };
+    if (!rated_against_best(gef_conn[a], &R, B, added, rate)) continue;
     if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
       B->weight = R.weight;
       B->num_actions = R.num_actions;
@@ -1123,36 +1164,7 @@ int choose_best_action_for_unsup_num_fact(int comparison, int l, int* b_out, int
         else best_action_evaluation(m, l, &R, bound, t);
         R.weight += (float)n;
       };
-      // A rating that keeps no record of its conditions may stop as soon as
-      // the achiever can no longer beat the best one; when it then seems to
-      // beat it, it is rated again against the best one itself.
-      const AchieverBound bound_of = uncached_rating(ef) ? achiever_bound(B->weight, n) : AchieverBound{false, B->weight};
-      const float cut = bound_of.cut;
-      if (bound_of.hopeless) {
-        // Not even conditions of weight 0 would make it the best one.
-#ifdef __SANITIZE_ADDRESS__
-        rate(B);
-        if (beats(R, *B))
-          tav_fatal(stdout, 1, "\nInternal error: achiever %d of %d passed over while it is the best\n", m, k);
-#endif
-        continue;
-      }
-      if (cut < B->weight) {
-        EvalCost bound = *B;
-        bound.weight = cut;
-        rate(&bound);
-        const bool better = beats(R, *B);
-#ifdef __SANITIZE_ADDRESS__
-        if (!better) {
-          rate(B);
-          if (beats(R, *B))
-            tav_fatal(stdout, 1, "\nInternal error: achiever %d of %d cut off while it is the best\n", m, k);
-        }
-#endif
-        if (better) rate(B);
-      } else {
-        rate(B);
-      }
+      if (!rated_against_best(ef, &R, B, (float)n, rate)) continue;
     }
     if (beats(R, *B)) {
       B->weight = R.weight;

@@ -106,6 +106,7 @@ void force_fact(int f, bool is_add) {
 void offer_effect(int f, int k, float cost, float end, int n) {
   set_bit(S(), (size_t)f);
   if (!test_bit(Hvar.bit_vect_facts, (size_t)f)) {
+    if (Hvar.ri_best_act[f] >= 0 && Hvar.ri_best_act[f] != k) cri_best_achiever_changed();
     ls_insert_fact_inlist(f);
     Hvar.ri_cost[f] = cost;
     Hvar.ri_time[f] = end;
@@ -116,6 +117,7 @@ void offer_effect(int f, int k, float cost, float end, int n) {
   if (n < Hvar.ri_num_actions[f] ||
       (n == Hvar.ri_num_actions[f] &&
        RvR.wcost * cost + RvR.wtime * end < RvR.wcost * Hvar.ri_cost[f] + RvR.wtime * Hvar.ri_time[f])) {
+    if (Hvar.ri_best_act[f] != k) cri_best_achiever_changed();
     Hvar.ri_cost[f] = cost;
     Hvar.ri_time[f] = end;
     Hvar.ri_num_actions[f] = n;

@@ -179,11 +179,22 @@ const uint64_t* places_of(int f) {
 // Answers of lookups while the graph is held still: one per fact, valid while
 // its stamp is the current one. Every change of a record or a list and every
 // opening and closing of the held span move the stamp on.
+//
+// Under a picture whose walks follow `chain`, a lookup from `level` walks
+// the listed levels of the chain from start_of(level) down, and the answer
+// found at level A (or the level -1 record, A = -1) is also the answer of
+// every lookup whose walk starts at a level s with A <= s <= that start: the
+// listed levels it passes are among those the first walk passed without an
+// answer, and with the records unchanged they answer nothing again (the
+// records that a pass drops are gone after the first one).
 struct LookupAnswer {
   uint64_t stamp = 0;
   int32_t level = 0;
   int32_t found = 0;
   dg_inform* record = nullptr;
+  uint64_t serial = 0;  // layout.serial of the walk's picture; 0 none
+  int32_t low = 0;      // the walk starts it answers: low .. high
+  int32_t high = -2;
 };
 std::vector<LookupAnswer> lookup_answers;
 uint64_t lookup_stamp = 1;
@@ -191,9 +202,23 @@ int lookup_depth = 0;
 
 void records_changed() { lookup_stamp++; }
 
-void keep_answer(int f, int level, int found, dg_inform* record) {
+// The first level of the walk of a lookup from `level` under an exact
+// picture (-1: none).
+int start_of(int level) { return level >= 1 ? layout.prev[(size_t)level] : -1; }
+
+// Whether the current lookup walks along an exact picture (set by
+// get_dg_fact_cost for the answers it keeps).
+bool walking_exact = false;
+
+void keep_answer(int f, int level, int found, dg_inform* record, bool from_list) {
   if (lookup_depth == 0 || (size_t)f >= lookup_answers.size()) return;
-  lookup_answers[(size_t)f] = LookupAnswer{lookup_stamp, level, found, record};
+  LookupAnswer a{lookup_stamp, level, found, record};
+  if (walking_exact) {
+    a.serial = layout.serial;
+    a.high = start_of(level);
+    a.low = from_list ? found : -1;
+  }
+  lookup_answers[(size_t)f] = a;
 }
 
 // Gives a record back to the free list, emptied.
@@ -368,7 +393,7 @@ bool answer_from_list(int f, int l, int level, bool memo, dg_inform** out) {
         printf("\nGRI1: get fact reachability info: fact");
       }
       // A conditional record answers only while its fact holds.
-      if (memo && r->related_fact == -1) keep_answer(f, level, l, r);
+      if (memo && r->related_fact == -1) keep_answer(f, level, l, r, true);
       *out = r;
       return true;
     }
@@ -602,6 +627,23 @@ void reset_computed_dg_costs(int l) {
   gl->dg_computed = 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizer build an answer taken from a kept walk is checked
+// against the walk itself (which, by the argument above, changes nothing).
+void cross_check_kept_answer(int f, int level, int found, const dg_inform* record) {
+  const uint64_t stamp = lookup_stamp;
+  const int depth = lookup_depth;
+  lookup_depth = 0;
+  dg_inform* walked = nullptr;
+  const int walked_level = get_dg_fact_cost(f, level, &walked);
+  lookup_depth = depth;
+  walking_exact = true;
+  if (walked_level != found || walked != record || lookup_stamp != stamp)
+    tav_fatal(stdout, 1, "\n\aERROR in file %s: kept answer of fact %d from level %d: level %d, walk %d\n\n", kModule,
+              f, level, found, walked_level);
+}
+#endif
+
 int get_dg_fact_cost(int f, int level, dg_inform** out) {
   if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
   if (RvR.cri_intermediate_levels == 0) {
@@ -618,15 +660,33 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
       return a.found;
     }
   }
-  if (current_layout()) {
+  const bool exact = current_layout();
+  walking_exact = exact;
+  if (memo && exact && (size_t)f < lookup_answers.size()) {
+    const LookupAnswer& a = lookup_answers[(size_t)f];
+    const int s = start_of(level);
+    if (a.stamp == lookup_stamp && a.serial == layout.serial && a.low <= s && s <= a.high) {
+#if defined(__SANITIZE_ADDRESS__)
+      cross_check_kept_answer(f, level, a.found, a.record);
+#endif
+      *out = a.record;
+      return a.found;
+    }
+  }
+  if (exact) {
     int from = level;
     // The first level of the walk is looked at directly, in its small set of
     // listed facts: many lookups end there, and the places of a fact listed
     // at many levels cost more to bring up to date than this look.
     if (from >= 1) {
       const int l = layout.prev[(size_t)from];
+      // The fact's places, when already brought up to date, answer without
+      // bringing up the level's own set.
+      const uint64_t* row = current_places(f);
       GraphLevel* gl = vectlevel[l];
-      const bool listed = gl != nullptr && gl->dg_facts_vect != nullptr && test_bit(gl->dg_facts_vect, (size_t)f);
+      const bool listed = row != nullptr ? ((row[l >> 6] >> (l & 63)) & 1u) != 0
+                                         : gl != nullptr && gl->dg_facts_vect != nullptr &&
+                                               test_bit(gl->dg_facts_vect, (size_t)f);
       cross_check_listed(f, l, listed);
       if (listed && answer_from_list(f, l, level, memo, out)) return l;
       from = l;
@@ -657,7 +717,7 @@ int get_dg_fact_cost(int f, int level, dg_inform** out) {
     }
   }
   *out = Hvar.init_ri[f];
-  if (memo) keep_answer(f, level, 0, *out);
+  if (memo) keep_answer(f, level, 0, *out, false);
   if (traced() && *out != nullptr)
     printf("\nGRI2: get fact reachability info: fact %s level %d  num_action %d duration %.2f cost %.2f    best_action %d - ",
            print_ft_name_string(f, temp_name), level, (*out)->num_actions, (double)(*out)->duration,

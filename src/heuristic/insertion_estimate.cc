@@ -153,6 +153,7 @@ float max_neighborhood_evaluation(int a, int l, EvalCost* out, float t) {
   if (trace_above(4)) printf("\n >>> DG_INSERTION  Act: %d -- %s, level %d ", a, print_op_name_string(a, temp_name), l);
   if (RvR.ins_weight_prec != 0) {
     const float d = get_action_time(a, 0);
+    const GraphLevel* here = vectlevel[l];
     for (int which = PREC_START; which <= PREC_END; which++) {
       int n = 0;
       const int32_t* list = prec_list(a, which, &n);
@@ -175,8 +176,10 @@ float max_neighborhood_evaluation(int a, int l, EvalCost* out, float t) {
           continue;
         }
         if (self_supported(a, which, f)) continue;
-        if (fact_is_supported(f, l)) {
-          float tf = vectlevel[l]->fact[f].time_f;
+        // The level's fact set read here directly (the support test of
+        // the model answers from the same set).
+        if (test_bit(here->fact_vect, (size_t)f)) {
+          float tf = here->fact[f].time_f;
           if (which == PREC_END) tf -= d;
           if (tf > out->act_time) out->act_time = tf;
           if (which == PREC_START && trace_above(4))

@@ -1,5 +1,6 @@
 #include "heuristic/reach.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +101,10 @@ std::vector<int32_t> timed_deps_capacity;
   tav_fatal(stdout, 1, "\n\aERROR in file %s:%d ; %s \n\n", kModule, line, message);
 }
 
+int64_t missing_achiever_prints = 0;
+
 void print_missing_achiever(int p) {
+  missing_achiever_prints++;
   printf("\nError act for fct %d ", p);
   print_ft_name(p);
 }
@@ -143,6 +147,7 @@ void reach(int f, int level) {
   FtConn& ft = gft_conn[f];
   ft.reached = 1;
   ft.level = level;
+  gft_level_version++;
   set_bit(fx->reached.data(), (size_t)f);
   set_bit(F, (size_t)f);
   lower_user_counts(f);
@@ -168,6 +173,7 @@ void offer_derived(int f, int n, int a, float cost, float time, int level) {
     if (test_bit(fx->reached.data(), (size_t)d)) return;
     gft_conn[d].reached = 1;
     gft_conn[d].level = level;
+    gft_level_version++;
     set_bit(fx->reached.data(), (size_t)d);
     set_bit(F, (size_t)d);
     if (RvR.derived_preds_in_preconds) lower_user_counts(d);
@@ -616,6 +622,158 @@ float cri_predict_cost_sum(int ef, int* num_actions) {
   return get_action_cost(ef, -1, nullptr) + c;
 }
 
+namespace {
+[[noreturn]] void extraction_list_full() {
+  tav_fatal(stdout, 1,
+            "\n\nWarning:  Problem size too large. \n   Size of the array for the DG heuristic exceeded.\n   TAV "
+            "should be recompiled with a higher value for the parameter MAX_LENGTH_H.\n   If the source code is "
+            "not available, please contact the authors of TAV.\n");
+}
+
+// Extractions of the local search's passes that start from the pass's base:
+// the first condition they cost is costed from the base with nothing
+// listed, so what it lists depends only on the fact, the base and the best
+// achievers the walk reads. What that walk leaves is kept per fact: the
+// actions it lists in their order, the words of the supported-fact set it
+// writes, its count of actions and its sum of their costs (made from 0 in
+// the walk's order), and is put back instead of walking again. A kept walk
+// is dropped with every new base and every change of a fact's best
+// achiever; a walk that reads a comparison, a fact without an achiever, an
+// action with numeric effects, timed conditions or a cost evaluated on a
+// level is not kept.
+struct FreshList {
+  uint64_t generation = 0;  // 0: none
+  int32_t first = 0;        // into fresh_actions
+  int32_t count = 0;
+  int32_t first_word = 0;   // into fresh_words: pairs of (word, bits marked supported)
+  int32_t num_words = 0;
+  int32_t define_cost = 0;  // Hvar.ri_num_actions_define_cost and Hvar.ri_total_cost after the
+  float total_cost = 0.0f;  // walk, both 0 before it
+};
+std::vector<FreshList> fresh_lists;  // per fact
+std::vector<int32_t> fresh_actions;
+std::vector<uint32_t> fresh_words;
+uint64_t fresh_generation = 1;
+// Set by cri_start_extraction_from, taken by the next extraction.
+bool extraction_at_base = false;
+// Per action: 1 a walk through it may be kept, -1 not, 0 not yet known.
+std::vector<int8_t> plain_actions;
+const EfConn* plain_for = nullptr;
+
+void drop_fresh_lists() {
+  fresh_generation++;
+  fresh_actions.clear();
+  fresh_words.clear();
+}
+
+bool plain_action(int a) {
+  if (plain_for != gef_conn || plain_actions.size() != (size_t)gnum_ef_conn) {
+    plain_actions.assign((size_t)gnum_ef_conn, 0);
+    plain_for = gef_conn;
+  }
+  int8_t& k = plain_actions[(size_t)a];
+  if (k == 0) {
+    bool plain = xl.numeric[(size_t)a] == 0 && !has_timed_preconds(a) &&
+                 !(RvR.bit_vect_variable_cost_actions != nullptr &&
+                   test_bit(RvR.bit_vect_variable_cost_actions, (size_t)a));
+    for (int32_t i = xl.cond_first[(size_t)a], n = xl.cond_first[(size_t)a + 1]; i < n && plain; i++)
+      plain = xl.conds[(size_t)i] >= 0;
+    k = plain ? 1 : -1;
+  }
+  return k > 0;
+}
+
+// Lists again a kept list, from the state it was made from.
+void list_again(const FreshList& e) {
+  if (Hvar.ri_num_list_actions + e.count > MAX_LENGTH_H) extraction_list_full();
+  for (int32_t i = e.first, n = e.first + e.count; i < n; i++) {
+    const int a = fresh_actions[(size_t)i];
+    Hvar.ri_list_actions[Hvar.ri_num_list_actions++] = a;
+    set_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a);
+  }
+  Hvar.ri_num_actions_define_cost = e.define_cost;
+  Hvar.ri_total_cost = e.total_cost;
+  for (int32_t i = e.first_word, n = e.first_word + e.num_words; i < n; i++) {
+    const uint32_t w = fresh_words[2 * (size_t)i];
+    if (fact_word_touched[w] == 0) {
+      fact_word_touched[w] = 1;
+      touched_fact_words.push_back((int32_t)w);
+    }
+    Hvar.ri_supp_bit_vect_facts[w] |= fresh_words[2 * (size_t)i + 1];
+  }
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The kept list of p listed again against the walk from the same state.
+void check_list_again(int p, const FreshList& e) {
+  const size_t fw = (size_t)gnum_ft_block, aw = (size_t)gnum_ef_block;
+  const std::vector<uint32_t> facts0(Hvar.ri_supp_bit_vect_facts, Hvar.ri_supp_bit_vect_facts + fw);
+  const std::vector<uint32_t> acts0(Hvar.ri_supp_bit_vect_actions, Hvar.ri_supp_bit_vect_actions + aw);
+  const int n0 = Hvar.ri_num_list_actions, d0 = Hvar.ri_num_actions_define_cost;
+  const float c0 = Hvar.ri_total_cost;
+  list_again(e);
+  const std::vector<uint32_t> facts1(Hvar.ri_supp_bit_vect_facts, Hvar.ri_supp_bit_vect_facts + fw);
+  const std::vector<uint32_t> acts1(Hvar.ri_supp_bit_vect_actions, Hvar.ri_supp_bit_vect_actions + aw);
+  const std::vector<int32_t> list1(Hvar.ri_list_actions, Hvar.ri_list_actions + Hvar.ri_num_list_actions);
+  const int d1 = Hvar.ri_num_actions_define_cost;
+  const float c1 = Hvar.ri_total_cost;
+  memcpy(Hvar.ri_supp_bit_vect_facts, facts0.data(), fw * sizeof(uint32_t));
+  memcpy(Hvar.ri_supp_bit_vect_actions, acts0.data(), aw * sizeof(uint32_t));
+  Hvar.ri_num_list_actions = n0;
+  Hvar.ri_num_actions_define_cost = d0;
+  Hvar.ri_total_cost = c0;
+  cri_compute_fact_cost(p);
+  const bool same = memcmp(facts1.data(), Hvar.ri_supp_bit_vect_facts, fw * sizeof(uint32_t)) == 0 &&
+                    memcmp(acts1.data(), Hvar.ri_supp_bit_vect_actions, aw * sizeof(uint32_t)) == 0 &&
+                    list1.size() == (size_t)Hvar.ri_num_list_actions &&
+                    std::equal(list1.begin(), list1.end(), Hvar.ri_list_actions) &&
+                    d1 == Hvar.ri_num_actions_define_cost && memcmp(&c1, &Hvar.ri_total_cost, sizeof c1) == 0;
+  if (!same) internal_error(__LINE__, "\nKEPT EXTRACTION DIFFERS");
+}
+#endif
+
+// cri_compute_fact_cost(p) for the first condition costed from the base.
+void cost_first_condition(int p) {
+  if (fresh_lists.size() < (size_t)gnum_ft_conn) fresh_lists.resize((size_t)gnum_ft_conn);
+  FreshList& e = fresh_lists[(size_t)p];
+  if (Hvar.ri_num_list_actions != 0 || Hvar.ri_num_actions_define_cost != 0 || Hvar.ri_total_cost != 0.0f ||
+      std::signbit(Hvar.ri_total_cost) || !touched_fact_words.empty()) {
+    cri_compute_fact_cost(p);
+    return;
+  }
+  if (e.generation == fresh_generation) {
+#ifdef __SANITIZE_ADDRESS__
+    check_list_again(p, e);
+#else
+    list_again(e);
+#endif
+    return;
+  }
+  const int64_t prints = missing_achiever_prints;
+  const int from = Hvar.ri_num_list_actions;
+  const size_t words_from = touched_fact_words.size();
+  cri_compute_fact_cost(p);
+  if (missing_achiever_prints != prints) return;
+  for (int i = from; i < Hvar.ri_num_list_actions; i++)
+    if (!plain_action(Hvar.ri_list_actions[i])) return;
+  e.generation = fresh_generation;
+  e.first = (int32_t)fresh_actions.size();
+  e.count = Hvar.ri_num_list_actions - from;
+  fresh_actions.insert(fresh_actions.end(), Hvar.ri_list_actions + from, Hvar.ri_list_actions + Hvar.ri_num_list_actions);
+  e.first_word = (int32_t)(fresh_words.size() / 2);
+  e.num_words = (int32_t)(touched_fact_words.size() - words_from);
+  for (size_t i = words_from; i < touched_fact_words.size(); i++) {
+    const int32_t w = touched_fact_words[i];
+    fresh_words.push_back((uint32_t)w);
+    fresh_words.push_back(Hvar.ri_supp_bit_vect_facts[w]);
+  }
+  e.define_cost = Hvar.ri_num_actions_define_cost;
+  e.total_cost = Hvar.ri_total_cost;
+}
+}  // namespace
+
+void cri_best_achiever_changed() { drop_fresh_lists(); }
+
 float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
   Hvar.ri_num_actions_define_cost = 0;
   Hvar.ri_total_cost = 0.0f;
@@ -626,9 +784,18 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
   memcpy(Hvar.ri_supp_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars,
          sizeof(uint32_t) * bit_words((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0)));
   ensure_extraction_lists();
+  // Nothing is listed yet and the supported facts are the base's.
+  bool at_base = extraction_at_base && RvR.ri_mode == 1;
+  extraction_at_base = false;
   for (int32_t i = xl.cond_first[(size_t)ef], n = xl.cond_first[(size_t)ef + 1]; i < n; i++) {
     const int p = xl.conds[(size_t)i];
     if (p >= 0 && test_bit(Hvar.ri_supp_bit_vect_facts, (size_t)p)) continue;
+    if (at_base && p >= 0) {
+      at_base = false;
+      cost_first_condition(p);
+      continue;
+    }
+    at_base = false;
     cri_compute_fact_cost(p);
   }
   *num_actions = saturating_add(Hvar.ri_num_actions_define_cost, 1);
@@ -642,15 +809,20 @@ namespace {
 const uint32_t* extraction_base = nullptr;
 }  // namespace
 
-void cri_new_extraction_base() { extraction_base = nullptr; }
+void cri_new_extraction_base() {
+  extraction_base = nullptr;
+  drop_fresh_lists();
+}
 
 void cri_start_extraction_from(const uint32_t* base) {
   const size_t words = (size_t)gnum_ft_block;
+  extraction_at_base = true;
   if (base != extraction_base) {
     memcpy(Hvar.ri_supp_bit_vect_facts, base, sizeof(uint32_t) * words);
     ensure_extraction_lists();
     forget_touched_fact_words();
     extraction_base = base;
+    drop_fresh_lists();
     return;
   }
   for (int32_t w : touched_fact_words) Hvar.ri_supp_bit_vect_facts[w] = base[w];
@@ -719,11 +891,7 @@ int cri_compute_action_cost(int a, int k) {
     }
     return 0;
   }
-  if (Hvar.ri_num_list_actions >= MAX_LENGTH_H)
-    tav_fatal(stdout, 1,
-              "\n\nWarning:  Problem size too large. \n   Size of the array for the DG heuristic exceeded.\n   TAV "
-              "should be recompiled with a higher value for the parameter MAX_LENGTH_H.\n   If the source code is "
-              "not available, please contact the authors of TAV.\n");
+  if (Hvar.ri_num_list_actions >= MAX_LENGTH_H) extraction_list_full();
   ensure_extraction_lists();
 #ifdef __SANITIZE_ADDRESS__
   check_extraction_lists(a);
@@ -956,6 +1124,7 @@ void compute_reachability(State* state) {
     if (test_bit(w.reached.data(), (size_t)f)) continue;
     gft_conn[f].reached = 0;
     gft_conn[f].level = -1;
+    gft_level_version++;
   }
   for (int a = 0; a < gnum_ef_conn; a++) {
     if (test_bit(w.activated.data(), (size_t)a)) continue;

@@ -63,6 +63,9 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions);
 // whenever base is filled anew; nothing but the extractions may write the
 // set in between.
 void cri_new_extraction_base();
+// To be called whenever a fact's best achiever (Hvar.ri_best_act) changes
+// from one action to another during a pass.
+void cri_best_achiever_changed();
 // The lists the extractions read of action a, laid out flat: its conditions
 // in the order and with the filter of the extraction (at start, then over
 // all and at end but those it adds at start; the at-end ones from end_from

@@ -166,6 +166,7 @@ void reach_fact(int f) {
   FtConn& ft = gft_conn[f];
   ft.reached = 1;
   ft.level = RvR.fixpoint_plan_length + 1;
+  gft_level_version++;
   set_bit(F, (size_t)f);
   for (int i = 0; i < ft.num_PC; i++) {
     int u = ft.PC[i];
@@ -466,6 +467,7 @@ void calc_mutex(State* initial) {
   }
   for (int f = 0; f < gnum_ft_conn; f++) {
     gft_conn[f].level = -1;
+    gft_level_version++;
     gft_conn[f].reached = 0;
   }
 
@@ -484,6 +486,7 @@ void calc_mutex(State* initial) {
     set_bit(F, (size_t)f);
     gft_conn[f].reached = 1;
     gft_conn[f].level = 0;
+    gft_level_version++;
     if (RvR.heuristic >= 0) cri_insert_ftcost(f, 0, BEST_ACT_INITIAL, 0.0f, 0.0f);
   };
   for (int i = 0; i < initial->num_facts; i++) enter_initial(initial->facts[i]);

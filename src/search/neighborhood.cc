@@ -27,6 +27,7 @@
 #include "model/numeric_model.h"
 #include "model/queries.h"
 #include "heuristic/cri_levels.h"
+#include "heuristic/dg_inform.h"
 #include "heuristic/eval_move.h"
 #include "heuristic/hvar.h"
 #include "heuristic/insertion_estimate.h"
@@ -474,11 +475,14 @@ int define_restricted_neighborhood(FactNode* node, int top) {
   }
   if (stop > L) stop = L;
 
-  // Candidates: per achiever the levels its quick estimate ranks best.
+  // Candidates: per achiever the levels its quick estimate ranks best. The
+  // estimates read the graph without changing it: the answers of the fact
+  // cost lookups are kept over the loop.
   cand.count = 0;
   int best_act = -1, best_level = -1;
   float best_v = FLT_MAX, best_w = FLT_MAX;
   bool examined = false;
+  begin_dg_lookup_memo();
   for (int k = 0; k < ft.num_A; k++) {
     const int a = ft.A[k];
     if (is_fact_in_delete_effects(a, f)) continue;
@@ -520,6 +524,7 @@ int define_restricted_neighborhood(FactNode* node, int top) {
       }
     }
   }
+  end_dg_lookup_memo();
 
   int n = cand.count;
   if (RvR.ncut_neighb) {
