@@ -784,8 +784,9 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
   memcpy(Hvar.ri_supp_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars,
          sizeof(uint32_t) * bit_words((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0)));
   ensure_extraction_lists();
-  // Nothing is listed yet and the supported facts are the base's.
-  bool at_base = extraction_at_base && RvR.ri_mode == 1;
+  // Nothing is listed yet and the supported facts are the base's. Nothing
+  // is kept while a trace prints the walks.
+  bool at_base = extraction_at_base && RvR.ri_mode == 1 && !(RvR.verbose && RvR.info_search >= 3);
   extraction_at_base = false;
   for (int32_t i = xl.cond_first[(size_t)ef], n = xl.cond_first[(size_t)ef + 1]; i < n; i++) {
     const int p = xl.conds[(size_t)i];
