@@ -106,6 +106,41 @@ int count_precondition_entries(const EfConn& e) {
 
 int num_precondition_entries(int a) { return precondition_count[(size_t)a]; }
 
+// The actions that have each fact as a precondition (FtConn.PC), copied
+// fact after fact into one array: the fixpoint reads them for every fact it
+// reaches, and the lists of the facts lie apart in memory. Made with the
+// other per-model arrays; pc_begin[f] .. pc_begin[f + 1] is the list of f.
+std::vector<int32_t> pc_flat;
+std::vector<int32_t> pc_begin;
+
+// In the same way the adds of each action: its adds (at end) followed by
+// its adds at start; add_begin[a] .. add_begin[a + 1].
+std::vector<int32_t> add_flat;
+std::vector<int32_t> add_begin;
+
+void copy_add_lists() {
+  add_flat.clear();
+  add_begin.assign((size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 0) + 1, 0);
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    const EfConn& e = gef_conn[a];
+    add_begin[(size_t)a] = (int32_t)add_flat.size();
+    add_flat.insert(add_flat.end(), e.A, e.A + e.num_A);
+    if (e.sf != nullptr) add_flat.insert(add_flat.end(), e.sf->A_start, e.sf->A_start + e.sf->num_A_start);
+  }
+  add_begin[(size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 0)] = (int32_t)add_flat.size();
+}
+
+void copy_precondition_lists() {
+  pc_flat.clear();
+  pc_begin.assign((size_t)(gnum_ft_conn > 0 ? gnum_ft_conn : 0) + 1, 0);
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    const FtConn& ft = gft_conn[f];
+    pc_begin[(size_t)f] = (int32_t)pc_flat.size();
+    pc_flat.insert(pc_flat.end(), ft.PC, ft.PC + ft.num_PC);
+  }
+  pc_begin[(size_t)(gnum_ft_conn > 0 ? gnum_ft_conn : 0)] = (int32_t)pc_flat.size();
+}
+
 // Gives both goal sets room for at least `n` facts.
 void ensure_goal_capacity(int n) {
   if (lgoals != nullptr && n <= lgoals_capacity) return;
@@ -147,6 +182,8 @@ void setup_fixpoint() {
   rule_reached_PC.assign(gnum_dp_conn > 0 ? (size_t)gnum_dp_conn : 0, 0);
   rule_level.assign(rule_reached_PC.size(), -1);
   rules_changed.clear();
+  copy_precondition_lists();
+  copy_add_lists();
 }
 
 // Marks the comparison nodes whose value no numeric effect can change.
@@ -221,13 +258,20 @@ void activate_rules(const FtConn& ft, int layer) {
   }
 }
 
-void activate_fact(int f, int layer) {
+[[gnu::always_inline]] inline void activate_fact(int f, int layer) {
   FtConn& ft = gft_conn[f];
   ft.level = layer;
   gft_level_version++;
   if (derived_rules_active()) activate_rules(ft, layer);
-  for (int i = 0; i < ft.num_PC; i++) {
-    const int a = ft.PC[i];
+#ifdef __SANITIZE_ADDRESS__
+  if (pc_begin[(size_t)f + 1] - pc_begin[(size_t)f] != ft.num_PC ||
+      !std::equal(ft.PC, ft.PC + ft.num_PC, pc_flat.begin() + pc_begin[(size_t)f]))
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The copied precondition lists differ.\n");
+#endif
+  const int32_t* pc = pc_flat.data() + pc_begin[(size_t)f];
+  const int num_pc = pc_begin[(size_t)f + 1] - pc_begin[(size_t)f];
+  for (int i = 0; i < num_pc; i++) {
+    const int a = pc[i];
     EfConn& e = gef_conn[a];
     e.num_reached_PC++;
     if (!e.fp_changed) {
@@ -250,9 +294,15 @@ void add_reached_fact(int f) {
 void activate_action(int a, int layer) {
   EfConn& e = gef_conn[a];
   e.level = layer;
-  for (int i = 0; i < e.num_A; i++) add_reached_fact(e.A[i]);
-  if (e.sf != nullptr)
-    for (int i = 0; i < e.sf->num_A_start; i++) add_reached_fact(e.sf->A_start[i]);
+#ifdef __SANITIZE_ADDRESS__
+  {
+    std::vector<int32_t> adds(e.A, e.A + e.num_A);
+    if (e.sf != nullptr) adds.insert(adds.end(), e.sf->A_start, e.sf->A_start + e.sf->num_A_start);
+    if (!std::equal(adds.begin(), adds.end(), add_flat.begin() + add_begin[(size_t)a], add_flat.begin() + add_begin[(size_t)a + 1]))
+      tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The copied add lists differ.\n");
+  }
+#endif
+  for (int32_t i = add_begin[(size_t)a]; i < add_begin[(size_t)a + 1]; i++) add_reached_fact(add_flat[(size_t)i]);
 }
 
 void add_actions_without_preconditions() {
