@@ -19,26 +19,30 @@ void* graph_calloc(size_t count, size_t size, int site) {
   return p;
 }
 
-void* graph_calloc_lines(size_t count, size_t size, int site) {
-  constexpr size_t line = 64;
+namespace {
+
+constexpr size_t kLine = 64;
+
+// Bytes of count elements of size bytes (each at least 1), rounded up to
+// whole cache lines; 0 when that does not fit a size_t.
+size_t line_bytes(size_t count, size_t size) {
   if (count == 0) count = 1;
   if (size == 0) size = 1;
-  void* p = nullptr;
-  if (count <= (SIZE_MAX - line) / size) {
-    const size_t bytes = (count * size + line - 1) / line * line;
-    p = aligned_alloc(line, bytes);
-    if (p != nullptr) memset(p, 0, bytes);
-  }
+  if (count > (SIZE_MAX - kLine) / size) return 0;
+  return (count * size + kLine - 1) / kLine * kLine;
+}
+
+}  // namespace
+
+void* graph_malloc_lines(size_t count, size_t size, int site) {
+  const size_t bytes = line_bytes(count, size);
+  void* p = bytes == 0 ? nullptr : aligned_alloc(kLine, bytes);
   if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
   return p;
 }
 
-void* graph_malloc_lines(size_t count, size_t size, int site) {
-  constexpr size_t line = 64;
-  if (count == 0) count = 1;
-  if (size == 0) size = 1;
-  void* p = nullptr;
-  if (count <= (SIZE_MAX - line) / size) p = aligned_alloc(line, (count * size + line - 1) / line * line);
-  if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+void* graph_calloc_lines(size_t count, size_t size, int site) {
+  void* p = graph_malloc_lines(count, size, site);
+  memset(p, 0, line_bytes(count, size));
   return p;
 }

@@ -519,6 +519,17 @@ bool beats(const EvalCost& R, const EvalCost& B) {
   return R.weight < B.weight || (R.weight == B.weight && weight_cost(&R) < weight_cost(&B));
 }
 
+// Copies the rating R of an achiever into the best one B when it beats it.
+inline bool take_if_better(const EvalCost& R, EvalCost* B) {
+  if (!beats(R, *B)) return false;
+  B->weight = R.weight;
+  B->num_actions = R.num_actions;
+  B->act_cost = R.act_cost;
+  B->act_time = R.act_time;
+  B->num_incons_solved = R.num_incons_solved;
+  return true;
+}
+
 // Whether the rating of action a leaves nothing behind but its result, so
 // that where it stops changes nothing else: it keeps no record of the
 // conditions it looked at, its cost and duration are read from its record
@@ -801,14 +812,7 @@ int rate_achievers(int f, int l, EvalCost* B, float t) {
       if (added != 0.0f) R.weight += added;
     };
     if (!rated_against_best(a, &R, B, added, rate)) continue;
-    if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
-      B->weight = R.weight;
-      B->num_actions = R.num_actions;
-      B->act_cost = R.act_cost;
-      B->act_time = R.act_time;
-      B->num_incons_solved = R.num_incons_solved;
-      b = a;
-    }
+    if (take_if_better(R, B)) b = a;
     if (B->weight <= 0.0f) break;
   }
   return b;
@@ -870,14 +874,7 @@ int rate_listed_achievers(const ConditionWords& cw, int l, EvalCost* B, const Ch
   for (int i = 0; i < cw.num_achievers; i++) {
     rate_listed_achiever(x[i], l, &R, B, key, epoch);
     if (x[i].a == key.removed_act) R.weight += 1.0f;
-    if (R.weight < B->weight || (R.weight == B->weight && weight_cost(&R) < weight_cost(B))) {
-      B->weight = R.weight;
-      B->num_actions = R.num_actions;
-      B->act_cost = R.act_cost;
-      B->act_time = R.act_time;
-      B->num_incons_solved = R.num_incons_solved;
-      b = x[i].a;
-    }
+    if (take_if_better(R, B)) b = x[i].a;
     if (B->weight <= 0.0f) break;
   }
   return b;
