@@ -150,14 +150,21 @@ float entry_cost(int k, int l, float c, int m, const std::vector<uint32_t>& s0, 
 // extraction lists (the same conditions, at start, over all and at end but
 // those k adds at start; the at-end adds, then the at-start adds k does not
 // delete at end).
-bool evaluate_action(int k, int l) {
+// `all` is the lists of every action, taken once per pass, and
+// blocking_condition holds an entry per action.
+bool evaluate_action(int k, int l, const CriAllActionLists& all) {
   const std::vector<uint32_t>& s0 = s0_recompute;
-  const CriActionLists x = cri_action_lists(k);
+  const CriActionLists x = cri_action_lists(all, k);
+#ifdef __SANITIZE_ADDRESS__
+  const CriActionLists y = cri_action_lists(k);
+  if (x.conds != y.conds || x.num_conds != y.num_conds || x.end_from != y.end_from || x.marks != y.marks ||
+      x.num_marks != y.num_marks || blocking_condition.size() != (size_t)gnum_ef_conn)
+    tav_fatal(stdout, 1, "\n\aERROR: action lists moved during a level recomputation\n\n");
+#endif
   const auto holds = [&s0](int p) { return p < 0 || Hvar.ri_best_act[p] >= 0 || in_s0(s0, p); };
   // The condition that stopped the last test of k is tried first: an
   // action is usually tested again, after some other condition of it was
   // reached, while that one still is not.
-  if (blocking_condition.size() != (size_t)gnum_ef_conn) blocking_condition.assign((size_t)gnum_ef_conn, 0);
   int32_t& blocker = blocking_condition[(size_t)k];
   if (blocker < x.num_conds && !holds(x.conds[blocker])) return false;
   for (int i = 0; i < x.num_conds; i++) {
@@ -252,6 +259,8 @@ void cri_heuristic_for_action(int a, int l) {
 
   s0_recompute.assign(S(), S() + gnum_ft_block);
   cri_new_extraction_base();
+  const CriAllActionLists all = cri_all_action_lists();
+  if (blocking_condition.size() != (size_t)gnum_ef_conn) blocking_condition.assign((size_t)gnum_ef_conn, 0);
 
   for (int i = 0; i < Hvar.num_list_facts; i++) {
     const int f = Hvar.list_facts[i];
@@ -260,7 +269,7 @@ void cri_heuristic_for_action(int a, int l) {
     for (int j = 0; j < ft.num_PC; j++) {
       const int k = ft.PC[j];
       if (k < 0 || test_bit(Hvar.ri_state_bit_vect_actions, (size_t)k)) continue;
-      evaluate_action(k, l);
+      evaluate_action(k, l, all);
     }
   }
   touched.insert(touched.end(), Hvar.list_facts, Hvar.list_facts + Hvar.num_list_facts);

@@ -844,6 +844,11 @@ CriActionLists cri_action_lists(int a) {
           xl.marks.data() + mark, xl.mark_first[(size_t)a + 1] - mark};
 }
 
+CriAllActionLists cri_all_action_lists() {
+  ensure_extraction_lists();
+  return {xl.cond_first.data(), xl.cond_end.data(), xl.conds.data(), xl.mark_first.data(), xl.marks.data()};
+}
+
 void cri_compute_fact_cost(int p) {
   if (p < 0) {
     const int c = -p;

@@ -79,6 +79,23 @@ struct CriActionLists {
   int num_marks;
 };
 CriActionLists cri_action_lists(int a);
+// The lists of every action at once, for a loop over many actions: offsets
+// per action (cond_first and mark_first hold num_actions + 1 entries) into
+// the flat condition and mark arrays. Valid while the action table stays.
+struct CriAllActionLists {
+  const int32_t* cond_first;
+  const int32_t* cond_end;
+  const int32_t* conds;
+  const int32_t* mark_first;
+  const int32_t* marks;
+};
+CriAllActionLists cri_all_action_lists();
+inline CriActionLists cri_action_lists(const CriAllActionLists& all, int a) {
+  const int32_t first = all.cond_first[a];
+  const int32_t mark = all.mark_first[a];
+  return {all.conds + first, all.cond_first[a + 1] - first, all.cond_end[a] - first, all.marks + mark,
+          all.mark_first[a + 1] - mark};
+}
 void cri_start_extraction_from(const uint32_t* base);
 // Words of the supported-fact set listed as written since its last reset:
 // each word at most once.
