@@ -118,27 +118,33 @@ std::vector<int32_t> pc_begin;
 std::vector<int32_t> add_flat;
 std::vector<int32_t> add_begin;
 
-void copy_add_lists() {
-  add_flat.clear();
-  add_begin.assign((size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 0) + 1, 0);
-  for (int a = 0; a < gnum_ef_conn; a++) {
-    const EfConn& e = gef_conn[a];
-    add_begin[(size_t)a] = (int32_t)add_flat.size();
-    add_flat.insert(add_flat.end(), e.A, e.A + e.num_A);
-    if (e.sf != nullptr) add_flat.insert(add_flat.end(), e.sf->A_start, e.sf->A_start + e.sf->num_A_start);
+// Copies n lists, list i appended by append(i, flat), into flat, with
+// begin[i] .. begin[i + 1] the place of list i.
+template <typename Append>
+void flatten_lists(int n, std::vector<int32_t>& flat, std::vector<int32_t>& begin, Append append) {
+  const size_t count = n > 0 ? (size_t)n : 0;
+  flat.clear();
+  begin.assign(count + 1, 0);
+  for (size_t i = 0; i < count; i++) {
+    begin[i] = (int32_t)flat.size();
+    append((int)i, flat);
   }
-  add_begin[(size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 0)] = (int32_t)add_flat.size();
+  begin[count] = (int32_t)flat.size();
+}
+
+void copy_add_lists() {
+  flatten_lists(gnum_ef_conn, add_flat, add_begin, [](int a, std::vector<int32_t>& flat) {
+    const EfConn& e = gef_conn[a];
+    flat.insert(flat.end(), e.A, e.A + e.num_A);
+    if (e.sf != nullptr) flat.insert(flat.end(), e.sf->A_start, e.sf->A_start + e.sf->num_A_start);
+  });
 }
 
 void copy_precondition_lists() {
-  pc_flat.clear();
-  pc_begin.assign((size_t)(gnum_ft_conn > 0 ? gnum_ft_conn : 0) + 1, 0);
-  for (int f = 0; f < gnum_ft_conn; f++) {
+  flatten_lists(gnum_ft_conn, pc_flat, pc_begin, [](int f, std::vector<int32_t>& flat) {
     const FtConn& ft = gft_conn[f];
-    pc_begin[(size_t)f] = (int32_t)pc_flat.size();
-    pc_flat.insert(pc_flat.end(), ft.PC, ft.PC + ft.num_PC);
-  }
-  pc_begin[(size_t)(gnum_ft_conn > 0 ? gnum_ft_conn : 0)] = (int32_t)pc_flat.size();
+    flat.insert(flat.end(), ft.PC, ft.PC + ft.num_PC);
+  });
 }
 
 // Gives both goal sets room for at least `n` facts.

@@ -208,37 +208,35 @@ const EfConn* rated_for = nullptr;
 int rated_count = -1;
 
 [[gnu::noinline]] void build_rated_conditions() {
-  {
-    rated.assign((size_t)gnum_ef_conn, RatedConditions{});
-    rated_conds.clear();
-    for (int b = 0; b < gnum_ef_conn; b++) {
-      RatedConditions& c = rated[(size_t)b];
-      c.first = (int32_t)rated_conds.size();
-      bool comparison = false;
-      for (int p : pc_start(b)) {
+  rated.assign((size_t)gnum_ef_conn, RatedConditions{});
+  rated_conds.clear();
+  for (int b = 0; b < gnum_ef_conn; b++) {
+    RatedConditions& c = rated[(size_t)b];
+    c.first = (int32_t)rated_conds.size();
+    bool comparison = false;
+    for (int p : pc_start(b)) {
+      rated_conds.push_back(p);
+      comparison |= p < 0;
+    }
+    c.n_start = (int16_t)((int32_t)rated_conds.size() - c.first);
+    for (int p : pc_overall(b))
+      if (p < 0 || !adds_start(b, p)) {
         rated_conds.push_back(p);
         comparison |= p < 0;
       }
-      c.n_start = (int16_t)((int32_t)rated_conds.size() - c.first);
-      for (int p : pc_overall(b))
-        if (p < 0 || !adds_start(b, p)) {
-          rated_conds.push_back(p);
-          comparison |= p < 0;
-        }
-      c.n_overall = (int16_t)((int32_t)rated_conds.size() - c.first - c.n_start);
-      for (int p : pc_end(b))
-        if (p < 0 || !adds_end(b, p)) {
-          rated_conds.push_back(p);
-          comparison |= p < 0;
-        }
-      const int32_t n = (int32_t)rated_conds.size() - c.first;
-      c.n_end = (int16_t)(n - c.n_start - c.n_overall);
-      if (n > INT16_MAX) internal_rating_error(b);
-      c.memo = !comparison && n <= 32 ? 1 : 0;
-    }
-    rated_for = gef_conn;
-    rated_count = gnum_ef_conn;
+    c.n_overall = (int16_t)((int32_t)rated_conds.size() - c.first - c.n_start);
+    for (int p : pc_end(b))
+      if (p < 0 || !adds_end(b, p)) {
+        rated_conds.push_back(p);
+        comparison |= p < 0;
+      }
+    const int32_t n = (int32_t)rated_conds.size() - c.first;
+    c.n_end = (int16_t)(n - c.n_start - c.n_overall);
+    if (n > INT16_MAX) internal_rating_error(b);
+    c.memo = !comparison && n <= 32 ? 1 : 0;
   }
+  rated_for = gef_conn;
+  rated_count = gnum_ef_conn;
 }
 
 inline const RatedConditions& rated_conditions(int a) {
