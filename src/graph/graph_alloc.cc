@@ -1,5 +1,6 @@
 #include "graph/graph_alloc.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,13 +52,21 @@ void* graph_calloc_lines(size_t count, size_t size, int site) {
 
 namespace {
 
-// Node arrays of the levels are carved from chunks of at least this many
-// bytes, mapped with their pages in place: a level is made while the
-// search runs, and taking its pages in one call costs less than a page
-// fault on each of them at its first write.
-constexpr size_t kLevelChunk = (size_t)256 << 10;
-char* level_chunk = nullptr;
-size_t level_chunk_left = 0;
+// Node arrays of the levels are carved from regions of at least this many
+// bytes of address space. A level is made while the search runs; the pages
+// of each block are taken in one call just before the caller writes them,
+// which costs less than a page fault on each at its first write.
+constexpr size_t kLevelRegion = (size_t)4 << 20;
+constexpr size_t kPage = 4096;
+char* level_next = nullptr;       // first free byte of the region
+char* level_populated = nullptr;  // end of the pages taken so far
+char* level_end = nullptr;        // end of the region
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
 
 }  // namespace
 
@@ -69,20 +78,25 @@ void* graph_level_block(size_t bytes, int site) {
   if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
   return p;
 #else
-  if (bytes == 0) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
-  if (bytes > level_chunk_left) {
-    const size_t page = 4096;
-    size_t size = bytes > kLevelChunk ? bytes : kLevelChunk;
-    if (size > SIZE_MAX - page) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
-    size = (size + page - 1) / page * page;
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (bytes == 0 || bytes > SIZE_MAX - kLevelRegion) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+  if (level_next == nullptr || bytes > (size_t)(level_end - level_next)) {
+    size_t size = bytes > kLevelRegion ? bytes : kLevelRegion;
+    size = (size + kPage - 1) / kPage * kPage;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
-    level_chunk = static_cast<char*>(p);
-    level_chunk_left = size;
+    level_next = level_populated = static_cast<char*>(p);
+    level_end = level_next + size;
   }
-  void* p = level_chunk;
-  level_chunk += bytes;
-  level_chunk_left -= bytes;
+  char* p = level_next;
+  level_next += bytes;
+  if (level_next > level_populated) {
+    char* upto = level_populated + ((size_t)(level_next - level_populated) + kPage - 1) / kPage * kPage;
+    // Without the call (an older system) the pages come at their first
+    // write; a refusal for want of memory ends the run.
+    if (madvise(level_populated, (size_t)(upto - level_populated), kPopulateWrite) != 0 && errno == ENOMEM)
+      graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+    level_populated = upto;
+  }
   return p;
 #endif
 }
