@@ -162,8 +162,9 @@ struct KeptPass {
 };
 constexpr int kKeptPasses = 32;
 std::vector<KeptPass> kept_passes;
-// The tables and the fixpoint the kept passes were made with.
+// The tables, arrays and fixpoint the kept passes were made with.
 const EfConn* kept_actions = nullptr;
+const int32_t* kept_arrays = nullptr;
 int kept_num_actions = -1, kept_num_facts = -1, kept_num_cvars = -1, kept_fixpoint = -1;
 uint64_t kept_clock = 0;
 std::vector<uint32_t> pass_key;
@@ -211,10 +212,11 @@ uint64_t hash_of(const std::vector<uint32_t>& key) {
 void start_pass(int a, const GraphLevel* gl) {
   recording = replaying = nullptr;
   cursor = 0;
-  if (kept_actions != gef_conn || kept_num_actions != gnum_ef_conn || kept_num_facts != gnum_ft_conn ||
-      kept_num_cvars != gnum_comp_var || kept_fixpoint != RvR.dg_costs_computed) {
+  if (kept_actions != gef_conn || kept_arrays != Hvar.ri_best_act || kept_num_actions != gnum_ef_conn ||
+      kept_num_facts != gnum_ft_conn || kept_num_cvars != gnum_comp_var || kept_fixpoint != RvR.dg_costs_computed) {
     kept_passes.assign(kKeptPasses, KeptPass{});
     kept_actions = gef_conn;
+    kept_arrays = Hvar.ri_best_act;
     kept_num_actions = gnum_ef_conn;
     kept_num_facts = gnum_ft_conn;
     kept_num_cvars = gnum_comp_var;
