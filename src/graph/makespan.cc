@@ -104,6 +104,9 @@ float compress_plan() {
     act_ord_vect[slots++] = act;
   }
   num_act_ord = slots;
+  // The matrices are widened once to the slots of the plan, not step by
+  // step as the orderings are written.
+  grow_ordering_tables(slots);
   for (int l = 0; l < n; l++)
     if (vectlevel[l]->action.position >= 0) temporal_constraints(&vectlevel[l]->action);
   for (int l = 0; l < n; l++)

@@ -731,7 +731,7 @@ void propagate_cvars(int from, int to) {
                 float lo = d_old < d_new ? d_old : d_new;
                 float hi = d_old < d_new ? d_new : d_old;
                 for (int j = 0; j < num_act_ord; j++) {
-                  if (mat_ord[node->ord_pos][j] != ORDER_SS_AND_EE) continue;
+                  if (ordering_kind(node->ord_pos, j) != ORDER_SS_AND_EE) continue;
                   ActionNode* other = act_ord_vect[j];
                   if (other == nullptr || other->position < 0) continue;
                   float d = get_action_time(other->position, *other->level);

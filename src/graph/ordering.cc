@@ -1,6 +1,7 @@
 #include "graph/ordering.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -21,8 +22,9 @@
 #include "model/numeric_model.h"
 
 ActionNode* act_ord_vect[MAX_NUM_ACTIONS];
-uint8_t (*mat_ord)[MAX_NUM_ACTIONS];
-uint8_t (*mat_ord_t)[MAX_NUM_ACTIONS];
+uint8_t* mat_ord;
+uint8_t* mat_ord_t;
+int mat_ord_stride;
 int num_act_ord;
 
 namespace {
@@ -312,26 +314,61 @@ bool fact_true_at(int f, int level) {
 
 }  // namespace
 
+namespace {
+
+// Slots covered by the first allocation of the matrices.
+constexpr int kFirstOrderingSlots = 64;
+static_assert(MAX_NUM_ACTIONS % 8 == 0 && kFirstOrderingSlots % 8 == 0);
+
+// A zero-filled square of `stride` x `stride` kinds holding the first
+// `old_stride` x `old_stride` entries of `old` (null: none).
+uint8_t* widened_square(const uint8_t* old, int old_stride, int stride) {
+  auto* m = static_cast<uint8_t*>(tav_calloc((size_t)stride * (size_t)stride, 1, "ordering", __LINE__));
+  for (int i = 0; i < old_stride && old != nullptr; i++)
+    std::memcpy(m + (size_t)i * (size_t)stride, old + (size_t)i * (size_t)old_stride, (size_t)old_stride);
+  return m;
+}
+
+}  // namespace
+
 void allocate_ordering_tables() {
-  if (mat_ord == nullptr)
-    mat_ord = static_cast<uint8_t(*)[MAX_NUM_ACTIONS]>(
-        tav_calloc(MAX_NUM_ACTIONS, MAX_NUM_ACTIONS, "ordering", __LINE__));
-  if (mat_ord_t == nullptr)
-    mat_ord_t = static_cast<uint8_t(*)[MAX_NUM_ACTIONS]>(
-        tav_calloc(MAX_NUM_ACTIONS, MAX_NUM_ACTIONS, "ordering", __LINE__));
+  if (mat_ord == nullptr || mat_ord_t == nullptr) grow_ordering_tables(kFirstOrderingSlots);
+}
+
+void grow_ordering_tables(int slots) {
+  if (slots > MAX_NUM_ACTIONS) slots = MAX_NUM_ACTIONS;
+  if (mat_ord != nullptr && mat_ord_t != nullptr && slots <= mat_ord_stride) return;
+  const int old_stride = mat_ord != nullptr && mat_ord_t != nullptr ? mat_ord_stride : 0;
+  // Doubling keeps the copies to a few per run.
+  int stride = std::max({kFirstOrderingSlots, 2 * old_stride, (slots + 7) & ~7});
+  stride = std::min(stride, MAX_NUM_ACTIONS);
+  uint8_t* m = widened_square(mat_ord, old_stride, stride);
+  uint8_t* t = widened_square(mat_ord_t, old_stride, stride);
+  free(mat_ord);
+  free(mat_ord_t);
+  mat_ord = m;
+  mat_ord_t = t;
+  mat_ord_stride = stride;
 }
 
 void set_ordering_kind(int i, int j, uint8_t kind) {
-  mat_ord[i][j] = kind;
-  mat_ord_t[j][i] = kind;
+  const int need = std::max(i, j) + 1;
+  if (need > mat_ord_stride) grow_ordering_tables(need);
+  const size_t n = (size_t)mat_ord_stride;
+  mat_ord[(size_t)i * n + (size_t)j] = kind;
+  mat_ord_t[(size_t)j * n + (size_t)i] = kind;
 }
 
 void clear_ordering_slot(int slot) {
-  for (int j = 0; j < num_act_ord; j++) {
-    mat_ord[slot][j] = ORDER_NONE;
-    mat_ord[j][slot] = ORDER_NONE;
-    mat_ord_t[slot][j] = ORDER_NONE;
-    mat_ord_t[j][slot] = ORDER_NONE;
+  // Entries outside the stored square are ORDER_NONE already.
+  if (slot < 0 || slot >= mat_ord_stride) return;
+  const size_t n = (size_t)mat_ord_stride;
+  const int end = std::min(num_act_ord, mat_ord_stride);
+  for (int j = 0; j < end; j++) {
+    mat_ord[(size_t)slot * n + (size_t)j] = ORDER_NONE;
+    mat_ord[(size_t)j * n + (size_t)slot] = ORDER_NONE;
+    mat_ord_t[(size_t)slot * n + (size_t)j] = ORDER_NONE;
+    mat_ord_t[(size_t)j * n + (size_t)slot] = ORDER_NONE;
   }
 }
 
@@ -343,12 +380,15 @@ void reset_constraint_matrix() {
   allocate_ordering_tables();
   // Slots are handed out below num_act_ord only, so the matrix holds
   // orderings in its first num_act_ord rows and columns alone: clearing
-  // that square instead of all 25 MB keeps restarts and compressions cheap.
+  // that square instead of the whole matrix keeps restarts and compressions
+  // cheap.
   const size_t used = (size_t)std::clamp(num_act_ord, 0, MAX_NUM_ACTIONS);
-  for (size_t i = 0; i < used; i++) {
-    act_ord_vect[i] = nullptr;
-    std::memset(mat_ord[i], 0, used);
-    std::memset(mat_ord_t[i], 0, used);
+  const size_t stored = std::min(used, (size_t)mat_ord_stride);
+  const size_t n = (size_t)mat_ord_stride;
+  for (size_t i = 0; i < used; i++) act_ord_vect[i] = nullptr;
+  for (size_t i = 0; i < stored; i++) {
+    std::memset(mat_ord + i * n, 0, stored);
+    std::memset(mat_ord_t + i * n, 0, stored);
   }
   num_act_ord = 0;
 }
@@ -607,7 +647,7 @@ int get_causal_constraint_type(int a, int level_a, int b, int level_b, int kind)
 int get_constraint_type(int a, int level_a, int b, int level_b) {
   const ActionNode& na = vectlevel[level_a]->action;
   const ActionNode& nb = vectlevel[level_b]->action;
-  int k = mat_ord[na.ord_pos][nb.ord_pos];
+  int k = ordering_kind(na.ord_pos, nb.ord_pos);
   if (k == ORDER_END_START) return k;
   k = resolve_by_durations(a, level_a, b, level_b, k);
   return get_causal_constraint_type(a, level_a, b, level_b, k);

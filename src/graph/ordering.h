@@ -24,19 +24,48 @@ constexpr uint8_t ORDER_START_END = 5;    // B ends no earlier than A starts
 #define MAX_NUM_ACTIONS 5000
 
 // Slot i is owned by act_ord_vect[i] (null: free). num_act_ord is the
-// high-water mark of the slots in use. mat_ord[i][j] is the kind the action
-// of slot j must respect with respect to the action of slot i.
+// high-water mark of the slots in use. The kind the action of slot j must
+// respect with respect to the action of slot i is mat_ord[i * stride + j]
+// (ordering_kind(i, j)); every entry outside the stored square is
+// ORDER_NONE. The square covers the slots handed out so far, not all
+// MAX_NUM_ACTIONS of them: a plan uses a few hundred slots at most, and a
+// row stride sized to them keeps the matrix in a few pages instead of
+// spreading every row over its own page.
 extern ActionNode* act_ord_vect[MAX_NUM_ACTIONS];
-extern uint8_t (*mat_ord)[MAX_NUM_ACTIONS];
+extern uint8_t* mat_ord;
 extern int num_act_ord;
-// The transpose of mat_ord: mat_ord_t[j][i] == mat_ord[i][j], so that the
-// kinds an action respects with respect to all others are one row. Every
-// write of mat_ord goes through set_ordering_kind or the clears below,
+// The transpose of mat_ord: entry (j, i) equals entry (i, j) of mat_ord, so
+// that the kinds an action respects with respect to all others are one row.
+// Every write of mat_ord goes through set_ordering_kind or the clears below,
 // which keep both.
-extern uint8_t (*mat_ord_t)[MAX_NUM_ACTIONS];
+extern uint8_t* mat_ord_t;
+// Row length of both matrices (a multiple of eight), and so the number of
+// slots they cover; 0 before allocate_ordering_tables.
+extern int mat_ord_stride;
 
 // Allocates the ordering matrix and its transpose (zero-filled) when absent.
 void allocate_ordering_tables();
+
+// Widens both matrices to cover `slots` slots (at most MAX_NUM_ACTIONS),
+// keeping every entry.
+void grow_ordering_tables(int slots);
+
+// Row i of mat_ord (the kinds of the actions after slot i) and row j of the
+// transpose (the kinds slot j respects), mat_ord_stride entries each.
+inline const uint8_t* ordering_row(int i) {
+  if (i >= mat_ord_stride) grow_ordering_tables(i + 1);
+  return mat_ord + (size_t)i * (size_t)mat_ord_stride;
+}
+inline const uint8_t* ordering_column(int j) {
+  if (j >= mat_ord_stride) grow_ordering_tables(j + 1);
+  return mat_ord_t + (size_t)j * (size_t)mat_ord_stride;
+}
+
+// Entry (i, j) of mat_ord; ORDER_NONE outside the stored square.
+inline uint8_t ordering_kind(int i, int j) {
+  if (i < 0 || j < 0 || i >= mat_ord_stride || j >= mat_ord_stride) return ORDER_NONE;
+  return mat_ord[(size_t)i * (size_t)mat_ord_stride + (size_t)j];
+}
 
 // mat_ord[i][j] = kind, and the transpose.
 void set_ordering_kind(int i, int j, uint8_t kind);
@@ -44,8 +73,8 @@ void set_ordering_kind(int i, int j, uint8_t kind);
 // Clears the row and the column of slot `slot` up to num_act_ord.
 void clear_ordering_slot(int slot);
 
-// The first index from `i` up to `end` whose kind in `row` (a row of
-// mat_ord or mat_ord_t) is not ORDER_NONE, else `end`. Reads eight kinds at
+// The first index from `i` up to `end` (at most mat_ord_stride) whose kind
+// in `row` (ordering_row or ordering_column) is not ORDER_NONE, else `end`. Reads eight kinds at
 // a time.
 inline int next_ordering_entry(const uint8_t* row, int i, int end) {
   if constexpr (std::endian::native == std::endian::little) {

@@ -184,15 +184,15 @@ inline bool already_queued(const ActionNode* node) {
 // Calls fn(i, kind) for the entries of a row of mat_ord or mat_ord_t that
 // are not ORDER_NONE, i < end, in increasing order of i. The row is read
 // eight kinds at a time; the nonzero kinds of a word are taken from a mask
-// of their top bits. A row holds MAX_NUM_ACTIONS kinds, a multiple of
-// eight, and end stays below it: the last word read lies in the row; its
-// kinds from end on are masked off.
-static_assert(MAX_NUM_ACTIONS % 8 == 0);
+// of their top bits. A row holds mat_ord_stride kinds, a multiple of eight,
+// and end stays below it (the entries past the stored square are
+// ORDER_NONE): the last word read lies in the row; its kinds from end on
+// are masked off.
 template <typename Fn>
 inline void each_ordering_entry(const uint8_t* row, int end, Fn fn) {
   constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
   constexpr uint64_t top = 0x8080808080808080ull;
-  if (end > MAX_NUM_ACTIONS) end = MAX_NUM_ACTIONS;
+  if (end > mat_ord_stride) end = mat_ord_stride;
   for (int w = 0; w < end; w += 8) {
     uint64_t x;
     std::memcpy(&x, row + w, sizeof x);
@@ -209,7 +209,7 @@ inline void each_ordering_entry(const uint8_t* row, int end, Fn fn) {
 // Queues the actions ordered after n (end-start only without advanced time).
 void queue_ordered_successors(const ActionNode* n) {
   if (!holds_ordering_slot(n)) return;
-  const uint8_t* row = mat_ord[n->ord_pos];
+  const uint8_t* row = ordering_row(n->ord_pos);
   each_ordering_entry(row, num_act_ord, [&](int j, uint8_t k) {
     if (k != ORDER_END_START && RvR.advanced_time == 0) return;
     ActionNode* o = act_ord_vect[j];
@@ -238,10 +238,10 @@ float ordering_bounds(ActionNode* n, float d, float s, float delay) {
   if (!holds_ordering_slot(n)) return s;
   float add = (delay != 0.0f && RvR.advanced_time != 0) ? delay : 0.0f;
   // The column of n in mat_ord, read as a row of the transpose.
-  const uint8_t* column = mat_ord_t[n->ord_pos];
+  const uint8_t* column = ordering_column(n->ord_pos);
 #ifdef __SANITIZE_ADDRESS__
-  for (int i = 0; i < num_act_ord; i++)
-    if (column[i] != mat_ord[i][n->ord_pos])
+  for (int i = 0; i < std::min(num_act_ord, mat_ord_stride); i++)
+    if (column[i] != ordering_kind(i, n->ord_pos))
       tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The ordering kinds and their transpose differ.\n");
 #endif
   ActionNode* critical = nullptr;

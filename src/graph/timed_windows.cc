@@ -373,7 +373,7 @@ void compute_slack(ActionNode* act) {
   for (int i = La + 1; i < RvR.curr_plan_length; i++) {
     ActionNode& b = vectlevel[i]->action;
     if (b.position < 0 || !holds_ordering_slot(&b)) continue;
-    int m = mat_ord[act->ord_pos][b.ord_pos];
+    int m = ordering_kind(act->ord_pos, b.ord_pos);
     int k;
     if (m == ORDER_END_START) {
       k = m;

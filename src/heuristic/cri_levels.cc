@@ -1,5 +1,6 @@
 #include "heuristic/cri_levels.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "heuristic/action_lists.h"
 #include "heuristic/dg_inform.h"
 #include "heuristic/hvar.h"
+#include "heuristic/numeric_intervals.h"
 #include "heuristic/reach.h"
 #include "heuristic/relaxed_cost.h"
 #include "model/derivedpred.h"
@@ -129,17 +131,201 @@ void offer_effect(int f, int k, float cost, float end, int n) {
 // test fail (a hint only: any index is a valid place to start).
 std::vector<int32_t> blocking_condition;
 
+// Passes of the recomputation whose inputs equal those of a recent pass.
+// Besides the action tables, a pass reads the level's action and facts, the
+// time of every fact at the level, the level's numeric values (through the
+// durations), the weights of cost and time, and the comparisons that hold on
+// the initial bounds; its extractions read the pass's base and the best
+// achievers the pass sets, both made by the pass itself. Two passes with
+// equal inputs therefore test, offer and extract in the same order, and an
+// extraction that read nothing else (no comparison evaluated on the bounds,
+// no cost record of an action whose cost is evaluated on levels, no print)
+// gives the same cost and count and applies the same numeric effects to the
+// bounds. A later pass with the same inputs takes such an answer and applies
+// its effects instead of walking again. The last extraction of a pass is
+// always made, so that the pass leaves the extraction state it made.
+struct KeptExtraction {
+  int32_t action;
+  int32_t n;
+  float cost;
+  int32_t effects_first;  // (action, repetitions) pairs in KeptPass::effects
+  int32_t effects_count;
+  uint8_t made;  // read more than the pass's own state: made again
+};
+struct KeptPass {
+  uint64_t hash = 0;
+  uint64_t used = 0;
+  bool complete = false;
+  std::vector<uint32_t> key;  // the inputs, as bit patterns
+  std::vector<KeptExtraction> extractions;
+  std::vector<int32_t> effects;
+};
+constexpr int kKeptPasses = 32;
+std::vector<KeptPass> kept_passes;
+// The tables, arrays and fixpoint the kept passes were made with.
+const EfConn* kept_actions = nullptr;
+const int32_t* kept_arrays = nullptr;
+int kept_num_actions = -1, kept_num_facts = -1, kept_num_cvars = -1, kept_fixpoint = -1;
+uint64_t kept_clock = 0;
+std::vector<uint32_t> pass_key;
+// The pass under way: made and kept into `recording`, or answered from
+// `replaying` at `cursor`.
+KeptPass* recording = nullptr;
+KeptPass* replaying = nullptr;
+size_t cursor = 0;
+
+void put_float(std::vector<uint32_t>& key, float x) {
+  uint32_t u;
+  memcpy(&u, &x, sizeof u);
+  key.push_back(u);
+}
+
+// The inputs of the pass of action a at level l, or false when a pass
+// there reads more than they (derived-fact counters, a cost estimate other
+// than the relaxed plan, traces).
+bool make_pass_key(int a, const GraphLevel* gl) {
+  if (RvR.criprecond != CRIPRECOND_RELAXED || !private_counters.empty() || (RvR.verbose && RvR.info_search >= 3))
+    return false;
+  if (gnum_comp_var > 0 && (gl->numeric.values == nullptr || Hvar.ri_init_bit_vect_cvars == nullptr)) return false;
+  pass_key.clear();
+  pass_key.push_back((uint32_t)a);
+  put_float(pass_key, RvR.wcost);
+  put_float(pass_key, RvR.wtime);
+  pass_key.insert(pass_key.end(), gl->fact_vect, gl->fact_vect + gnum_ft_block);
+  for (int f = 0; f < gnum_ft_conn; f++) put_float(pass_key, gl->fact[f].time_f);
+  if (gnum_comp_var > 0) {
+    for (int c = 0; c < gnum_comp_var; c++) put_float(pass_key, gl->numeric.values[c]);
+    const size_t words = bit_words((size_t)gnum_comp_var);
+    pass_key.insert(pass_key.end(), Hvar.ri_init_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars + words);
+  }
+  return true;
+}
+
+uint64_t hash_of(const std::vector<uint32_t>& key) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (uint32_t w : key) h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 29);
+}
+
+// Takes the kept pass with the inputs of the pass about to start, or
+// starts keeping this one.
+void start_pass(int a, const GraphLevel* gl) {
+  recording = replaying = nullptr;
+  cursor = 0;
+  if (kept_actions != gef_conn || kept_arrays != Hvar.ri_best_act || kept_num_actions != gnum_ef_conn ||
+      kept_num_facts != gnum_ft_conn || kept_num_cvars != gnum_comp_var || kept_fixpoint != RvR.dg_costs_computed) {
+    kept_passes.assign(kKeptPasses, KeptPass{});
+    kept_actions = gef_conn;
+    kept_arrays = Hvar.ri_best_act;
+    kept_num_actions = gnum_ef_conn;
+    kept_num_facts = gnum_ft_conn;
+    kept_num_cvars = gnum_comp_var;
+    kept_fixpoint = RvR.dg_costs_computed;
+  }
+  if (!make_pass_key(a, gl)) return;
+  const uint64_t h = hash_of(pass_key);
+  KeptPass* oldest = &kept_passes[0];
+  for (KeptPass& k : kept_passes) {
+    if (k.complete && k.hash == h && k.key == pass_key) {
+      k.used = ++kept_clock;
+      replaying = &k;
+      return;
+    }
+    if (k.used < oldest->used) oldest = &k;
+  }
+  oldest->complete = false;
+  oldest->hash = h;
+  oldest->used = ++kept_clock;
+  oldest->key = pass_key;
+  oldest->extractions.clear();
+  oldest->effects.clear();
+  recording = oldest;
+}
+
+void end_pass() {
+  if (recording != nullptr) recording->complete = true;
+#ifdef __SANITIZE_ADDRESS__
+  if (replaying != nullptr && cursor != replaying->extractions.size())
+    tav_fatal(stdout, 1, "\n\aERROR: a pass with kept inputs made %zu extractions, not %zu\n\n", cursor,
+              replaying->extractions.size());
+#endif
+  recording = replaying = nullptr;
+}
+
+#ifdef __SANITIZE_ADDRESS__
+// The kept answer of an extraction against the extraction itself, made from
+// the same state; the bounds are put back after it.
+void check_kept_extraction(int k, const KeptPass& p, const KeptExtraction& e, const std::vector<uint32_t>& s0) {
+  const size_t nv = (size_t)(gnum_comp_var > 0 ? gnum_comp_var : 0);
+  const std::vector<float> upper(Hvar.ri_max_values, Hvar.ri_max_values + nv);
+  const std::vector<float> lower(Hvar.ri_min_values, Hvar.ri_min_values + nv);
+  const int32_t changed = Hvar.ri_values_changed;
+  std::vector<int32_t> effects;
+  CriExtractionWatch w;
+  w.effects = &effects;
+  cri_watch_extraction(&w);
+  cri_start_extraction_from(s0.data());
+  float ignored = 0.0f;
+  int n = 0;
+  const float cost = cri_predict_cost_relaxed(k, &ignored, &n);
+  cri_watch_extraction(nullptr);
+  const bool same_effects = effects.size() == (size_t)e.effects_count &&
+                            std::equal(effects.begin(), effects.end(), p.effects.begin() + e.effects_first);
+  if (w.depends || n != e.n || memcmp(&cost, &e.cost, sizeof cost) != 0 || !same_effects)
+    tav_fatal(stdout, 1, "\n\aERROR: kept extraction of action %d differs from the extraction\n\n", k);
+  std::copy(upper.begin(), upper.end(), Hvar.ri_max_values);
+  std::copy(lower.begin(), lower.end(), Hvar.ri_min_values);
+  Hvar.ri_values_changed = changed;
+}
+#endif
+
+// cri_predict_cost_relaxed(k) from `s0`, kept for a later pass with the
+// same inputs or taken from an earlier one.
+float relaxed_entry_cost(int k, const std::vector<uint32_t>& s0, int* n) {
+  float ignored = 0.0f;
+  if (replaying != nullptr) {
+    const size_t i = cursor++;
+    if (i >= replaying->extractions.size() || replaying->extractions[i].action != k) {
+#ifdef __SANITIZE_ADDRESS__
+      tav_fatal(stdout, 1, "\n\aERROR: a pass with kept inputs extracts action %d out of turn\n\n", k);
+#endif
+      replaying = nullptr;
+    } else if (i + 1 < replaying->extractions.size() && replaying->extractions[i].made == 0) {
+      const KeptExtraction& e = replaying->extractions[i];
+#ifdef __SANITIZE_ADDRESS__
+      check_kept_extraction(k, *replaying, e, s0);
+#endif
+      const int32_t* x = replaying->effects.data() + e.effects_first;
+      for (int32_t j = 0; j < e.effects_count; j += 2) ri_apply_action_effects_to_max_min_value(x[j], x[j + 1]);
+      *n = e.n;
+      return e.cost;
+    }
+  }
+  if (recording == nullptr) {
+    cri_start_extraction_from(s0.data());
+    return cri_predict_cost_relaxed(k, &ignored, n);
+  }
+  CriExtractionWatch w;
+  w.effects = &recording->effects;
+  const size_t first = recording->effects.size();
+  cri_watch_extraction(&w);
+  cri_start_extraction_from(s0.data());
+  const float cost = cri_predict_cost_relaxed(k, &ignored, n);
+  cri_watch_extraction(nullptr);
+  if (w.depends) recording->effects.resize(first);
+  recording->extractions.push_back(KeptExtraction{k, *n, cost, (int32_t)first,
+                                                  (int32_t)(recording->effects.size() - first),
+                                                  (uint8_t)(w.depends ? 1 : 0)});
+  return cost;
+}
+
 bool in_s0(const std::vector<uint32_t>& s0, int p) { return test_bit(s0.data(), (size_t)p); }
 
 // Cost of action k entered at level l after conditions of cost c reached in
 // m actions, and in *n the actions that takes; the relaxed estimate counts
 // the facts of `s0` as supported.
 float entry_cost(int k, int l, float c, int m, const std::vector<uint32_t>& s0, int* n) {
-  if (RvR.criprecond == CRIPRECOND_RELAXED) {
-    cri_start_extraction_from(s0.data());
-    float ignored = 0.0f;
-    return cri_predict_cost_relaxed(k, &ignored, n);
-  }
+  if (RvR.criprecond == CRIPRECOND_RELAXED) return relaxed_entry_cost(k, s0, n);
   const float cost = c + get_action_cost(k, l, nullptr);
   *n = m >= MAXCOST ? MAXCOST : m + 1;
   return cost;
@@ -228,6 +414,7 @@ void cri_heuristic_for_action(int a, int l) {
   private_counters.clear();
   if (RvR.derived_predicates && RvR.derived_preds_in_preconds && gl->dp_num_prec != nullptr && gnum_dp_conn > 0)
     private_counters.assign(gl->dp_num_prec, gl->dp_num_prec + gnum_dp_conn);
+  start_pass(a, gl);
 
   RvR.ri_mode = 1;
   RvR.ri_level = l;
@@ -274,6 +461,7 @@ void cri_heuristic_for_action(int a, int l) {
   }
   touched.insert(touched.end(), Hvar.list_facts, Hvar.list_facts + Hvar.num_list_facts);
   private_counters.clear();
+  end_pass();
 }
 
 void cri_update_for_fact(int f, int l) {

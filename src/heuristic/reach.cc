@@ -102,9 +102,26 @@ std::vector<int32_t> timed_deps_capacity;
 }
 
 int64_t missing_achiever_prints = 0;
+CriExtractionWatch* watch = nullptr;
+
+// The watch sees action a listed (its cost record read) ...
+inline void watch_cost_read(int a) {
+  if (watch != nullptr && RvR.bit_vect_variable_cost_actions != nullptr &&
+      test_bit(RvR.bit_vect_variable_cost_actions, (size_t)a))
+    watch->depends = true;
+}
+// ... and its numeric effects applied k times to the bounds.
+inline void apply_effects_watched(int a, int k) {
+  if (watch != nullptr) {
+    watch->effects->push_back(a);
+    watch->effects->push_back(k);
+  }
+  ri_apply_action_effects_to_max_min_value(a, k);
+}
 
 void print_missing_achiever(int p) {
   missing_achiever_prints++;
+  if (watch != nullptr) watch->depends = true;
   printf("\nError act for fct %d ", p);
   print_ft_name(p);
 }
@@ -801,6 +818,7 @@ float cri_predict_cost_relaxed(int ef, float* time, int* num_actions) {
   }
   *num_actions = saturating_add(Hvar.ri_num_actions_define_cost, 1);
   *time = 0.0f;
+  watch_cost_read(ef);
   return get_action_cost(ef, -1, nullptr) + Hvar.ri_total_cost;
 }
 
@@ -853,6 +871,7 @@ void cri_compute_fact_cost(int p) {
   if (p < 0) {
     const int c = -p;
     if (test_bit(Hvar.ri_supp_bit_vect_cvars, (size_t)c)) return;
+    if (watch != nullptr) watch->depends = true;
     if (ri_eval_comp_var(c, Hvar.ri_max_values, Hvar.ri_min_values, true) > 0.5f) {
       set_bit(Hvar.ri_supp_bit_vect_cvars, (size_t)c);
       return;
@@ -880,6 +899,7 @@ void cri_compute_fact_cost(int p) {
     }
   }
   if (b < 0) {
+    if (b != BEST_ACT_INITIAL && RvR.info_search >= 3 && RvR.verbose && watch != nullptr) watch->depends = true;
     if (b != BEST_ACT_INITIAL && RvR.info_search >= 3 && RvR.verbose)
       printf("\n Warning: Unsupported fact in the relaxed plan of the reachability information");
     return;
@@ -889,11 +909,14 @@ void cri_compute_fact_cost(int p) {
   cri_compute_action_cost(b, 1);
 }
 
+void cri_watch_extraction(CriExtractionWatch* w) { watch = w; }
+
 int cri_compute_action_cost(int a, int k) {
   if (test_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a)) {
     if (k > 1) {
+      watch_cost_read(a);
       Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)k;
-      if (has_numeric_effects(a)) ri_apply_action_effects_to_max_min_value(a, k);
+      if (has_numeric_effects(a)) apply_effects_watched(a, k);
     }
     return 0;
   }
@@ -905,6 +928,7 @@ int cri_compute_action_cost(int a, int k) {
   Hvar.ri_list_actions[Hvar.ri_num_list_actions++] = a;
   Hvar.ri_num_actions_define_cost = saturating_add(Hvar.ri_num_actions_define_cost, k);
   set_bit(Hvar.ri_supp_bit_vect_actions, (size_t)a);
+  watch_cost_read(a);
   Hvar.ri_total_cost += get_action_cost(a, -1, nullptr) * (float)k;
 
   // A fact condition already supported costs nothing (the test of
@@ -916,8 +940,11 @@ int cri_compute_action_cost(int a, int k) {
   }
   for (int32_t i = xl.mark_first[(size_t)a], n = xl.mark_first[(size_t)a + 1]; i < n; i++)
     mark_supported_fact(xl.marks[(size_t)i]);
-  if (xl.numeric[(size_t)a] != 0) ri_apply_action_effects_to_max_min_value(a, k);
-  if (RvR.dg_costs_computed == 0 && RvR.timed_facts && has_timed_preconds(a)) insert_timed_preconds_in_Hvar(a);
+  if (xl.numeric[(size_t)a] != 0) apply_effects_watched(a, k);
+  if (RvR.dg_costs_computed == 0 && RvR.timed_facts && has_timed_preconds(a)) {
+    if (watch != nullptr) watch->depends = true;
+    insert_timed_preconds_in_Hvar(a);
+  }
   return 1;
 }
 

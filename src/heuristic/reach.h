@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include <cstdint>
+#include <vector>
 
 #include "heuristic/hvar.h"
 
@@ -66,6 +67,18 @@ void cri_new_extraction_base();
 // To be called whenever a fact's best achiever (Hvar.ri_best_act) changes
 // from one action to another during a pass.
 void cri_best_achiever_changed();
+// What extractions read beyond the pass's fact sets and best achievers, and
+// the numeric bounds they write, while a watch is set: `effects` gets the
+// (action, repetitions) pairs of every ri_apply_action_effects_to_max_min_value
+// call in order; `depends` becomes true when an extraction evaluated a
+// comparison on the bounds, read the cost record of an action whose cost is
+// evaluated on levels, or printed.
+struct CriExtractionWatch {
+  std::vector<int32_t>* effects = nullptr;
+  bool depends = false;
+};
+// nullptr ends the watch.
+void cri_watch_extraction(CriExtractionWatch* watch);
 // The lists the extractions read of action a, laid out flat: its conditions
 // in the order and with the filter of the extraction (at start, then over
 // all and at end but those it adds at start; the at-end ones from end_from

@@ -33,7 +33,7 @@ void walk_carried_fact(int la, int f, Rule rule) {
     if (is_plan_level(j)) {
       const int i = vectlevel[la]->action.ord_pos;
       const int k = vectlevel[j]->action.ord_pos;
-      uint8_t m = mat_ord[i][k];
+      uint8_t m = ordering_kind(i, k);
       rule(vectlevel[j]->action.position, m);
       set_ordering_kind(i, k, m);
     }
@@ -95,7 +95,7 @@ void write_pop_lines(FILE* fp) {
     for (int lb = la + 1; lb < top; lb++) {
       if (!is_plan_level(lb)) continue;
       const ActionNode& b = vectlevel[lb]->action;
-      const uint8_t m = mat_ord[a.ord_pos][b.ord_pos];
+      const uint8_t m = ordering_kind(a.ord_pos, b.ord_pos);
       if (m == ORDER_NONE) continue;
       fprintf(fp, "%s-->%s%s", print_op_name_string(a.position, a_name), print_op_name_string(b.position, b_name),
               kind_text(m, a.position, la, b.position, lb));

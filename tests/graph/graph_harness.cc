@@ -392,11 +392,12 @@ std::vector<std::string> check_ordering_transpose() {
   std::vector<std::string> bad;
   if (mat_ord == nullptr) return bad;
   if (mat_ord_t == nullptr) return {"the ordering kinds have no transpose"};
-  for (int i = 0; i < num_act_ord; i++)
-    for (int j = 0; j < num_act_ord; j++)
-      if (mat_ord[i][j] != mat_ord_t[j][i])
+  const int n = std::min(num_act_ord, mat_ord_stride);
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++)
+      if (ordering_row(i)[j] != ordering_column(j)[i])
         bad.push_back("ordering kind of slots " + std::to_string(i) + ", " + std::to_string(j) + " is " +
-                      std::to_string(mat_ord[i][j]) + ", its transpose " + std::to_string(mat_ord_t[j][i]));
+                      std::to_string(ordering_row(i)[j]) + ", its transpose " + std::to_string(ordering_column(j)[i]));
   return bad;
 }
 

@@ -148,7 +148,7 @@ std::vector<std::string> check_times() {
     if (!holds_ordering_slot(&n)) continue;
     for (int j = 0; j < num_act_ord; j++) {
       const ActionNode* o = act_ord_vect[j];
-      int k = mat_ord[j][n.ord_pos];
+      int k = ordering_kind(j, n.ord_pos);
       if (o == nullptr || o->position < 0 || k == ORDER_NONE) continue;
       if (RvR.advanced_time == 0 && k != ORDER_END_START) continue;
       float d_o = get_action_time(o->position, *o->level);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -273,6 +274,52 @@ TEST_F(NumericDirections, KindFollowsWhatEachChangeDoesToTheOtherConditions) {
     numeric_action(1, c.b.start, c.b.end, c.b.effects);
     EXPECT_EQ(Accurate_Econstraint_type_numeric(0, 1, -1), c.expected) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The matrices cover only the slots handed out and widen on demand: every
+// kind written before a widening is still read, with its transpose, after
+// it; a cleared slot and a reset leave no kind behind, and slots outside
+// the stored square read ORDER_NONE.
+TEST(OrderingMatrix, KindsSurviveWideningAndClears) {
+  reset_constraint_matrix();
+  const int first = mat_ord_stride;
+  ASSERT_GT(first, 0);
+  ASSERT_EQ(first % 8, 0);
+  const std::vector<std::tuple<int, int, uint8_t>> kinds = {
+      {0, 1, ORDER_END_START}, {1, 0, ORDER_END_END}, {2, first - 1, ORDER_START_START}, {first - 1, 3, ORDER_SS_AND_EE}};
+  num_act_ord = first;
+  for (const auto& [i, j, k] : kinds) set_ordering_kind(i, j, k);
+  EXPECT_EQ(ordering_kind(5, 3 * first), ORDER_NONE) << "outside the stored square";
+  set_ordering_kind(3 * first, 4, ORDER_START_END);
+  num_act_ord = 3 * first + 1;
+  ASSERT_GT(mat_ord_stride, 3 * first);
+  ASSERT_EQ(mat_ord_stride % 8, 0);
+  for (const auto& [i, j, k] : kinds) {
+    EXPECT_EQ(ordering_kind(i, j), k) << i << "," << j;
+    EXPECT_EQ(ordering_row(i)[j], k);
+    EXPECT_EQ(ordering_column(j)[i], k);
+  }
+  EXPECT_EQ(ordering_column(4)[3 * first], ORDER_START_END);
+  int nonzero = 0;
+  for (int i = 0; i < mat_ord_stride; i++)
+    for (int j = 0; j < mat_ord_stride; j++) nonzero += ordering_kind(i, j) != ORDER_NONE;
+  EXPECT_EQ(nonzero, 5) << "a widening adds no kind";
+
+  clear_ordering_slot(0);
+  EXPECT_EQ(ordering_kind(0, 1), ORDER_NONE);
+  EXPECT_EQ(ordering_kind(1, 0), ORDER_NONE);
+  EXPECT_EQ(ordering_column(1)[0], ORDER_NONE);
+  EXPECT_EQ(ordering_kind(2, first - 1), ORDER_START_START) << "other slots keep their kinds";
+
+  reset_constraint_matrix();
+  EXPECT_EQ(num_act_ord, 0);
+  for (int i = 0; i <= 3 * first; i++)
+    for (int j = 0; j <= 3 * first; j++) ASSERT_EQ(ordering_kind(i, j), ORDER_NONE) << i << "," << j;
+  for (int i = 0; i <= 3 * first; i++) ASSERT_EQ(ordering_row(i)[4], ORDER_NONE);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ class DurativeTimes : public testing::Test {
       if (!holds_ordering_slot(&n)) continue;
       for (int j = 0; j < num_act_ord; j++) {
         const ActionNode* o = act_ord_vect[j];
-        int k = mat_ord[j][n.ord_pos];
+        int k = ordering_kind(j, n.ord_pos);
         if (o == nullptr || k == ORDER_NONE) continue;
         if (RvR.advanced_time == 0 && k != ORDER_END_START) continue;  // only end-start binds then
         float d = gef_conn[n.position].duration, d_o = gef_conn[o->position].duration;
@@ -231,12 +231,12 @@ TEST_F(DurativeTimes, MutexActionsAreOrderedWhenInserted) {
   levels(3);
   ActionNode* na = place(a, 0);
   ActionNode* nb = place(b, 1);
-  EXPECT_EQ(mat_ord[na->ord_pos][nb->ord_pos], ORDER_END_END);
+  EXPECT_EQ(ordering_kind(na->ord_pos, nb->ord_pos), ORDER_END_END);
   EXPECT_EQ(nb->time_f, 5.0f) << "ends no earlier than a ends";
   check_times("mutex pair");
   RvR.advanced_time = 0;
   insert_time(nb);
-  EXPECT_EQ(mat_ord[na->ord_pos][nb->ord_pos], ORDER_END_START) << "without advanced time";
+  EXPECT_EQ(ordering_kind(na->ord_pos, nb->ord_pos), ORDER_END_START) << "without advanced time";
   EXPECT_EQ(start(nb), 5.0f);
 }
 
