@@ -282,6 +282,7 @@ void up_vectlevel(int l) {
   int words = ft_words();
   if (RvR.derived_predicates) {
     if (fresh->dp_num_prec == nullptr) initialize_dp_num_prec_vector(&fresh->dp_num_prec);
+    note_level_dp_counters_changed(fresh->dp_num_prec);
     if (up->dp_num_prec != nullptr)
       memcpy(fresh->dp_num_prec, up->dp_num_prec, sizeof(int32_t) * (size_t)gnum_dp_conn);
     if (fresh->dp_rules_vect != nullptr && up->dp_rules_vect != nullptr)

@@ -73,7 +73,7 @@ void add_supported(int f) {
 // Sets a fact the action adds into the relaxed plan's fact set.
 void enter_effect(int f) {
   if (RvR.derived_predicates && RvR.derived_preds_in_preconds && temp_dp_precs != nullptr)
-    calc_new_derived_predicates_from(f, temp_dp_precs, Hvar.bit_vect_facts, 1, nullptr);
+    derive_on_temp_counters(f, Hvar.bit_vect_facts);
   set_bit(Hvar.bit_vect_facts, (size_t)f);
 }
 
@@ -287,7 +287,7 @@ void dg_action_cost(Neighbor* e) {
     if (temp_dp_precs == nullptr)
       temp_dp_precs =
           static_cast<int32_t*>(tav_calloc((size_t)gnum_dp_conn + 1, sizeof(int32_t), "H_relaxed", __LINE__));
-    memcpy(temp_dp_precs, vectlevel[l]->dp_num_prec, sizeof(int32_t) * (size_t)gnum_dp_conn);
+    temp_counters_copy_of(vectlevel[l]->dp_num_prec);
   }
   // A new relaxed plan: counts, totals, plan sets, the times of the facts it
   // reached and the supported-precondition registry are cleared.

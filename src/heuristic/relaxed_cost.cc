@@ -90,7 +90,7 @@ void apply_add(int a, int b, float when, float record_time, dg_inform* noted, in
   }
   if (RvR.derived_preds_in_preconds && RvR.derived_predicates && temp_dp_precs != nullptr &&
       !test_bit(Hvar.bit_vect_facts, (size_t)a))
-    calc_new_derived_predicates_from(a, temp_dp_precs, Hvar.bit_vect_facts, 1, nullptr);
+    derive_on_temp_counters(a, Hvar.bit_vect_facts);
   set_bit(Hvar.bit_vect_facts, (size_t)a);
   if (RvR.cri_intermediate_levels == 2 && noted != nullptr && noted->num_actions < MAXCOST) {
     update_intermediate_reachab_inform(a, b, noted->num_actions + 1, &vectlevel[l]->level,
@@ -463,7 +463,7 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
   const float result = c->weight;
   if (RvR.derived_preds_in_preconds && temp_dp_precs != nullptr && vectlevel[bl] != nullptr &&
       vectlevel[bl]->dp_num_prec != nullptr && gnum_dp_conn > 0)
-    memcpy(temp_dp_precs, vectlevel[bl]->dp_num_prec, sizeof(int32_t) * (size_t)gnum_dp_conn);
+    temp_counters_copy_of(vectlevel[bl]->dp_num_prec);
 
   int times = 1;
   bool apply = RvR.heuristic > 5;

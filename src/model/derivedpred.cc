@@ -96,6 +96,7 @@ static bool level_skipped(int level) {
 
 void initialize_dp_num_prec_vector(int32_t** counters) {
   if (*counters == nullptr) *counters = tav_alloc<int32_t>(gnum_dp_conn, kModule, __LINE__);
+  note_level_dp_counters_changed(*counters);
   for (int r = 0; r < gnum_dp_conn; r++) (*counters)[r] = gdp_conn[r].num_PC;
 }
 
@@ -114,6 +115,7 @@ int calc_all_derived_predicates(int level, int mode, int32_t** list) {
   if (level >= 0) {
     facts = level_fact_vect(level);
     counters = level_dp_num_prec(level);
+    if (*counters != nullptr) note_level_dp_counters_changed(*counters);
   }
   // Every counter is recounted by the sweep, so a missing vector is made
   // whatever the mode.
@@ -262,7 +264,21 @@ static int32_t* walk_rules = nullptr;
 static VectorFrame* walk_frames = nullptr;
 static int walk_capacity = -1;
 
-static bool propagate_true_on_vector(int f, int r) {
+// What a walk of propagate_true_on_vector read of the fact set and did
+// (kept walks, below): the facts it set true in order with the rule of each,
+// and the facts it found already in the set before it began. The walk reads
+// the fact set only where it tests a fact; each visited fact was not in the
+// set, each of these was, and a fact the walk set itself tells nothing of
+// the set before. A walk from the same fact on the same counters thus
+// repeats this one exactly on every fact set that agrees with it there.
+struct WalkRecord {
+  std::vector<int32_t>* visits;  // fact, rule
+  std::vector<int32_t>* found;   // facts found in the set
+  uint32_t* set_here;            // scratch: facts set by the walk
+};
+
+template <bool kRecord>
+static bool propagate_true_on_vector(int f, int r, WalkRecord* rec = nullptr) {
   if (f < 0) return false;
   uint32_t* const fv = facts;
   if (test_bit(fv, f)) return false;
@@ -290,9 +306,14 @@ static bool propagate_true_on_vector(int f, int r) {
   for (;;) {
     // g (not in the set) becomes true through `rule`: its frame opens.
     TAV_CHECK_RULE_INDEX(g, rule);
+    if constexpr (kRecord) {
+      rec->visits->push_back(g);
+      rec->visits->push_back(rule);
+    }
     if (derived[g]) {
       if (g < used_rules_size) used_rules[g] = rule;
       set_bit(fv, g);
+      if constexpr (kRecord) set_bit(rec->set_here, g);
       result = true;
     }
     const int begin = top;
@@ -320,6 +341,8 @@ static bool propagate_true_on_vector(int f, int r) {
         rule = q;
         break;
       }
+      if constexpr (kRecord)
+        if (a >= 0 && !test_bit(rec->set_here, a)) rec->found->push_back(a);
     }
     if (g < 0) return result;
   }
@@ -327,7 +350,7 @@ static bool propagate_true_on_vector(int f, int r) {
 
 static bool propagate(int f, int level, int dir, int rule) {
   if (level < 0) {
-    if (dir == 1 && !derived_rule_index().any_del) return propagate_true_on_vector(f, rule);
+    if (dir == 1 && !derived_rule_index().any_del) return propagate_true_on_vector<false>(f, rule);
     return propagate_on_vector(f, dir, rule);
   }
   int32_t false_fact = -1, false_level = -1;
@@ -386,6 +409,7 @@ int calc_new_derived_predicates(int fact, int level, int mode, int32_t** list) {
   if (level >= 0) {
     facts = level_fact_vect(level);
     gnum_dp_precs = *level_dp_num_prec(level);
+    note_level_dp_counters_changed(gnum_dp_precs);
   }
   const bool is_true = test_bit(facts, fact);
   if ((mode == 1) == is_true) return 0;
@@ -430,4 +454,272 @@ int calc_new_derived_predicates_from(int fact, int32_t* counters, uint32_t* fact
     used_rules_size = gnum_ft_conn;
   }
   return calc_new_derived_predicates(fact, -1, mode, list);
+}
+
+// ---------------------------------------------------------------------------
+// The rule counters of a relaxed plan (temp_dp_precs) and its kept walks.
+//
+// A relaxed plan copies a level's rule counters before it applies the add
+// effects of each action, and walks the rules from each fact it adds on
+// that copy and on its own fact set. The walks of the search mostly repeat
+// one another: the same fact, a fresh copy of counters with the same
+// values, and fact sets that agree wherever the walk reads them. So the
+// copy is made only when the counters are read, the first walk on a fresh
+// copy is kept (WalkRecord) under the values of the counters it copied,
+// and a later one that finds the same facts in and out of the set sets the
+// same facts in the same order without walking; the counters it leaves are
+// the copy less one for each rule of each fact it visited.
+//
+// The values of a level's counters are known by number (a content): every
+// change of a counter vector gives it a new stamp, and a vector read under
+// a stamp not seen before is compared with the contents kept so far.
+
+namespace {
+
+struct KeptWalk {
+  int32_t content;  // the values of the counters copied
+  int32_t fact;
+  uint32_t visits_begin, visits_end;  // in kept_visits
+  uint32_t found_begin, found_end;    // in kept_found
+};
+
+// A counter vector seen: its stamp, and its content as of stamp `identified`.
+struct CounterVector {
+  const int32_t* p;
+  int64_t stamp;
+  int64_t identified;
+  int32_t content;
+};
+
+constexpr uint32_t kKeptSlots = 4096;    // hash slots; at most half are used
+constexpr size_t kKeptPool = 1u << 21;   // visit and found entries kept at most
+constexpr uint32_t kVectorSlots = 1024;  // hash slots; at most half are used
+constexpr int kMaxContents = 256;
+
+const void* kept_index = nullptr;  // the rule index the kept walks ran on
+std::vector<KeptWalk> kept;
+std::vector<int32_t> kept_visits, kept_found;
+std::vector<int32_t> kept_slots;  // entry + 1 per slot, 0 when free
+std::vector<CounterVector> vectors;
+uint32_t num_vectors = 0;
+int64_t stamp_clock = 0;
+std::vector<int32_t> contents;        // kMaxContents rows of content_width values
+std::vector<uint64_t> content_hash;   // per content kept
+std::vector<uint64_t> content_weight; // per rule
+int content_width = -1;
+uint32_t* set_here = nullptr;
+int set_here_words = 0;
+const int32_t* pending_src = nullptr;  // when set, temp_dp_precs is to be a copy of it...
+int pending_walk = -1;                 // ...less the counts of this kept walk
+#if defined(__SANITIZE_ADDRESS__)
+std::vector<int32_t> pending_snapshot;
+#endif
+
+uint64_t mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+uint32_t kept_slot(int content, int fact) {
+  return (uint32_t)(mix(((uint64_t)(uint32_t)content << 32) | (uint32_t)fact) >> 20) & (kKeptSlots - 1);
+}
+
+void forget_kept_walks() {
+  kept.clear();
+  kept_visits.clear();
+  kept_found.clear();
+  kept_slots.assign(kKeptSlots, 0);
+}
+
+CounterVector* vector_entry(const int32_t* p) {
+  if (vectors.empty() || num_vectors >= kVectorSlots / 2) {
+    // Full: the vectors start over unidentified.
+    vectors.assign(kVectorSlots, CounterVector{nullptr, 0, -1, -1});
+    num_vectors = 0;
+  }
+  uint32_t s = (uint32_t)(mix(reinterpret_cast<uintptr_t>(p)) >> 20) & (kVectorSlots - 1);
+  for (;; s = (s + 1) & (kVectorSlots - 1)) {
+    CounterVector& v = vectors[s];
+    if (v.p == p) return &v;
+    if (v.p == nullptr) {
+      v.p = p;
+      num_vectors++;
+      return &v;
+    }
+  }
+}
+
+void subtract_walk_counts(int32_t* counters, const KeptWalk& w) {
+  const DerivedRuleIndex& x = derived_rule_index();
+  for (uint32_t i = w.visits_begin; i < w.visits_end; i += 2) {
+    const int g = kept_visits[i];
+    for (int k = x.pc_start[g], e = x.pc_start[g + 1]; k < e; k++) counters[x.pc_rules[k]]--;
+  }
+}
+
+void materialize_temp_counters() {
+  if (pending_src == nullptr) return;
+#if defined(__SANITIZE_ADDRESS__)
+  if (memcmp(pending_snapshot.data(), pending_src, sizeof(int32_t) * (size_t)gnum_dp_conn) != 0)
+    tav_fatal(stderr, 1, "\ninternal error: level rule counters changed under a pending copy\n");
+#endif
+  memcpy(temp_dp_precs, pending_src, sizeof(int32_t) * (size_t)gnum_dp_conn);
+  if (pending_walk >= 0) subtract_walk_counts(temp_dp_precs, kept[pending_walk]);
+  pending_src = nullptr;
+  pending_walk = -1;
+}
+
+// The content number of the values of counter vector p (gnum_dp_conn of
+// them). No copy may be pending on a kept walk.
+int content_of(const int32_t* p) {
+  CounterVector* v = vector_entry(p);
+  if (v->identified == v->stamp && v->content >= 0) return v->content;
+  const int n = gnum_dp_conn;
+  if (content_width != n) {
+    content_width = n;
+    content_weight.resize((size_t)n);
+    for (int i = 0; i < n; i++) content_weight[(size_t)i] = mix((uint64_t)i + 1) | 1u;
+    contents.clear();
+    content_hash.clear();
+    forget_kept_walks();
+    for (CounterVector& w : vectors) w.identified = -1;
+    v->identified = -1;
+  }
+  uint64_t h0 = 0, h1 = 0;
+  int i = 0;
+  for (; i + 1 < n; i += 2) {
+    h0 += (uint64_t)(uint32_t)p[i] * content_weight[(size_t)i];
+    h1 += (uint64_t)(uint32_t)p[i + 1] * content_weight[(size_t)i + 1];
+  }
+  if (i < n) h0 += (uint64_t)(uint32_t)p[i] * content_weight[(size_t)i];
+  const uint64_t h = h0 ^ mix(h1);
+  int found = -1;
+  for (size_t c = 0; c < content_hash.size(); c++)
+    if (content_hash[c] == h && memcmp(&contents[c * (size_t)n], p, sizeof(int32_t) * (size_t)n) == 0) {
+      found = (int)c;
+      break;
+    }
+  if (found < 0) {
+    if ((int)content_hash.size() >= kMaxContents) {
+      // Full: contents, the walks kept under them and every identification go.
+      contents.clear();
+      content_hash.clear();
+      forget_kept_walks();
+      for (CounterVector& w : vectors) w.identified = -1;
+    }
+    found = (int)content_hash.size();
+    content_hash.push_back(h);
+    contents.insert(contents.end(), p, p + n);
+  }
+  v->identified = v->stamp;
+  v->content = found;
+  return found;
+}
+
+bool walk_agrees(const KeptWalk& w, const uint32_t* fv) {
+  for (uint32_t i = w.visits_begin; i < w.visits_end; i += 2)
+    if (test_bit(fv, kept_visits[i])) return false;
+  for (uint32_t i = w.found_begin; i < w.found_end; i++)
+    if (!test_bit(fv, kept_found[i])) return false;
+  return true;
+}
+
+void ensure_used_rules() {
+  if (used_rules == nullptr || used_rules_size < gnum_ft_conn) {
+    free(used_rules);
+    used_rules = tav_alloc<int32_t>(gnum_ft_conn, kModule, __LINE__);
+    used_rules_size = gnum_ft_conn;
+  }
+}
+
+}  // namespace
+
+void note_level_dp_counters_changed(const int32_t* counters) {
+  if (counters == pending_src) materialize_temp_counters();
+  vector_entry(counters)->stamp = ++stamp_clock;
+}
+
+void temp_counters_copy_of(const int32_t* level_counters) {
+  pending_src = level_counters;
+  pending_walk = -1;
+#if defined(__SANITIZE_ADDRESS__)
+  pending_snapshot.assign(level_counters, level_counters + gnum_dp_conn);
+#endif
+}
+
+int32_t* temp_counters() {
+  materialize_temp_counters();
+  return temp_dp_precs;
+}
+
+void derive_on_temp_counters(int fact, uint32_t* fact_vect) {
+  if (!RvR.derived_predicates) return;
+  const DerivedRuleIndex& x = derived_rule_index();
+  const bool fresh = pending_src != nullptr && pending_walk < 0;
+  if (!fresh || fact < 0 || x.any_del || review_list != nullptr || test_bit(fact_vect, fact)) {
+    calc_new_derived_predicates_from(fact, temp_counters(), fact_vect, 1, nullptr);
+    return;
+  }
+  // As calc_new_derived_predicates_from leaves them.
+  gnum_dp_precs = temp_dp_precs;
+  facts = fact_vect;
+  ensure_used_rules();
+  if (prop_dp_index == nullptr) prop_dp_index = alloc_vect(gnum_dp_block);
+  if (changed_dp == nullptr) changed_dp = alloc_vect(gnum_dp_block);
+  if (kept_index != x.pc_rules || kept_slots.empty()) {
+    forget_kept_walks();
+    kept_index = x.pc_rules;
+  }
+  const int32_t* const src = pending_src;
+  const int content = content_of(src);
+  uint32_t s = kept_slot(content, fact);
+  for (; kept_slots[s] != 0; s = (s + 1) & (kKeptSlots - 1)) {
+    const int i = kept_slots[s] - 1;
+    const KeptWalk& w = kept[i];
+    if (w.content != content || w.fact != fact || !walk_agrees(w, fact_vect)) continue;
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<uint32_t> walked(fact_vect, fact_vect + gnum_ft_block);
+    std::vector<int32_t> walked_counters(src, src + gnum_dp_conn);
+#endif
+    for (uint32_t k = w.visits_begin; k < w.visits_end; k += 2) {
+      const int g = kept_visits[k];
+      if (!x.derived[g]) continue;
+      if (g < used_rules_size) used_rules[g] = kept_visits[k + 1];
+      set_bit(fact_vect, g);
+    }
+    pending_walk = i;
+#if defined(__SANITIZE_ADDRESS__)
+    facts = walked.data();
+    gnum_dp_precs = walked_counters.data();
+    propagate_true_on_vector<false>(fact, -1);
+    facts = fact_vect;
+    gnum_dp_precs = temp_dp_precs;
+    std::vector<int32_t> replayed(src, src + gnum_dp_conn);
+    subtract_walk_counts(replayed.data(), w);
+    if (memcmp(walked.data(), fact_vect, sizeof(uint32_t) * (size_t)gnum_ft_block) != 0 ||
+        memcmp(walked_counters.data(), replayed.data(), sizeof(int32_t) * (size_t)gnum_dp_conn) != 0)
+      tav_fatal(stderr, 1, "\ninternal error: kept walk of derived facts from fact %d differs\n", fact);
+#endif
+    return;
+  }
+  // No kept walk applies: walk on a real copy and keep the walk.
+  materialize_temp_counters();
+  if (set_here == nullptr || set_here_words < gnum_ft_block) {
+    free(set_here);
+    set_here = alloc_vect(gnum_ft_block);
+    set_here_words = gnum_ft_block;
+  }
+  if (kept.size() >= kKeptSlots / 2 || kept_visits.size() + kept_found.size() >= kKeptPool) {
+    // Full: the walks kept so far go (the copy in use is up to date).
+    forget_kept_walks();
+    s = kept_slot(content, fact);
+  }
+  const size_t vb = kept_visits.size(), fb = kept_found.size();
+  WalkRecord rec{&kept_visits, &kept_found, set_here};
+  propagate_true_on_vector<true>(fact, -1, &rec);
+  for (size_t k = vb; k < kept_visits.size(); k += 2) clear_bit(set_here, kept_visits[k]);
+  kept_slots[s] = (int32_t)kept.size() + 1;
+  kept.push_back(KeptWalk{content, fact, (uint32_t)vb, (uint32_t)kept_visits.size(), (uint32_t)fb,
+                          (uint32_t)kept_found.size()});
 }

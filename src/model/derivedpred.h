@@ -24,7 +24,21 @@ extern IntList* review_list;    // derived facts switched off, to be re-examined
 extern int32_t* used_rules;     // per derived fact: the rule that derived it (level -1)
 extern uint32_t* prop_dp_index;
 // Scratch copy of a level's rule counters while a relaxed plan adds facts.
+// Read and write it through temp_counters(): the copy may be pending.
 extern int32_t* temp_dp_precs;
+
+// temp_dp_precs becomes a copy of the level counters `level_counters`
+// (gnum_dp_conn of them), made when first needed.
+void temp_counters_copy_of(const int32_t* level_counters);
+// temp_dp_precs, up to date.
+int32_t* temp_counters();
+// calc_new_derived_predicates_from(fact, temp_counters(), fact_vect, 1,
+// nullptr), the same in every effect, repeating a kept walk where one
+// applies.
+void derive_on_temp_counters(int fact, uint32_t* fact_vect);
+// To be called before the rule counters `counters` of a level change:
+// kept walks and a pending copy of temp_dp_precs rely on them.
+void note_level_dp_counters_changed(const int32_t* counters);
 
 // Puts derived fact f in front of review_list (a cell from the shared pool).
 void push_review(int f);
