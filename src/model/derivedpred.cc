@@ -492,9 +492,10 @@ struct CounterVector {
 };
 
 constexpr uint32_t kKeptSlots = 4096;    // hash slots; at most half are used
-constexpr size_t kKeptPool = 1u << 21;   // visit and found entries kept at most
+constexpr size_t kKeptPool = 1u << 19;   // visit and found entries kept at most
 constexpr uint32_t kVectorSlots = 1024;  // hash slots; at most half are used
 constexpr int kMaxContents = 256;
+constexpr size_t kContentBytes = 4u << 20;  // room for the values kept
 
 const void* kept_index = nullptr;  // the rule index the kept walks ran on
 std::vector<KeptWalk> kept;
@@ -601,7 +602,8 @@ int content_of(const int32_t* p) {
       break;
     }
   if (found < 0) {
-    if ((int)content_hash.size() >= kMaxContents) {
+    const size_t room = kContentBytes / (sizeof(int32_t) * (size_t)(n > 0 ? n : 1));
+    if (content_hash.size() >= (size_t)kMaxContents || content_hash.size() >= (room > 0 ? room : 1)) {
       // Full: contents, the walks kept under them and every identification go.
       contents.clear();
       content_hash.clear();
