@@ -1,9 +1,12 @@
 #include "graph/graph_alloc.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "base/fatal.h"
 
@@ -45,4 +48,55 @@ void* graph_calloc_lines(size_t count, size_t size, int site) {
   void* p = graph_malloc_lines(count, size, site);
   memset(p, 0, line_bytes(count, size));
   return p;
+}
+
+namespace {
+
+// Node arrays of the levels are carved from regions of at least this many
+// bytes of address space. A level is made while the search runs; the pages
+// of each block are taken in one call just before the caller writes them,
+// which costs less than a page fault on each at its first write.
+constexpr size_t kLevelRegion = (size_t)4 << 20;
+constexpr size_t kPage = 4096;
+char* level_next = nullptr;       // first free byte of the region
+char* level_populated = nullptr;  // end of the pages taken so far
+char* level_end = nullptr;        // end of the region
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;
+#endif
+
+}  // namespace
+
+void* graph_level_block(size_t bytes, int site) {
+  bytes = line_bytes(bytes, 1);
+#if defined(__SANITIZE_ADDRESS__)
+  // Separate blocks, so that the sanitizer sees the bounds of each.
+  void* p = bytes == 0 ? nullptr : aligned_alloc(kLine, bytes);
+  if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+  return p;
+#else
+  if (bytes == 0 || bytes > SIZE_MAX - kLevelRegion) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+  if (level_next == nullptr || bytes > (size_t)(level_end - level_next)) {
+    size_t size = bytes > kLevelRegion ? bytes : kLevelRegion;
+    size = (size + kPage - 1) / kPage * kPage;
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+    level_next = level_populated = static_cast<char*>(p);
+    level_end = level_next + size;
+  }
+  char* p = level_next;
+  level_next += bytes;
+  if (level_next > level_populated) {
+    char* upto = level_populated + ((size_t)(level_next - level_populated) + kPage - 1) / kPage * kPage;
+    // Without the call (an older system) the pages come at their first
+    // write; a refusal for want of memory ends the run.
+    if (madvise(level_populated, (size_t)(upto - level_populated), kPopulateWrite) != 0 && errno == ENOMEM)
+      graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+    level_populated = upto;
+  }
+  return p;
+#endif
 }
