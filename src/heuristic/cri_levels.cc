@@ -104,10 +104,13 @@ void force_fact(int f, bool is_add) {
   drop_mutex_facts(f);
 }
 
+void note_offer(bool taken);
+
 // Offers an effect of k reached at `end` with cost and count n.
 void offer_effect(int f, int k, float cost, float end, int n) {
   set_bit(S(), (size_t)f);
   if (!test_bit(Hvar.bit_vect_facts, (size_t)f)) {
+    note_offer(true);
     if (Hvar.ri_best_act[f] >= 0 && Hvar.ri_best_act[f] != k) cri_best_achiever_changed();
     ls_insert_fact_inlist(f);
     Hvar.ri_cost[f] = cost;
@@ -116,9 +119,11 @@ void offer_effect(int f, int k, float cost, float end, int n) {
     Hvar.ri_best_act[f] = k;
     return;
   }
-  if (n < Hvar.ri_num_actions[f] ||
-      (n == Hvar.ri_num_actions[f] &&
-       RvR.wcost * cost + RvR.wtime * end < RvR.wcost * Hvar.ri_cost[f] + RvR.wtime * Hvar.ri_time[f])) {
+  const bool taken = n < Hvar.ri_num_actions[f] ||
+                     (n == Hvar.ri_num_actions[f] &&
+                      RvR.wcost * cost + RvR.wtime * end < RvR.wcost * Hvar.ri_cost[f] + RvR.wtime * Hvar.ri_time[f]);
+  note_offer(taken);
+  if (taken) {
     if (Hvar.ri_best_act[f] != k) cri_best_achiever_changed();
     Hvar.ri_cost[f] = cost;
     Hvar.ri_time[f] = end;
@@ -131,19 +136,22 @@ void offer_effect(int f, int k, float cost, float end, int n) {
 // test fail (a hint only: any index is a valid place to start).
 std::vector<int32_t> blocking_condition;
 
-// Passes of the recomputation whose inputs equal those of a recent pass.
-// Besides the action tables, a pass reads the level's action and facts, the
-// time of every fact at the level, the level's numeric values (through the
-// durations), the weights of cost and time, and the comparisons that hold on
-// the initial bounds; its extractions read the pass's base and the best
-// achievers the pass sets, both made by the pass itself. Two passes with
-// equal inputs therefore test, offer and extract in the same order, and an
-// extraction that read nothing else (no comparison evaluated on the bounds,
-// no cost record of an action whose cost is evaluated on levels, no print)
-// gives the same cost and count and applies the same numeric effects to the
-// bounds. A later pass with the same inputs takes such an answer and applies
-// its effects instead of walking again. The last extraction of a pass is
-// always made, so that the pass leaves the extraction state it made.
+// Passes of the recomputation that repeat a recent pass. Besides the action
+// tables, the order in which a pass tests, offers and extracts depends only
+// on the base it starts from (the level's action and facts) and on which
+// offers it takes (the best achievers, costs and counts of the facts follow
+// from them and from the extractions); which offers it takes depends on the
+// times of the facts at the level, the durations and the weights of cost and
+// time as well. An extraction reads the base and the best achievers; one that
+// read nothing else (no comparison evaluated on the bounds, no cost record of
+// an action whose cost is evaluated on levels, no print) gives the same cost
+// and count and applies the same numeric effects to the bounds whenever the
+// base and the best achievers are the same. So a pass from the base of a
+// kept pass whose offers so far were taken or refused as in the kept pass
+// takes the kept answer of such an extraction and applies its effects
+// instead of walking again; from the first offer decided otherwise on, it
+// extracts itself. The last extraction of a pass is always made, so that
+// the pass leaves the extraction state it made.
 struct KeptExtraction {
   int32_t action;
   int32_t n;
@@ -156,9 +164,10 @@ struct KeptPass {
   uint64_t hash = 0;
   uint64_t used = 0;
   bool complete = false;
-  std::vector<uint32_t> key;  // the inputs, as bit patterns
+  std::vector<uint32_t> key;  // the base: the level's action and facts, the comparisons holding initially
   std::vector<KeptExtraction> extractions;
   std::vector<int32_t> effects;
+  std::vector<uint8_t> offers;  // 1 taken, 0 refused, in the order made
 };
 constexpr int kKeptPasses = 32;
 std::vector<KeptPass> kept_passes;
@@ -168,33 +177,24 @@ const int32_t* kept_arrays = nullptr;
 int kept_num_actions = -1, kept_num_facts = -1, kept_num_cvars = -1, kept_fixpoint = -1;
 uint64_t kept_clock = 0;
 std::vector<uint32_t> pass_key;
-// The pass under way: made and kept into `recording`, or answered from
-// `replaying` at `cursor`.
+// The pass under way: kept into `recording`, and answered from `replaying`
+// at `cursor` (extractions) and `offer_cursor` (offers) while its offers are
+// decided as there.
 KeptPass* recording = nullptr;
 KeptPass* replaying = nullptr;
-size_t cursor = 0;
+size_t cursor = 0, offer_cursor = 0;
 
-void put_float(std::vector<uint32_t>& key, float x) {
-  uint32_t u;
-  memcpy(&u, &x, sizeof u);
-  key.push_back(u);
-}
-
-// The inputs of the pass of action a at level l, or false when a pass
-// there reads more than they (derived-fact counters, a cost estimate other
-// than the relaxed plan, traces).
+// The base of the pass of action a at level l, or false when a pass there
+// reads more (derived-fact counters, a cost estimate other than the relaxed
+// plan, traces).
 bool make_pass_key(int a, const GraphLevel* gl) {
   if (RvR.criprecond != CRIPRECOND_RELAXED || !private_counters.empty() || (RvR.verbose && RvR.info_search >= 3))
     return false;
-  if (gnum_comp_var > 0 && (gl->numeric.values == nullptr || Hvar.ri_init_bit_vect_cvars == nullptr)) return false;
+  if (gnum_comp_var > 0 && Hvar.ri_init_bit_vect_cvars == nullptr) return false;
   pass_key.clear();
   pass_key.push_back((uint32_t)a);
-  put_float(pass_key, RvR.wcost);
-  put_float(pass_key, RvR.wtime);
   pass_key.insert(pass_key.end(), gl->fact_vect, gl->fact_vect + gnum_ft_block);
-  for (int f = 0; f < gnum_ft_conn; f++) put_float(pass_key, gl->fact[f].time_f);
   if (gnum_comp_var > 0) {
-    for (int c = 0; c < gnum_comp_var; c++) put_float(pass_key, gl->numeric.values[c]);
     const size_t words = bit_words((size_t)gnum_comp_var);
     pass_key.insert(pass_key.end(), Hvar.ri_init_bit_vect_cvars, Hvar.ri_init_bit_vect_cvars + words);
   }
@@ -207,11 +207,11 @@ uint64_t hash_of(const std::vector<uint32_t>& key) {
   return h ^ (h >> 29);
 }
 
-// Takes the kept pass with the inputs of the pass about to start, or
+// Takes the latest kept pass from the base of the pass about to start, and
 // starts keeping this one.
 void start_pass(int a, const GraphLevel* gl) {
   recording = replaying = nullptr;
-  cursor = 0;
+  cursor = offer_cursor = 0;
   if (kept_actions != gef_conn || kept_arrays != Hvar.ri_best_act || kept_num_actions != gnum_ef_conn ||
       kept_num_facts != gnum_ft_conn || kept_num_cvars != gnum_comp_var || kept_fixpoint != RvR.dg_costs_computed) {
     kept_passes.assign(kKeptPasses, KeptPass{});
@@ -224,31 +224,47 @@ void start_pass(int a, const GraphLevel* gl) {
   }
   if (!make_pass_key(a, gl)) return;
   const uint64_t h = hash_of(pass_key);
-  KeptPass* oldest = &kept_passes[0];
-  for (KeptPass& k : kept_passes) {
-    if (k.complete && k.hash == h && k.key == pass_key) {
-      k.used = ++kept_clock;
+  for (KeptPass& k : kept_passes)
+    if (k.complete && k.hash == h && (replaying == nullptr || k.used > replaying->used) && k.key == pass_key)
       replaying = &k;
-      return;
-    }
-    if (k.used < oldest->used) oldest = &k;
-  }
+  if (replaying != nullptr) replaying->used = ++kept_clock;
+  KeptPass* oldest = nullptr;
+  for (KeptPass& k : kept_passes)
+    if (&k != replaying && (oldest == nullptr || k.used < oldest->used)) oldest = &k;
   oldest->complete = false;
   oldest->hash = h;
   oldest->used = ++kept_clock;
   oldest->key = pass_key;
   oldest->extractions.clear();
   oldest->effects.clear();
+  oldest->offers.clear();
   recording = oldest;
 }
 
+// An offer of the pass taken or refused: a pass answered from a kept one
+// whose offer there was decided otherwise extracts itself from now on.
+void note_offer(bool taken) {
+  if (recording != nullptr) recording->offers.push_back(taken ? 1 : 0);
+  if (replaying != nullptr) {
+    const size_t i = offer_cursor++;
+    if (i >= replaying->offers.size() || replaying->offers[i] != (taken ? 1 : 0)) replaying = nullptr;
+  }
+}
+
 void end_pass() {
-  if (recording != nullptr) recording->complete = true;
 #ifdef __SANITIZE_ADDRESS__
-  if (replaying != nullptr && cursor != replaying->extractions.size())
-    tav_fatal(stdout, 1, "\n\aERROR: a pass with kept inputs made %zu extractions, not %zu\n\n", cursor,
-              replaying->extractions.size());
+  if (replaying != nullptr && (cursor != replaying->extractions.size() || offer_cursor != replaying->offers.size()))
+    tav_fatal(stdout, 1, "\n\aERROR: a pass repeating a kept one made %zu extractions and %zu offers, not %zu and %zu\n\n",
+              cursor, offer_cursor, replaying->extractions.size(), replaying->offers.size());
 #endif
+  if (recording != nullptr) {
+    // A pass that repeated the kept one to its end is kept there already.
+    if (replaying != nullptr) {
+      recording->used = 0;
+    } else {
+      recording->complete = true;
+    }
+  }
   recording = replaying = nullptr;
 }
 
@@ -287,7 +303,7 @@ float relaxed_entry_cost(int k, const std::vector<uint32_t>& s0, int* n) {
     const size_t i = cursor++;
     if (i >= replaying->extractions.size() || replaying->extractions[i].action != k) {
 #ifdef __SANITIZE_ADDRESS__
-      tav_fatal(stdout, 1, "\n\aERROR: a pass with kept inputs extracts action %d out of turn\n\n", k);
+      tav_fatal(stdout, 1, "\n\aERROR: a pass repeating a kept one extracts action %d out of turn\n\n", k);
 #endif
       replaying = nullptr;
     } else if (i + 1 < replaying->extractions.size() && replaying->extractions[i].made == 0) {
@@ -297,6 +313,11 @@ float relaxed_entry_cost(int k, const std::vector<uint32_t>& s0, int* n) {
 #endif
       const int32_t* x = replaying->effects.data() + e.effects_first;
       for (int32_t j = 0; j < e.effects_count; j += 2) ri_apply_action_effects_to_max_min_value(x[j], x[j + 1]);
+      if (recording != nullptr) {
+        recording->extractions.push_back(e);
+        recording->extractions.back().effects_first = (int32_t)recording->effects.size();
+        recording->effects.insert(recording->effects.end(), x, x + e.effects_count);
+      }
       *n = e.n;
       return e.cost;
     }
