@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include "base/fatal.h"
@@ -62,6 +63,12 @@ char* level_next = nullptr;       // first free byte of the region
 char* level_populated = nullptr;  // end of the pages taken so far
 char* level_end = nullptr;        // end of the region
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kRedZone = kLine;
+#else
+constexpr size_t kRedZone = 0;
+#endif
+
 #ifdef MADV_POPULATE_WRITE
 constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else
@@ -70,25 +77,24 @@ constexpr int kPopulateWrite = 23;
 
 }  // namespace
 
-void* graph_level_block(size_t bytes, int site) {
-  bytes = line_bytes(bytes, 1);
-#if defined(__SANITIZE_ADDRESS__)
-  // Separate blocks, so that the sanitizer sees the bounds of each.
-  void* p = bytes == 0 ? nullptr : aligned_alloc(kLine, bytes);
-  if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
-  return p;
-#else
-  if (bytes == 0 || bytes > SIZE_MAX - kLevelRegion) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
-  if (level_next == nullptr || bytes > (size_t)(level_end - level_next)) {
-    size_t size = bytes > kLevelRegion ? bytes : kLevelRegion;
+void* graph_level_block(size_t requested, int site) {
+  const size_t bytes = line_bytes(requested, 1);
+  // Under the address sanitizer the region stays poisoned but for the
+  // blocks handed out, and a line between two blocks stays poisoned too, so
+  // that the sanitizer sees the bounds of each block.
+  const size_t taken = bytes + kRedZone;
+  if (bytes == 0 || taken > SIZE_MAX - kLevelRegion) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+  if (level_next == nullptr || taken > (size_t)(level_end - level_next)) {
+    size_t size = taken > kLevelRegion ? taken : kLevelRegion;
     size = (size + kPage - 1) / kPage * kPage;
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
+    ASAN_POISON_MEMORY_REGION(p, size);
     level_next = level_populated = static_cast<char*>(p);
     level_end = level_next + size;
   }
   char* p = level_next;
-  level_next += bytes;
+  level_next += taken;
   if (level_next > level_populated) {
     char* upto = level_populated + ((size_t)(level_next - level_populated) + kPage - 1) / kPage * kPage;
     // Without the call (an older system) the pages come at their first
@@ -97,6 +103,6 @@ void* graph_level_block(size_t bytes, int site) {
       graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
     level_populated = upto;
   }
+  ASAN_UNPOISON_MEMORY_REGION(p, requested);
   return p;
-#endif
 }

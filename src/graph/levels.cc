@@ -148,10 +148,8 @@ GraphLevel* allocate_level() {
   size_t nodes = (size_t)RvR.num_ft_conn + 1;
   // The nodes are written in full by init_level_nodes before any read: one
   // pass over the new memory instead of a clearing pass and a writing one.
-  const size_t fact_bytes = (sizeof(FactNode) * nodes + 63) / 64 * 64;
-  char* block = static_cast<char*>(graph_level_block(fact_bytes + sizeof(NoopNode) * nodes, __LINE__));
-  lev->fact = reinterpret_cast<FactNode*>(block);
-  lev->noop = reinterpret_cast<NoopNode*>(block + fact_bytes);
+  lev->fact = static_cast<FactNode*>(graph_level_block(sizeof(FactNode) * nodes, __LINE__));
+  lev->noop = static_cast<NoopNode*>(graph_level_block(sizeof(NoopNode) * nodes, __LINE__));
   lev->fact[nodes - 1] = FactNode{};
   lev->noop[nodes - 1] = NoopNode{};
   if (RvR.lm_multilevel) {
