@@ -160,13 +160,26 @@ GraphLevel* allocate_level() {
     lev->lm_me_vect = graph_alloc<float>(acts, __LINE__);
     for (size_t i = 0; i < acts; i++) lev->lm_prec_vect[i] = lev->lm_me_vect[i] = 1.0f;
   }
+  // The six fact sets of the level in one zero-filled block, each starting
+  // on a cache line of its own: the mutex counts and the support tests read
+  // the needed and true sets of many levels in turn.
+  // (Blocks of their own under the address sanitizer, which then sees the
+  // bounds of each set.)
   size_t words = (size_t)ft_words();
-  lev->prec_vect = graph_alloc<uint32_t>(words, __LINE__);
-  lev->fact_vect = graph_alloc<uint32_t>(words, __LINE__);
-  lev->true_crit_vect = graph_alloc<uint32_t>(words, __LINE__);
-  lev->false_crit_vect = graph_alloc<uint32_t>(words, __LINE__);
-  lev->noop_act_vect = graph_alloc<uint32_t>(words, __LINE__);
-  lev->noop_prec_act_vect = graph_alloc<uint32_t>(words, __LINE__);
+  uint32_t* set[6];
+#if defined(__SANITIZE_ADDRESS__)
+  for (uint32_t*& p : set) p = graph_alloc<uint32_t>(words, __LINE__);
+#else
+  const size_t stride = (words * sizeof(uint32_t) + 63) / 64 * 64 / sizeof(uint32_t);
+  uint32_t* sets = graph_alloc_lines<uint32_t>(6 * stride, __LINE__);
+  for (size_t i = 0; i < 6; i++) set[i] = sets + i * stride;
+#endif
+  lev->prec_vect = set[0];
+  lev->fact_vect = set[1];
+  lev->true_crit_vect = set[2];
+  lev->false_crit_vect = set[3];
+  lev->noop_act_vect = set[4];
+  lev->noop_prec_act_vect = set[5];
   LevelNumericState* ns = &lev->numeric;
   size_t vars = (size_t)(gnum_comp_var > 0 ? gnum_comp_var : 1);
   size_t var_words = (size_t)(gnum_block_compvar > 0 ? gnum_block_compvar : 1);
