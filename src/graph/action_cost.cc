@@ -149,6 +149,109 @@ DurationMemo* duration_memo_of(int a) {
   return &duration_memo[(size_t)a];
 }
 
+// The duration expression reads the level's values at its leaves only (the
+// numbers and variables under it; a time node reads nothing), and the
+// evaluation leaves gcomp_var_value as it was: leaf values equal to those of
+// an earlier evaluation of the same action give the same duration. The
+// durations of evaluations that printed no warning are kept by action and
+// leaf values (bit patterns); the table is emptied when it fills up.
+struct LeafList {
+  int32_t first = 0;   // into leaf_nodes
+  int32_t count = -1;  // -1: not listed yet
+};
+struct KeptDuration {
+  int32_t action = -1;  // -1: free slot
+  int32_t first = 0;    // the leaf values, into kept_leaf_values
+  float duration = 0.0f;
+};
+std::vector<LeafList> leaf_lists;
+std::vector<int32_t> leaf_nodes;
+std::vector<KeptDuration> kept_durations;  // open addressing, power-of-two size
+std::vector<uint32_t> kept_leaf_values;
+size_t kept_duration_count = 0;
+const EfConn* kept_durations_actions = nullptr;
+const CompositeNumVar* kept_durations_nodes = nullptr;
+int kept_durations_num_nodes = -1;
+constexpr size_t kKeptDurationsMax = 1u << 16;
+std::vector<uint32_t> leaf_scratch;
+
+void forget_kept_durations() {
+  kept_durations.assign(1024, KeptDuration{});
+  kept_leaf_values.clear();
+  kept_duration_count = 0;
+}
+
+// The leaves of action a's duration, in the order of list_tree.
+const LeafList& leaves_of(const EfConn* ef, int a) {
+  if (kept_durations_actions != gef_conn || kept_durations_nodes != gcomp_var ||
+      kept_durations_num_nodes != gnum_comp_var || leaf_lists.size() < (size_t)gnum_ef_conn) {
+    leaf_lists.assign((size_t)gnum_ef_conn, LeafList{});
+    leaf_nodes.clear();
+    forget_kept_durations();
+    kept_durations_actions = gef_conn;
+    kept_durations_nodes = gcomp_var;
+    kept_durations_num_nodes = gnum_comp_var;
+  }
+  LeafList& m = leaf_lists[(size_t)a];
+  if (m.count < 0) {
+    touched.clear();
+    list_tree(ef->dur_var);
+    m.first = (int32_t)leaf_nodes.size();
+    for (int k : touched)
+      if (gcomp_var[k].op == FIX_NUMBER || gcomp_var[k].op == VARIABLE_OP) leaf_nodes.push_back(k);
+    m.count = (int32_t)leaf_nodes.size() - m.first;
+    touched.clear();
+  }
+  return m;
+}
+
+// The slot of action a with the leaf values in leaf_scratch: its kept
+// duration, or the free slot where it goes.
+KeptDuration* duration_slot(int a) {
+  uint64_t h = (uint64_t)(uint32_t)a * 0x9E3779B97F4A7C15ull;
+  for (uint32_t v : leaf_scratch) h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+  h ^= h >> 32;
+  const size_t mask = kept_durations.size() - 1;
+  for (size_t i = (size_t)h & mask;; i = (i + 1) & mask) {
+    KeptDuration& k = kept_durations[i];
+    if (k.action < 0) return &k;
+    if (k.action == a &&
+        memcmp(&kept_leaf_values[(size_t)k.first], leaf_scratch.data(), leaf_scratch.size() * sizeof(uint32_t)) == 0)
+      return &k;
+  }
+}
+
+void keep_duration(int a, float duration) {
+  if (2 * (kept_duration_count + 1) > kept_durations.size()) {
+    if (kept_durations.size() >= kKeptDurationsMax) {
+      forget_kept_durations();
+    } else {
+      std::vector<KeptDuration> old;
+      old.swap(kept_durations);
+      kept_durations.assign(old.size() * 2, KeptDuration{});
+      const size_t mask = kept_durations.size() - 1;
+      for (const KeptDuration& k : old) {
+        if (k.action < 0) continue;
+        const LeafList& m = leaf_lists[(size_t)k.action];
+        uint64_t h = (uint64_t)(uint32_t)k.action * 0x9E3779B97F4A7C15ull;
+        for (int32_t i = 0; i < m.count; i++) h = (h ^ kept_leaf_values[(size_t)(k.first + i)]) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        size_t i = (size_t)h & mask;
+        while (kept_durations[i].action >= 0) i = (i + 1) & mask;
+        kept_durations[i] = k;
+      }
+    }
+  }
+  KeptDuration* slot = duration_slot(a);
+  if (slot->action < 0) {
+    slot->action = a;
+    slot->first = (int32_t)kept_leaf_values.size();
+    kept_leaf_values.insert(kept_leaf_values.end(), leaf_scratch.begin(), leaf_scratch.end());
+    kept_duration_count++;
+  }
+  slot->duration = duration;
+}
+
 }  // namespace
 
 float action_cost_evaluated(int a, int l, int32_t* floor_flag) {
@@ -177,7 +280,29 @@ float variable_action_time(int a, int l) {
       ef->duration = m->duration;
     } else {
       bool warned = false;
-      ef->duration = evaluated_duration(ef, l, &warned);
+      const float* values = vectlevel[l]->numeric.values;
+      const KeptDuration* kept = nullptr;
+      const bool by_leaves = values != nullptr && ef->dur_var >= 0 && ef->dur_var < gnum_comp_var;
+      if (by_leaves) {
+        const LeafList& leaves = leaves_of(ef, a);
+        leaf_scratch.resize((size_t)leaves.count);
+        for (int32_t i = 0; i < leaves.count; i++)
+          memcpy(&leaf_scratch[(size_t)i], &values[leaf_nodes[(size_t)(leaves.first + i)]], sizeof(float));
+        const KeptDuration* slot = duration_slot(a);
+        if (slot->action >= 0) kept = slot;
+      }
+      if (kept != nullptr) {
+#ifdef __SANITIZE_ADDRESS__
+        bool w = false;
+        const float d = evaluated_duration(ef, l, &w);
+        if (w || memcmp(&d, &kept->duration, sizeof d) != 0)
+          tav_fatal(stdout, 1, "\nInternal error: duration of action %d kept for its leaf values differs\n", a);
+#endif
+        ef->duration = kept->duration;
+      } else {
+        ef->duration = evaluated_duration(ef, l, &warned);
+        if (by_leaves && !warned) keep_duration(a, ef->duration);
+      }
       // An evaluation that warns is made again every time, warning again.
       if (warned) *m = DurationMemo{};
       else *m = DurationMemo{gef_conn, ggraph_change_count, gnumeric_values_change, l, ef->duration};
