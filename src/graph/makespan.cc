@@ -107,8 +107,7 @@ float compress_plan() {
   // The matrices are widened once to the slots of the plan, not step by
   // step as the orderings are written.
   grow_ordering_tables(slots);
-  for (int l = 0; l < n; l++)
-    if (vectlevel[l]->action.position >= 0) temporal_constraints(&vectlevel[l]->action);
+  order_plan_actions();
   for (int l = 0; l < n; l++)
     if (vectlevel[l]->action.position >= 0) insert_time(&vectlevel[l]->action);
   return get_total_time_plan();

@@ -427,6 +427,68 @@ void temporal_constraints(ActionNode* node) {
 
 namespace {
 
+// temporal_constraints for the action of every level, in level order.
+void order_each_plan_action() {
+  for (int l = 0; l < RvR.curr_plan_length; l++)
+    if (vectlevel[l]->action.position >= 0) temporal_constraints(&vectlevel[l]->action);
+}
+
+bool valid_slot(const ActionNode& node) { return node.ord_pos >= 0 && node.ord_pos < MAX_NUM_ACTIONS; }
+
+}  // namespace
+
+void order_plan_actions() {
+  const int n = RvR.curr_plan_length;
+  allocate_ordering_tables();
+  // temporal_constraints visits every pair of plan actions twice, once from
+  // each end, and writes the same kind into the same entry: the kind of the
+  // lower action against the higher one, END_START unless advanced time
+  // orders durative actions. The pair is ordered when either visit finds
+  // the actions mutex. Without split actions and in mutex mode 0 that test
+  // is the symmetric table of action pairs, so one look per pair decides.
+  bool pairwise = RvR.mutex_mode == 0 && !(RvR.advanced_time != 0 && RvR.durative_actions);
+  for (int l = 0; l < n && pairwise; l++) {
+    const ActionNode& node = vectlevel[l]->action;
+    if (node.position < 0) continue;
+    const int m = gef_conn[node.position].split_mark;
+    if (m == SPLIT_MARK_START || m == SPLIT_MARK_END || (RvR.temporal_problem && !holds_ordering_slot(&node)))
+      pairwise = false;
+  }
+  if (!pairwise) {
+    order_each_plan_action();
+    return;
+  }
+  for (int l1 = 0; l1 < n; l1++) {
+    const ActionNode& lower = vectlevel[l1]->action;
+    if (lower.position < 0 || !valid_slot(lower)) continue;
+    for (int l2 = l1 + 1; l2 < n; l2++) {
+      const ActionNode& higher = vectlevel[l2]->action;
+      if (higher.position < 0 || !valid_slot(higher)) continue;
+      // A visit reaches only actions in use.
+      if (higher.w_is_used <= 0 && lower.w_is_used <= 0) continue;
+      if (!ef_ef_mutex_bit(lower.position, higher.position)) continue;
+      set_ordering_kind(lower.ord_pos, higher.ord_pos, ORDER_END_START);
+    }
+  }
+#ifdef __SANITIZE_ADDRESS__
+  // The orderings of the visits from both ends, on a cleared square.
+  const int used = std::min(num_act_ord, mat_ord_stride);
+  std::vector<uint8_t> pairs((size_t)used * (size_t)used);
+  for (int i = 0; i < used; i++)
+    for (int j = 0; j < used; j++) {
+      pairs[(size_t)i * (size_t)used + (size_t)j] = ordering_kind(i, j);
+      if (ordering_kind(i, j) != ORDER_NONE) set_ordering_kind(i, j, ORDER_NONE);
+    }
+  order_each_plan_action();
+  for (int i = 0; i < used; i++)
+    for (int j = 0; j < used; j++)
+      if (pairs[(size_t)i * (size_t)used + (size_t)j] != ordering_kind(i, j))
+        tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The orderings of the plan actions taken pair by pair differ.\n");
+#endif
+}
+
+namespace {
+
 // Kinds of the pairs whose kind depends on their condition and effect lists
 // alone (not both numeric): a row of kind + 1 per first action, made when
 // the action is first asked about (0: not known yet). The search asks about

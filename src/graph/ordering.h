@@ -102,6 +102,11 @@ void reset_constraint_matrix();
 // action.
 void temporal_constraints(ActionNode* node);
 
+// temporal_constraints for the action of every level that holds one, each
+// pair of actions looked at once where the mutex test of actions is
+// symmetric.
+void order_plan_actions();
+
 // Ordering kind required for action b placed above action a (gef_conn
 // indices; level_a is read by the exact numeric test only).
 int Econstraint_type(int a, int level_a, int b, int level_b);
