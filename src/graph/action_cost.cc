@@ -166,6 +166,14 @@ struct KeptDuration {
 };
 std::vector<LeafList> leaf_lists;
 std::vector<int32_t> leaf_nodes;
+// Per action, per level, the last duration the action got at that level
+// from the kept durations or an evaluation that printed no warning, with
+// its leaf values (bit patterns): one record of 2 + leaf count words
+// (1 when set, the duration's bits, the leaf values) per level, grown to
+// the levels asked about. The values at a level seldom change between two
+// questions about one action there, and the record answers them without a
+// look-up in the kept durations.
+std::vector<std::vector<uint32_t>> level_durations;
 std::vector<KeptDuration> kept_durations;  // open addressing, power-of-two size
 std::vector<uint32_t> kept_leaf_values;
 size_t kept_duration_count = 0;
@@ -187,6 +195,7 @@ const LeafList& leaves_of(const EfConn* ef, int a) {
       kept_durations_num_nodes != gnum_comp_var || leaf_lists.size() < (size_t)gnum_ef_conn) {
     leaf_lists.assign((size_t)gnum_ef_conn, LeafList{});
     leaf_nodes.clear();
+    level_durations.assign((size_t)gnum_ef_conn, {});
     forget_kept_durations();
     kept_durations_actions = gef_conn;
     kept_durations_nodes = gcomp_var;
@@ -283,15 +292,38 @@ float variable_action_time(int a, int l) {
       const float* values = vectlevel[l]->numeric.values;
       const KeptDuration* kept = nullptr;
       const bool by_leaves = values != nullptr && ef->dur_var >= 0 && ef->dur_var < gnum_comp_var;
+      uint32_t* at_level = nullptr;
+      bool same_at_level = false;
+      float kept_at_level = 0.0f;
       if (by_leaves) {
         const LeafList& leaves = leaves_of(ef, a);
-        leaf_scratch.resize((size_t)leaves.count);
-        for (int32_t i = 0; i < leaves.count; i++)
-          memcpy(&leaf_scratch[(size_t)i], &values[leaf_nodes[(size_t)(leaves.first + i)]], sizeof(float));
-        const KeptDuration* slot = duration_slot(a);
-        if (slot->action >= 0) kept = slot;
+        const size_t stride = 2 + (size_t)leaves.count;
+        std::vector<uint32_t>& records = level_durations[(size_t)a];
+        if (records.size() < stride * ((size_t)l + 1)) records.resize(stride * ((size_t)l + 1), 0);
+        at_level = records.data() + stride * (size_t)l;
+        same_at_level = at_level[0] != 0;
+        const int32_t* nodes = leaf_nodes.data() + leaves.first;
+        for (int32_t i = 0; same_at_level && i < leaves.count; i++)
+          same_at_level = memcmp(&values[nodes[i]], &at_level[2 + i], sizeof(uint32_t)) == 0;
+        if (same_at_level) {
+          memcpy(&kept_at_level, &at_level[1], sizeof kept_at_level);
+        } else {
+          leaf_scratch.resize((size_t)leaves.count);
+          for (int32_t i = 0; i < leaves.count; i++) memcpy(&leaf_scratch[(size_t)i], &values[nodes[i]], sizeof(float));
+          const KeptDuration* slot = duration_slot(a);
+          if (slot->action >= 0) kept = slot;
+        }
       }
-      if (kept != nullptr) {
+      if (same_at_level) {
+#ifdef __SANITIZE_ADDRESS__
+        bool w = false;
+        const float d = evaluated_duration(ef, l, &w);
+        if (w || memcmp(&d, &kept_at_level, sizeof d) != 0)
+          tav_fatal(stdout, 1, "\nInternal error: duration of action %d kept at level %d for its leaf values differs\n",
+                    a, l);
+#endif
+        ef->duration = kept_at_level;
+      } else if (kept != nullptr) {
 #ifdef __SANITIZE_ADDRESS__
         bool w = false;
         const float d = evaluated_duration(ef, l, &w);
@@ -302,6 +334,11 @@ float variable_action_time(int a, int l) {
       } else {
         ef->duration = evaluated_duration(ef, l, &warned);
         if (by_leaves && !warned) keep_duration(a, ef->duration);
+      }
+      if (at_level != nullptr && !same_at_level && !warned) {
+        at_level[0] = 1;
+        memcpy(&at_level[1], &ef->duration, sizeof(float));
+        memcpy(&at_level[2], leaf_scratch.data(), leaf_scratch.size() * sizeof(uint32_t));
       }
       // An evaluation that warns is made again every time, warning again.
       if (warned) *m = DurationMemo{};
