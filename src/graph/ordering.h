@@ -7,9 +7,8 @@
 // actions' ordering slots.
 #pragma once
 
-#include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 struct ActionNode;
 
@@ -72,24 +71,6 @@ void set_ordering_kind(int i, int j, uint8_t kind);
 
 // Clears the row and the column of slot `slot` up to num_act_ord.
 void clear_ordering_slot(int slot);
-
-// The first index from `i` up to `end` (at most mat_ord_stride) whose kind
-// in `row` (ordering_row or ordering_column) is not ORDER_NONE, else `end`. Reads eight kinds at
-// a time.
-inline int next_ordering_entry(const uint8_t* row, int i, int end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i < end && (i & 7) != 0; i++)
-      if (row[i] != ORDER_NONE) return i;
-    for (; i + 8 <= end; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, row + i, sizeof w);
-      if (w != 0) return i + (__builtin_ctzll(w) >> 3);
-    }
-  }
-  for (; i < end; i++)
-    if (row[i] != ORDER_NONE) return i;
-  return end;
-}
 
 // True when the node owns its ordering slot.
 bool holds_ordering_slot(const ActionNode* node);
