@@ -214,14 +214,18 @@ const LeafList& leaves_of(const EfConn* ef, int a) {
   return m;
 }
 
+// The hash of action a with leaf values `values` (bit patterns).
+uint64_t leaf_hash(int a, const uint32_t* values, size_t count) {
+  uint64_t h = (uint64_t)(uint32_t)a * 0x9E3779B97F4A7C15ull;
+  for (size_t i = 0; i < count; i++) h = (h ^ values[i]) * 0xFF51AFD7ED558CCDull;
+  return h ^ (h >> 32);
+}
+
 // The slot of action a with the leaf values in leaf_scratch: its kept
 // duration, or the free slot where it goes.
 KeptDuration* duration_slot(int a) {
-  uint64_t h = (uint64_t)(uint32_t)a * 0x9E3779B97F4A7C15ull;
-  for (uint32_t v : leaf_scratch) h = (h ^ v) * 0xFF51AFD7ED558CCDull;
-  h ^= h >> 32;
   const size_t mask = kept_durations.size() - 1;
-  for (size_t i = (size_t)h & mask;; i = (i + 1) & mask) {
+  for (size_t i = (size_t)leaf_hash(a, leaf_scratch.data(), leaf_scratch.size()) & mask;; i = (i + 1) & mask) {
     KeptDuration& k = kept_durations[i];
     if (k.action < 0) return &k;
     if (k.action == a &&
@@ -242,10 +246,7 @@ void keep_duration(int a, float duration) {
       for (const KeptDuration& k : old) {
         if (k.action < 0) continue;
         const LeafList& m = leaf_lists[(size_t)k.action];
-        uint64_t h = (uint64_t)(uint32_t)k.action * 0x9E3779B97F4A7C15ull;
-        for (int32_t i = 0; i < m.count; i++) h = (h ^ kept_leaf_values[(size_t)(k.first + i)]) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-        size_t i = (size_t)h & mask;
+        size_t i = (size_t)leaf_hash(k.action, kept_leaf_values.data() + k.first, (size_t)m.count) & mask;
         while (kept_durations[i].action >= 0) i = (i + 1) & mask;
         kept_durations[i] = k;
       }

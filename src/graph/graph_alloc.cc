@@ -38,16 +38,11 @@ size_t line_bytes(size_t count, size_t size) {
 
 }  // namespace
 
-void* graph_malloc_lines(size_t count, size_t size, int site) {
+void* graph_calloc_lines(size_t count, size_t size, int site) {
   const size_t bytes = line_bytes(count, size);
   void* p = bytes == 0 ? nullptr : aligned_alloc(kLine, bytes);
   if (p == nullptr) graph_internal_error(site, "\nTAV:  sorry, I ran out of memory!\n");
-  return p;
-}
-
-void* graph_calloc_lines(size_t count, size_t size, int site) {
-  void* p = graph_malloc_lines(count, size, site);
-  memset(p, 0, line_bytes(count, size));
+  memset(p, 0, bytes);
   return p;
 }
 

@@ -25,9 +25,6 @@ T* graph_alloc_lines(size_t count, int site) {
   return static_cast<T*>(graph_calloc_lines(count, sizeof(T), site));
 }
 
-// The same left unfilled.
-void* graph_malloc_lines(size_t count, size_t size, int site);
-
 // A block of `bytes` (rounded up to whole cache lines) on a cache-line
 // boundary, for the node arrays of a level, left unfilled: the caller
 // writes it in full before any read. The block is never freed.

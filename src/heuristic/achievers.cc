@@ -677,6 +677,15 @@ ConditionWordsBasis condition_words_basis;
 // this many.
 constexpr int kMaxChoiceWords = 24;
 
+// Whether action a of fact f's achiever list takes part in the choice of
+// f's achiever: a reached action (any with -verify_af) that does not delete
+// f itself.
+bool rated_achiever_of(int a, int f) {
+  if (a < 0) return false;
+  if (gef_conn[a].level < 0 && RvR.verify_af == 0) return false;
+  return !(gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f));
+}
+
 const ConditionWords& condition_words_of(int f) {
   const uint32_t* variable_costs = RvR.bit_vect_variable_cost_actions;
   const ConditionWordsBasis basis{gef_conn,      gnum_ef_conn, variable_costs, RvR.verify_af,
@@ -730,9 +739,7 @@ const ConditionWords& condition_words_of(int f) {
   c.achievers_first = (int32_t)listed_achievers.size();
   for (int i = 0; i < ft.num_A; i++) {
     const int a = ft.A[i];
-    if (a < 0) continue;
-    if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
-    if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
+    if (!rated_achiever_of(a, f)) continue;
     listed_achievers.push_back(
         ListedAchiever{a, rated_conditions(a), get_action_cost(a, -1, nullptr), get_action_time(a, 0), 0, -1, 0});
   }
@@ -792,7 +799,6 @@ uint32_t current_choice_epoch() {
   return choice_epoch;
 }
 
-
 // The loop of the choice: every achiever of f rated against the best so far.
 int rate_achievers(int f, int l, EvalCost* B, float t) {
   EvalCost R{};
@@ -800,9 +806,7 @@ int rate_achievers(int f, int l, EvalCost* B, float t) {
   const FtConn& ft = gft_conn[f];
   for (int i = 0; i < ft.num_A; i++) {
     const int a = ft.A[i];
-    if (a < 0) continue;
-    if (gef_conn[a].level < 0 && RvR.verify_af == 0) continue;
-    if (gef_conn[a].sf != nullptr && is_fact_in_delete_effects(a, f)) continue;
+    if (!rated_achiever_of(a, f)) continue;
     const float added = a == Hvar.removed_act ? 1.0f : 0.0f;
     const auto rate = [&](const EvalCost* bound) {
       if (RvR.fast_best_action_evaluation) evaluate_action_cost_from_list(a, l, &R, bound, t);

@@ -899,9 +899,10 @@ void cri_compute_fact_cost(int p) {
     }
   }
   if (b < 0) {
-    if (b != BEST_ACT_INITIAL && RvR.info_search >= 3 && RvR.verbose && watch != nullptr) watch->depends = true;
-    if (b != BEST_ACT_INITIAL && RvR.info_search >= 3 && RvR.verbose)
+    if (b != BEST_ACT_INITIAL && RvR.info_search >= 3 && RvR.verbose) {
+      if (watch != nullptr) watch->depends = true;
       printf("\n Warning: Unsupported fact in the relaxed plan of the reachability information");
+    }
     return;
   }
   // An action already in the extraction adds nothing once more.
