@@ -25,7 +25,7 @@ bool trace_above(int level) { return RvR.verbose && RvR.info_search > level; }
 // The three precondition lists of an action in visiting order.
 enum PrecList { PREC_START = 0, PREC_OVERALL = 1, PREC_END = 2 };
 
-const int32_t* prec_list(int a, int which, int* count) {
+inline const int32_t* prec_list(int a, int which, int* count) {
   const EfConn& ef = gef_conn[a];
   if (which == PREC_START) {
     *count = ef.num_PC;
@@ -144,7 +144,9 @@ float dg_insertion_action_cost(int action, int level, EvalCost* out, float prior
   return max_neighborhood_evaluation(action, level, out, prior_time);
 }
 
-float max_neighborhood_evaluation(int a, int l, EvalCost* out, float t) {
+// max_neighborhood_evaluation; without `times` the times of the supported
+// conditions are not read (see dg_insertion_action_weight).
+inline float max_neighborhood_rating(int a, int l, EvalCost* out, float t, bool times) {
   out->weight = 0;
   out->num_actions = 0;
   out->act_cost = 0;
@@ -179,9 +181,11 @@ float max_neighborhood_evaluation(int a, int l, EvalCost* out, float t) {
         // The level's fact set read here directly (the support test of
         // the model answers from the same set).
         if (test_bit(here->fact_vect, (size_t)f)) {
-          float tf = here->fact[f].time_f;
-          if (which == PREC_END) tf -= d;
-          if (tf > out->act_time) out->act_time = tf;
+          if (times) {
+            float tf = here->fact[f].time_f;
+            if (which == PREC_END) tf -= d;
+            if (tf > out->act_time) out->act_time = tf;
+          }
           if (which == PREC_START && trace_above(4))
             printf("\n Supported fact %s lev %d", print_ft_name_string(f, temp_name), l);
           continue;
@@ -231,6 +235,17 @@ float max_neighborhood_evaluation(int a, int l, EvalCost* out, float t) {
            (double)out->act_cost, (double)out->act_time, l);
   if (trace_above(4)) printf("\n END eval action %s -> tot %f\n", print_op_name_string(a, temp_name), (double)W);
   return W;
+}
+
+float max_neighborhood_evaluation(int a, int l, EvalCost* out, float t) {
+  return max_neighborhood_rating(a, l, out, t, true);
+}
+
+float dg_insertion_action_weight(int action, int level, EvalCost* out) {
+  const bool untimed = !RvR.relaxed_neighborhood_evaluation && !RvR.timed_facts &&
+                       RvR.eval_weight_time <= RvR.eval_weight_cost && !trace_above(2);
+  if (!untimed) return dg_insertion_action_cost(action, level, out, 0.0f);
+  return max_neighborhood_rating(action, level, out, 0.0f, false);
 }
 
 float relaxed_neighborhood_evaluation(int a, int l, EvalCost* out, float t) {

@@ -12,6 +12,12 @@
 float dg_insertion_action_cost(int action, int level, EvalCost* out, float prior_time);
 // Preconditions combined by their maximum.
 float max_neighborhood_evaluation(int action, int level, EvalCost* out, float prior_time);
+// dg_insertion_action_cost(action, level, out, 0.0f) for a caller that reads
+// the returned value and weight_cost(out) only, while that weighted cost is
+// the execution cost, no timed literals are handled and no trace prints:
+// the times of the supported conditions, which only act_time reads, are not
+// looked up then (act_time is left incomplete).
+float dg_insertion_action_weight(int action, int level, EvalCost* out);
 // Preconditions supported by a relaxed plan of best achievers.
 float relaxed_neighborhood_evaluation(int action, int level, EvalCost* out, float prior_time);
 // Adds `action` and, recursively, the best achievers of its unsupported

@@ -495,7 +495,7 @@ int define_restricted_neighborhood(FactNode* node, int top) {
     for (int x = L; x >= stop && x >= reach; x--) {
       if (x != L && !level_has_action(x)) continue;
       EvalCost rec{};
-      const float v = dg_insertion_action_cost(a, x, &rec, 0.0f);
+      const float v = dg_insertion_action_weight(a, x, &rec);
       const float w = weight_cost(&rec);
       bool changed = false;
       if (RvR.lcut_neighb) {
