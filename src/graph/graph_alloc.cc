@@ -51,9 +51,12 @@ namespace {
 // Node arrays of the levels are carved from regions of at least this many
 // bytes of address space. A level is made while the search runs; the pages
 // of each block are taken in one call just before the caller writes them,
-// which costs less than a page fault on each at its first write.
+// which costs less than a page fault on each at its first write. The call
+// takes the pages in steps of kPopulateStep bytes (at most 15 pages more
+// than the blocks need): each call has a fixed cost besides its pages.
 constexpr size_t kLevelRegion = (size_t)4 << 20;
 constexpr size_t kPage = 4096;
+constexpr size_t kPopulateStep = (size_t)64 << 10;
 char* level_next = nullptr;       // first free byte of the region
 char* level_populated = nullptr;  // end of the pages taken so far
 char* level_end = nullptr;        // end of the region
@@ -91,7 +94,9 @@ void* graph_level_block(size_t requested, int site) {
   char* p = level_next;
   level_next += taken;
   if (level_next > level_populated) {
-    char* upto = level_populated + ((size_t)(level_next - level_populated) + kPage - 1) / kPage * kPage;
+    size_t ahead = ((size_t)(level_next - level_populated) + kPopulateStep - 1) / kPopulateStep * kPopulateStep;
+    if (ahead > (size_t)(level_end - level_populated)) ahead = (size_t)(level_end - level_populated);
+    char* upto = level_populated + ahead;
     // Without the call (an older system) the pages come at their first
     // write; a refusal for want of memory ends the run.
     if (madvise(level_populated, (size_t)(upto - level_populated), kPopulateWrite) != 0 && errno == ENOMEM)
