@@ -153,16 +153,53 @@ struct NodeOps {
 std::vector<NodeOps> node_ops;
 const CompositeNumVar* ops_built_for = nullptr;
 int ops_built_count = -1;
+// Every node of the table comes after its operands: one refresh in rising
+// order leaves each node it evaluates equal to its value from its operands.
+bool ops_operands_first = false;
+
+// The last refresh of a goal level: the level's values and marks as it left
+// them (valid while `kept_refresh_valid`). With operands before nodes, a
+// refresh of values and marks equal to these evaluates every node to the
+// value it already holds, so it writes nothing and lists no comparison.
+bool kept_refresh_valid = false;
+std::vector<float> kept_refresh_values;
+std::vector<uint32_t> kept_refresh_marks;
 
 const NodeOps* node_ops_table() {
   if (ops_built_for != gcomp_var || ops_built_count != gnum_comp_var) {
     node_ops.resize((size_t)gnum_comp_var);
-    for (int i = 0; i < gnum_comp_var; i++)
+    ops_operands_first = true;
+    for (int i = 0; i < gnum_comp_var; i++) {
       node_ops[(size_t)i] = {gcomp_var[i].op, gcomp_var[i].first_op, gcomp_var[i].second_op};
+      const int op = gcomp_var[i].op;
+      const bool evaluated = op <= PLUS_OP || is_comparison_op(op);
+      if (evaluated && (gcomp_var[i].first_op >= i || gcomp_var[i].second_op >= i)) ops_operands_first = false;
+    }
     ops_built_for = gcomp_var;
     ops_built_count = gnum_comp_var;
+    kept_refresh_valid = false;
   }
   return node_ops.data();
+}
+
+// True when the values and marks of `ns` are those the last refresh of a
+// goal level left.
+bool refresh_kept(const LevelNumericState& ns) {
+  if (!kept_refresh_valid || !ops_operands_first) return false;
+  const size_t words = (size_t)gnum_block_compvar;
+  return std::memcmp(kept_refresh_marks.data(), ns.modified_start, words * sizeof(uint32_t)) == 0 &&
+         std::memcmp(kept_refresh_marks.data() + words, ns.modified_end, words * sizeof(uint32_t)) == 0 &&
+         std::memcmp(kept_refresh_values.data(), ns.values, (size_t)gnum_comp_var * sizeof(float)) == 0;
+}
+
+void keep_refresh(const LevelNumericState& ns) {
+  const size_t words = (size_t)gnum_block_compvar;
+  kept_refresh_values.resize((size_t)gnum_comp_var);
+  kept_refresh_marks.resize(2 * words);
+  std::memcpy(kept_refresh_values.data(), ns.values, (size_t)gnum_comp_var * sizeof(float));
+  std::memcpy(kept_refresh_marks.data(), ns.modified_start, words * sizeof(uint32_t));
+  std::memcpy(kept_refresh_marks.data() + words, ns.modified_end, words * sizeof(uint32_t));
+  kept_refresh_valid = true;
 }
 
 void size_set(std::vector<uint32_t>& set) {
@@ -281,6 +318,7 @@ void drop_numeric_dependants() {
   ops_built_for = nullptr;
   ops_built_count = -1;
   node_ops.clear();
+  kept_refresh_valid = false;
   dep_first.clear();
   dep_size.clear();
   dep_word.clear();
@@ -527,6 +565,13 @@ void refresh_cvars(int level) {
   gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
   const NodeOps* ops = node_ops_table();
+  // The goal level is refreshed again after each plan change and after the
+  // end time is written, mostly with nothing changed since its last refresh.
+  const bool goal_level = level == RvR.curr_plan_length;
+  const bool kept = goal_level && refresh_kept(ns);
+#ifndef __SANITIZE_ADDRESS__
+  if (kept) return;
+#endif
   // The evaluations do not change the marks: their union is read a word at
   // a time.
   for (int w = 0; w < gnum_block_compvar; w++) {
@@ -544,6 +589,12 @@ void refresh_cvars(int level) {
       eval_node(i, n, ns.values, ns.values, level);
     }
   }
+#ifdef __SANITIZE_ADDRESS__
+  // Sanitizer builds: a refresh taken as kept changes no value.
+  if (kept && std::memcmp(kept_refresh_values.data(), ns.values, (size_t)gnum_comp_var * sizeof(float)) != 0)
+    numeric_error(__LINE__, "kept refresh of the goal level out of date");
+#endif
+  if (goal_level) keep_refresh(ns);
 }
 
 void copy_num_values_from_level_to_level(int from, int to, int mark) {
