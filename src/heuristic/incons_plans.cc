@@ -98,6 +98,9 @@ std::vector<int> latest_start;
 std::vector<size_t> mask_from;
 std::vector<float> latest_end;
 std::vector<uint8_t> latest_exact;
+// The entries of levels_taken whose action's duration is read at its level
+// each time (not once), in the order of the list.
+std::vector<uint32_t> varying_entries;
 
 // Best achiever of f following the record at level l + 1; *found: the
 // level the record came from. -1 when none.
@@ -322,6 +325,9 @@ void take_plan_for_ranking(int r, int l0) {
     const int top = held ? std::max(l0, RvR.curr_plan_length) : l0;
     read_levels_below(top, &levels_taken);
     levels_top = held ? top : -1;
+    varying_entries.clear();
+    for (size_t i = 0; i < levels_taken.size(); i++)
+      if (!levels_taken[i].fixed_duration) varying_entries.push_back((uint32_t)i);
     drop_conflict_masks();
   }
   // The levels are listed from the top down: skip those at or above l0.
@@ -535,6 +541,78 @@ float compute_constr_fact(int r, int f, int l, int reset, int l0, float* cost, f
     printf("  Total constr %d, cost %f ", n, (double)*cost);
   }
   return (float)n;
+}
+
+namespace {
+
+// The writes of compute_constr_fact(r, f, l, 0, l0) in the same order: the
+// same achievers taken, their costs and durations read at the same levels
+// (a cost or duration evaluated on a level's values is stored in the
+// action's record), the durations of the conflicting actions below l0 read
+// at their levels as the walk over them reads them, and the same facts and
+// actions set. The rest of it (the open facts threatened, the times) only
+// makes its value.
+void constr_fact_writes_from(int f, int l, int l0) {
+  if (f < 0) return;
+  int lf = 0;
+  const int b = best_achiever(f, l, &lf);
+  if (b < 0 || test_bit(Hvar.bit_vect_actions, (size_t)b)) return;
+  set_bit(Hvar.bit_vect_actions, (size_t)b);
+  if (!RvR.verify_inc_choice) (void)get_action_cost(b, l, nullptr);
+  (void)get_action_time(b, l);
+  each_condition(b, [&](int p, int kind) {
+    if (p < 0) return;
+    const int truth_level = kind == 1 ? l0 : lf;
+    if (fact_is_supported(p, truth_level) || reached(p)) return;
+    constr_fact_writes_from(p, lf, l0);
+  });
+  (void)get_action_time(b, l0);
+  const bool b_split = is_split_part(b);
+  const size_t first = first_below();
+  for (uint32_t i : varying_entries) {
+    if (i < first) continue;
+    const LevelBelow& x = levels_taken[i];
+    if (conflicts_with_level(b, b_split, x)) (void)get_action_time(x.action, x.level);
+  }
+  reach_adds(add_end(b));
+  reach_adds(add_start(b));
+  if (RvR.i_choice == 23 && gef_conn[b].ft_mutex != nullptr) {
+    const uint32_t* tv = vectlevel[l0]->fact_vect;
+    for (int w = 0; w < gnum_ft_block; w++)
+      Hvar.threated_bit_vect_facts[w] |= tv[w] & gef_conn[b].ft_mutex[w];
+  }
+}
+
+}  // namespace
+
+bool constr_fact_writes_stand_for_ranking() { return !(RvR.verbose && RvR.info_search > 1); }
+
+void constr_fact_writes(int r, int f, int l) {
+  reset_bitarray(Hvar.threated_bit_vect_facts, (size_t)gnum_ft_block);
+  reset_bitarray(Hvar.bit_vect_actions, (size_t)gnum_ef_block);
+  reset_bitarray(Hvar.bit_vect_facts, (size_t)gnum_ft_block);
+  take_plan_for_ranking(r, l);
+  constr_fact_writes_from(f, l, l);
+#ifdef __SANITIZE_ADDRESS__
+  // The ranking itself, made again from here, must leave the same sets and
+  // the same costs and durations in the action records.
+  const size_t fw = (size_t)gnum_ft_block, aw = (size_t)gnum_ef_block, na = (size_t)gnum_ef_conn;
+  const std::vector<uint32_t> facts(Hvar.bit_vect_facts, Hvar.bit_vect_facts + fw);
+  const std::vector<uint32_t> actions(Hvar.bit_vect_actions, Hvar.bit_vect_actions + aw);
+  const std::vector<uint32_t> threatened(Hvar.threated_bit_vect_facts, Hvar.threated_bit_vect_facts + fw);
+  std::vector<float> costs(na), durations(na);
+  for (size_t a = 0; a < na; a++) costs[a] = gef_conn[a].cost, durations[a] = gef_conn[a].duration;
+  float c = 0.0f, t = 0.0f;
+  compute_constr_fact(r, f, l, 1, l, &c, &t);
+  bool same = memcmp(facts.data(), Hvar.bit_vect_facts, fw * sizeof(uint32_t)) == 0 &&
+              memcmp(actions.data(), Hvar.bit_vect_actions, aw * sizeof(uint32_t)) == 0 &&
+              memcmp(threatened.data(), Hvar.threated_bit_vect_facts, fw * sizeof(uint32_t)) == 0;
+  for (size_t a = 0; same && a < na; a++)
+    same = memcmp(&costs[a], &gef_conn[a].cost, sizeof(float)) == 0 &&
+           memcmp(&durations[a], &gef_conn[a].duration, sizeof(float)) == 0;
+  if (!same)
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The writes of a ranking differ from the ranking.\n");
+#endif
 }
 
 void hold_plan_for_ranking() { ranking_holders++; }

@@ -12,6 +12,14 @@
 // and the fact's estimated time. Callers pass reset 1 and the fact itself as
 // `repaired`.
 float compute_constr_fact(int repaired, int fact, int level, int reset, int base_level, float* cost, float* time);
+// For a ranking that does not read the value of compute_constr_fact(repaired,
+// fact, level, 1, level, ...): the same writes (the relaxed plan's fact and
+// action sets, and the costs and durations of the actions it reads, which a
+// level's evaluation stores in the action records) without working out the
+// value. Stands for the call only while constr_fact_writes_stand_for_ranking()
+// (the call prints nothing then). Under a held plan, as the call.
+void constr_fact_writes(int repaired, int fact, int level);
+bool constr_fact_writes_stand_for_ranking();
 // A caller that ranks several unsupported facts by compute_constr_fact on a
 // plan it does not change in between holds the plan for the ranking: what
 // the rankings read of the levels and of the inconsistency lists is then

@@ -275,6 +275,7 @@ int choose_min_cost_unsup_fact() {
   float best_slack = FLT_MAX;
   int best_num_a = 0;
   int tabu_best = -1;
+  const bool writes_only = constr_fact_writes_stand_for_ranking();
   char name[NAME_BUF_SIZE];
   for (int i = U() - 1; i >= 0; i--) {
     const Inconsistence* inc = unsup_fact[i];
@@ -338,6 +339,12 @@ int choose_min_cost_unsup_fact() {
       }
       case 22:
       case 23: {
+        // An entry above the best level so far is not taken whatever its
+        // value: only the writes of its ranking are made.
+        if (l > best_level && writes_only) {
+          if (inc->kind != UNSUP_NUM_FACT) constr_fact_writes(f, f, l);
+          break;
+        }
         float c = 0.0f;
         const float v = constraint_value(inc, &c, nullptr);
         if (s == 22) c = inconsistence_cost(inc);
