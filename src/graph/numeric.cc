@@ -485,10 +485,14 @@ template <typename Node>
     default:
       return;  // constants, variables, metric and time nodes
   }
-  float old_value = dst[cvar];
+  // A crossing of 0.5 changes the stored value: a value that stays as it
+  // was is neither listed nor written.
+  const float new_value = truth ? 1.0f : 0.0f;
+  const float old_value = dst[cvar];
+  if (std::memcmp(&old_value, &new_value, sizeof(float)) == 0) return;
   if ((old_value < 0.5f && truth) || (old_value > 0.5f && !truth))
     note_changed_comparison(cvar, level);
-  dst[cvar] = truth ? 1.0f : 0.0f;
+  dst[cvar] = new_value;
 }
 
 }  // namespace
