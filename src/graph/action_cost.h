@@ -48,10 +48,12 @@ inline float stored_duration(float duration) {
 
 // Cost of action a at level l. A stored cost of 0 gives the floor 0.1 and
 // sets *floor_flag (when given) to 1, else 0. A negative a costs 0.0.
-// Without a level, or in a problem without variable costs, the stored cost
-// is read here.
+// Without a level, or for an action whose cost no numeric value moves, the
+// stored cost is read here.
 inline float get_action_cost(int a, int l, int32_t* floor_flag) {
-  if (a < 0 || floor_flag != nullptr || (l >= 0 && RvR.bit_vect_variable_cost_actions != nullptr))
+  if (a < 0 || floor_flag != nullptr) return action_cost_evaluated(a, l, floor_flag);
+  const uint32_t* variable = RvR.bit_vect_variable_cost_actions;
+  if (l >= 0 && variable != nullptr && ((variable[(size_t)a >> 5] >> (a & 31)) & 1u) != 0)
     return action_cost_evaluated(a, l, floor_flag);
   return stored_cost(gef_conn[a].cost, nullptr);
 }

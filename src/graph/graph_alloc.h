@@ -26,6 +26,7 @@ T* graph_alloc_lines(size_t count, int site) {
 }
 
 // A block of `bytes` (rounded up to whole cache lines) on a cache-line
-// boundary, for the node arrays of a level, left unfilled: the caller
-// writes it in full before any read. The block is never freed.
+// boundary, for the node arrays of a level. It is zero-filled: it lies in
+// pages of an anonymous mapping that no other block shares and that are
+// never given out again (the block is never freed).
 void* graph_level_block(size_t bytes, int site);

@@ -65,11 +65,22 @@ inline int ft_words() { return gnum_ft_block; }
 
 void copy_words(uint32_t* dst, const uint32_t* src, int n) { memcpy(dst, src, sizeof(uint32_t) * (size_t)n); }
 
-// Initial state of the nodes of a level record held at index `index`.
-void init_level_nodes(GraphLevel* lev, int index) {
+// Initial state of a level record held at index `index`, but for its fact
+// and no-op nodes.
+void init_level_record(GraphLevel* lev, int index) {
   lev->level = index;
   lev->dg_computed = 0;
   if (RvR.derived_predicates) initialize_dp_num_prec_vector(&lev->dp_num_prec);
+  lev->action.level = &lev->level;
+  lev->action.position = -1;
+  lev->action.treated_position = -1;
+  if (RvR.derived_predicates && lev->dp_rules_vect == nullptr)
+    lev->dp_rules_vect = graph_alloc<uint32_t>((size_t)gnum_dp_block, __LINE__);
+  lev->next_goals_step = STEP_UNSET;
+}
+
+// Initial state of the fact and no-op nodes of a level record.
+void init_level_nodes(GraphLevel* lev) {
   for (int f = 0; f < RvR.num_ft_conn; f++) {
     FactNode* fn = &lev->fact[f];
     *fn = FactNode{};
@@ -84,12 +95,36 @@ void init_level_nodes(GraphLevel* lev, int index) {
     nn->false_position = -1;
     nn->time_f = 0.0f;
   }
-  lev->action.level = &lev->level;
-  lev->action.position = -1;
-  lev->action.treated_position = -1;
-  if (RvR.derived_predicates && lev->dp_rules_vect == nullptr)
-    lev->dp_rules_vect = graph_alloc<uint32_t>((size_t)gnum_dp_block, __LINE__);
-  lev->next_goals_step = STEP_UNSET;
+}
+
+// A new record as vectlevel[RvR.num_vectlevel - 1] (RvR.num_vectlevel grows
+// by one), with its nodes initialised unless `nodes_left_zero`: the node
+// arrays of a new record are zero-filled, and the caller then writes every
+// field init_level_nodes would make other than zero (see up_vectlevel).
+GraphLevel* create_level(bool nodes_left_zero) {
+  note_level_layout_changed();
+  RvR.num_vectlevel++;
+  if (RvR.num_vectlevel >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
+  // The record takes the first index above the levels held; with an empty
+  // pool that is also the count of records created so far.
+  int index = RvR.num_vectlevel - 1;
+  GraphLevel* lev = allocate_level();
+  created_levels++;
+  vectlevel[index] = lev;
+  init_level_record(lev, index);
+  if (!nodes_left_zero) init_level_nodes(lev);
+#if defined(__SANITIZE_ADDRESS__)
+  // The node arrays of a new record come zero-filled.
+  const size_t nodes = (size_t)RvR.num_ft_conn + 1;
+  const unsigned char* bytes[2] = {reinterpret_cast<const unsigned char*>(lev->fact),
+                                   reinterpret_cast<const unsigned char*>(lev->noop)};
+  const size_t sizes[2] = {sizeof(FactNode) * nodes, sizeof(NoopNode) * nodes};
+  for (int k = 0; k < 2 && nodes_left_zero; k++)
+    for (size_t i = 0; i < sizes[k]; i++)
+      if (bytes[k][i] != 0) graph_internal_error(__LINE__, " node array of a new level not zero-filled ");
+#endif
+  note_level_layout_changed();
+  return lev;
 }
 
 // Prepends the cells of `chain` to noop_free_list keeping their order.
@@ -146,12 +181,10 @@ GraphLevel* allocate_level() {
   if (RvR.num_ft_conn <= 0) graph_internal_error(__LINE__, " No facts \r\n");
   GraphLevel* lev = graph_alloc_lines<GraphLevel>(1, __LINE__);
   size_t nodes = (size_t)RvR.num_ft_conn + 1;
-  // The nodes are written in full by init_level_nodes before any read: one
-  // pass over the new memory instead of a clearing pass and a writing one.
+  // The node arrays come zero-filled: the fields other than zero are
+  // written once, by init_level_nodes or by the caller of create_level.
   lev->fact = static_cast<FactNode*>(graph_level_block(sizeof(FactNode) * nodes, __LINE__));
   lev->noop = static_cast<NoopNode*>(graph_level_block(sizeof(NoopNode) * nodes, __LINE__));
-  lev->fact[nodes - 1] = FactNode{};
-  lev->noop[nodes - 1] = NoopNode{};
   if (RvR.lm_multilevel) {
     size_t acts = (size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 1);
     lev->lm_prec_vect = graph_alloc<float>(acts, __LINE__);
@@ -197,20 +230,7 @@ GraphLevel* allocate_level() {
   return lev;
 }
 
-GraphLevel* create_vectlevel() {
-  note_level_layout_changed();
-  RvR.num_vectlevel++;
-  if (RvR.num_vectlevel >= MAX_PLAN_LENGTH) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
-  // The record takes the first index above the levels held; with an empty
-  // pool that is also the count of records created so far.
-  int index = RvR.num_vectlevel - 1;
-  GraphLevel* lev = allocate_level();
-  created_levels++;
-  vectlevel[index] = lev;
-  init_level_nodes(lev, index);
-  note_level_layout_changed();
-  return lev;
-}
+GraphLevel* create_vectlevel() { return create_level(false); }
 
 void create_first_levels(int count) {
   if (count < 1) count = 1;
@@ -264,10 +284,12 @@ void up_vectlevel(int l) {
   note_level_layout_changed();
   if (l < 0 || l > RvR.curr_plan_length) graph_internal_error(__LINE__, " Error ");
 
-  // A spare record above the goal level.
+  // A spare record above the goal level. A new one keeps its zero-filled
+  // nodes: the loop over the facts below writes each of them once.
+  GraphLevel* created = nullptr;
   if (RvR.curr_plan_length >= RvR.num_vectlevel - 1) {
     if (RvR.num_temp_vectlevel == 0) {
-      create_vectlevel();
+      created = create_level(true);
     } else {
       if (RvR.num_vectlevel >= MAX_PLAN_LENGTH - 1) tav_capacity_exceeded("for the levels", "MAX_PLAN_LENGTH");
       GraphLevel* lev = temp_vectlevel[--RvR.num_temp_vectlevel];
@@ -283,6 +305,8 @@ void up_vectlevel(int l) {
   if (RvR.info_search > 1 && RvR.verbose) printf("\n    insert action => increase level %d ", l);
 
   GraphLevel* fresh = vectlevel[old_goal + 1];
+  const bool nodes_zero = fresh == created;
+  if (created != nullptr && !nodes_zero) init_level_nodes(created);
   for (int m = old_goal; m >= l; m--) {
     vectlevel[m + 1] = vectlevel[m];
     vectlevel[m + 1]->level = m + 1;
@@ -347,6 +371,14 @@ void up_vectlevel(int l) {
     FactNode* old_node = &up->fact[f];
     FactNode* nf = &fresh->fact[f];
     NoopNode* noop = &fresh->noop[f];
+    if (nodes_zero) {
+      // The fields init_level_nodes sets to other values than zero, but the
+      // false positions, written below.
+      nf->level = &fresh->level;
+      nf->position = f;
+      noop->level = &fresh->level;
+      noop->position = f;
+    }
     bool was_true = old_node->w_is_true > 0;
     if (was_true) {
       nf->time_f = old_node->time_f;

@@ -228,8 +228,9 @@ static void break_mutex_noops(ActionNode* act, GraphLevel* lev) {
     const uint32_t word = row[w];
     if (word == 0) continue;
     for (int step = 0; step < 3; step++) {
-      for (int bit = 31; bit >= 0; bit--) {
-        if (((word >> bit) & 1u) == 0) continue;
+      for (uint32_t rest = word; rest != 0;) {
+        const int bit = 31 - __builtin_clz(rest);
+        rest &= ~(1u << bit);
         const int f = w * 32 + bit;
         if (f >= gnum_ft_conn) continue;
         NoopNode* noop = &lev->noop[f];

@@ -6,7 +6,3 @@ Neighbor* neighb_vect[MAX_MAX_NODES];
 int num_neighborhood = 0;
 LocalSearchRecord local_search;
 int pos_temp_vect[MAX_MAX_NODES];
-
-float weight_cost(const EvalCost* e) {
-  return RvR.eval_weight_time <= RvR.eval_weight_cost ? e->act_cost : e->act_time;
-}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/settings.h"
+
 // Why a fact is being supported while a move is costed.
 constexpr int EVAL_CONTEXT_REMOVAL = 2;  // an effect of a removed action
 constexpr int EVAL_CONTEXT_THREAT = 3;   // a threatened or extended fact
@@ -23,7 +25,9 @@ struct EvalCost {
 };
 
 // act_cost when time weighs no more than cost, else act_time.
-float weight_cost(const EvalCost* e);
+inline float weight_cost(const EvalCost* e) {
+  return RvR.eval_weight_time <= RvR.eval_weight_cost ? e->act_cost : e->act_time;
+}
 
 // Capacity of the neighbourhood (its last slot is never filled).
 constexpr int MAX_MAX_NODES = 32768;

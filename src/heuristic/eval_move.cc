@@ -80,8 +80,11 @@ void enter_effect(int f) {
 // Visits the facts of `word` at word index w from the highest to the lowest.
 template <typename F>
 void for_each_fact_in_word(uint32_t word, int w, F&& fn) {
-  for (int bit = 31; bit >= 0; bit--)
-    if ((word >> bit) & 1u) fn(32 * w + bit);
+  while (word != 0) {
+    const int bit = 31 - __builtin_clz(word);
+    word &= ~(1u << bit);
+    fn(32 * w + bit);
+  }
 }
 
 bool mutex_with(int a, int f) {

@@ -49,26 +49,6 @@ int is_fact_in_preconditions_end(int ef, int f) {
   return e.sf == nullptr ? 0 : in_list(e.sf->PC_end, e.sf->num_PC_end, f);
 }
 
-int is_fact_in_additive_effects(int ef, int f) {
-  if (ef < 0) return 0;
-  return in_list(gef_conn[ef].A, gef_conn[ef].num_A, f);
-}
-
-int is_fact_in_delete_effects(int ef, int f) {
-  if (ef < 0) return 0;
-  return in_list(gef_conn[ef].D, gef_conn[ef].num_D, f);
-}
-
-int is_fact_in_additive_effects_start(int ef, int f) {
-  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return in_list(gef_conn[ef].sf->A_start, gef_conn[ef].sf->num_A_start, f);
-}
-
-int is_fact_in_delete_effects_start(int ef, int f) {
-  if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return in_list(gef_conn[ef].sf->D_start, gef_conn[ef].sf->num_D_start, f);
-}
-
 int fact_is_supported(int f, int level) {
   if (f < 0) return is_num_prec_satisfied(f, level);
   return test_bit(level_fact_vect(level), f) ? 1 : 0;

@@ -101,12 +101,6 @@ float rank_ties_by_next_goals(int* pos, int* T, const Combined& combined) {
 
 }  // namespace
 
-float check_value(float x) {
-  if (x < 1.0f) return 1.0f;
-  if (x > 10.0f) return 10.0f;
-  return x;
-}
-
 float fast_action_cost(Neighbor* n) {
   const int L = n->act_level;
   const int a = n->act_pos;

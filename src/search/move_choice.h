@@ -21,5 +21,10 @@ float fast_action_cost(Neighbor* n);
 int fix_unsup_fact(Inconsistence* incons, int n);
 // A threat is accepted as it is: its entry leaves the list. Returns 0.
 int fix_threated_fact(Inconsistence* incons, int n);
-// Clamps a Lagrange multiplier to [1, 10].
-float check_value(float x);
+// Clamps a Lagrange multiplier to [1, 10] (inline: the step's update of the
+// multipliers calls it for every action of the plan).
+inline float check_value(float x) {
+  if (x < 1.0f) return 1.0f;
+  if (x > 10.0f) return 10.0f;
+  return x;
+}
