@@ -50,6 +50,7 @@ struct LevelNumericState {
   uint32_t* needed_cvars;      // {c : w_is_goal[c] > 0}
   uint32_t* needed_words;      // bit w set while word w of needed_cvars is not zero
   int16_t* w_is_used;          // comparison is a condition of the action or a goal here
+  int32_t num_used;            // entries of w_is_used that are not 0
   int32_t* false_position;     // entry in unsup_num_fact, -1 none
 };
 

@@ -65,6 +65,18 @@ int num_facts = 0;
 // entries of the list are put back to 0 whenever the list is emptied.
 std::vector<int32_t> fct_slot;
 
+// insert_values_unsup_num_fact(1, cvar, level) where the comparison is
+// already listed (most calls): only its lowest level is brought down.
+inline void note_changed_comparison(int cvar, int level) {
+  if (level >= 0 && (size_t)cvar < fct_slot.size()) {
+    if (const int32_t slot = fct_slot[(size_t)cvar]; slot > 0) {
+      if (level < fct_level[(size_t)slot - 1]) fct_level[(size_t)slot - 1] = level;
+      return;
+    }
+  }
+  insert_values_unsup_num_fact(1, cvar, level);
+}
+
 void empty_changed_comparisons() {
   for (int i = 0; i < num_facts; i++) fct_slot[(size_t)fct_pos[(size_t)i]] = 0;
   num_facts = 0;
@@ -110,7 +122,7 @@ std::vector<uint32_t> dep_scratch;
 
 // Number of bits set in the first `words` words of `set` (counted without
 // a library call: builds for any x86-64 have no popcount instruction).
-int count_bits(const uint32_t* set, int words) {
+[[maybe_unused]] int count_bits(const uint32_t* set, int words) {
   int n = 0;
   for (int w = 0; w < words; w++) {
     uint32_t x = set[w];
@@ -153,16 +165,53 @@ struct NodeOps {
 std::vector<NodeOps> node_ops;
 const CompositeNumVar* ops_built_for = nullptr;
 int ops_built_count = -1;
+// Every node of the table comes after its operands: one refresh in rising
+// order leaves each node it evaluates equal to its value from its operands.
+bool ops_operands_first = false;
+
+// The last refresh of a goal level: the level's values and marks as it left
+// them (valid while `kept_refresh_valid`). With operands before nodes, a
+// refresh of values and marks equal to these evaluates every node to the
+// value it already holds, so it writes nothing and lists no comparison.
+bool kept_refresh_valid = false;
+std::vector<float> kept_refresh_values;
+std::vector<uint32_t> kept_refresh_marks;
 
 const NodeOps* node_ops_table() {
   if (ops_built_for != gcomp_var || ops_built_count != gnum_comp_var) {
     node_ops.resize((size_t)gnum_comp_var);
-    for (int i = 0; i < gnum_comp_var; i++)
+    ops_operands_first = true;
+    for (int i = 0; i < gnum_comp_var; i++) {
       node_ops[(size_t)i] = {gcomp_var[i].op, gcomp_var[i].first_op, gcomp_var[i].second_op};
+      const int op = gcomp_var[i].op;
+      const bool evaluated = op <= PLUS_OP || is_comparison_op(op);
+      if (evaluated && (gcomp_var[i].first_op >= i || gcomp_var[i].second_op >= i)) ops_operands_first = false;
+    }
     ops_built_for = gcomp_var;
     ops_built_count = gnum_comp_var;
+    kept_refresh_valid = false;
   }
   return node_ops.data();
+}
+
+// True when the values and marks of `ns` are those the last refresh of a
+// goal level left.
+bool refresh_kept(const LevelNumericState& ns) {
+  if (!kept_refresh_valid || !ops_operands_first) return false;
+  const size_t words = (size_t)gnum_block_compvar;
+  return std::memcmp(kept_refresh_marks.data(), ns.modified_start, words * sizeof(uint32_t)) == 0 &&
+         std::memcmp(kept_refresh_marks.data() + words, ns.modified_end, words * sizeof(uint32_t)) == 0 &&
+         std::memcmp(kept_refresh_values.data(), ns.values, (size_t)gnum_comp_var * sizeof(float)) == 0;
+}
+
+void keep_refresh(const LevelNumericState& ns) {
+  const size_t words = (size_t)gnum_block_compvar;
+  kept_refresh_values.resize((size_t)gnum_comp_var);
+  kept_refresh_marks.resize(2 * words);
+  std::memcpy(kept_refresh_values.data(), ns.values, (size_t)gnum_comp_var * sizeof(float));
+  std::memcpy(kept_refresh_marks.data(), ns.modified_start, words * sizeof(uint32_t));
+  std::memcpy(kept_refresh_marks.data() + words, ns.modified_end, words * sizeof(uint32_t));
+  kept_refresh_valid = true;
 }
 
 void size_set(std::vector<uint32_t>& set) {
@@ -192,7 +241,7 @@ void carry_run(const float* from, float* next, float* after_start, int first, in
   auto one = [&](int k) {
     const float v = from[k];
     if (after_start != nullptr) after_start[k] = v;
-    if (crosses(next[k], v) && is_comparison_op(gcomp_var[k].op)) insert_values_unsup_num_fact(1, k, level);
+    if (crosses(next[k], v) && is_comparison_op(gcomp_var[k].op)) note_changed_comparison(k, level);
     next[k] = v;
   };
   for (; i + 4 <= end; i += 4) {
@@ -281,13 +330,18 @@ void drop_numeric_dependants() {
   ops_built_for = nullptr;
   ops_built_count = -1;
   node_ops.clear();
+  kept_refresh_valid = false;
   dep_first.clear();
   dep_size.clear();
   dep_word.clear();
   dep_bits.clear();
 }
 
-void mark_dependants(int n, uint32_t* set) {
+namespace {
+
+// The entry of node n in the dependants table (built on first use): the
+// first of its words in dep_word / dep_bits; dep_size[n] words.
+int32_t dependants_first(int n) {
   if (deps_built_for != gcomp_var || deps_built_count != gnum_comp_var) {
     drop_numeric_dependants();
     dep_first.assign((size_t)gnum_comp_var, -1);
@@ -316,9 +370,28 @@ void mark_dependants(int n, uint32_t* set) {
   for (uint32_t w : dep_scratch)
     if (w != 0) numeric_error(__LINE__, "dependants of a node out of date");
 #endif
+  return first;
+}
+
+}  // namespace
+
+void mark_dependants(int n, uint32_t* set) {
+  const int32_t first = dependants_first(n);
   const int32_t* words = dep_word.data() + first;
   const uint32_t* bits = dep_bits.data() + first;
   for (int32_t i = 0, k = dep_size[(size_t)n]; i < k; i++) set[words[i]] |= bits[i];
+}
+
+uint32_t or_dependants(int n, uint32_t* set) {
+  const int32_t first = dependants_first(n);
+  const int32_t* words = dep_word.data() + first;
+  const uint32_t* bits = dep_bits.data() + first;
+  uint32_t grew = 0;
+  for (int32_t i = 0, k = dep_size[(size_t)n]; i < k; i++) {
+    grew |= bits[i] & ~set[words[i]];
+    set[words[i]] |= bits[i];
+  }
+  return grew;
 }
 
 // ---- Evaluation of one expression node ---------------------------------------
@@ -412,10 +485,14 @@ template <typename Node>
     default:
       return;  // constants, variables, metric and time nodes
   }
-  float old_value = dst[cvar];
+  // A crossing of 0.5 changes the stored value: a value that stays as it
+  // was is neither listed nor written.
+  const float new_value = truth ? 1.0f : 0.0f;
+  const float old_value = dst[cvar];
+  if (std::memcmp(&old_value, &new_value, sizeof(float)) == 0) return;
   if ((old_value < 0.5f && truth) || (old_value > 0.5f && !truth))
-    insert_values_unsup_num_fact(1, cvar, level);
-  dst[cvar] = truth ? 1.0f : 0.0f;
+    note_changed_comparison(cvar, level);
+  dst[cvar] = new_value;
 }
 
 }  // namespace
@@ -467,8 +544,10 @@ void set_comparison_used(LevelNumericState& ns, int c, int16_t used) {
   const int16_t old = ns.w_is_used[c];
   if (old == 0 && used != 0) {
     comparison_use_count[(size_t)c]++;
+    ns.num_used++;
   } else if (old != 0 && used == 0) {
     comparison_use_count[(size_t)c]--;
+    ns.num_used--;
   }
   ns.w_is_used[c] = used;
 }
@@ -476,6 +555,13 @@ void set_comparison_used(LevelNumericState& ns, int c, int16_t used) {
 void clear_comparison_uses(LevelNumericState& ns) {
   int16_t* row = ns.w_is_used;
   const int n = gnum_comp_var;
+#ifdef __SANITIZE_ADDRESS__
+  // Sanitizer builds: the count of a level's set entries is exact.
+  int set = 0;
+  for (int i = 0; i < n; i++) set += row[i] != 0;
+  if (set != ns.num_used) numeric_error(__LINE__, "use count of a level out of date");
+#endif
+  if (ns.num_used == 0) return;
   // Rows are mostly zero: eight bytes at a time are skipped while they are.
   int i = 0;
   for (; i + 4 <= n; i += 4) {
@@ -506,6 +592,11 @@ void apply_numeric_effect_at_end(int action, int level, int i) {
 }
 
 bool which_effects(int level, uint32_t* used, uint32_t* which) {
+  uint32_t grew = 0;
+  return which_effects_grew(level, used, which, &grew);
+}
+
+bool which_effects_grew(int level, uint32_t* used, uint32_t* which, uint32_t* grew) {
   int a = level_action(level).position;
   if (a < 0) return false;
   const EfConn& ef = gef_conn[a];
@@ -516,7 +607,7 @@ bool which_effects(int level, uint32_t* used, uint32_t* which) {
     for (int r = 0; !touches && r < d.num_rvals; r++) touches = test_bit(used, (size_t)d.rvals[r]);
     if (!touches) continue;
     set_bit(which, (size_t)i);
-    mark_dependants(d.lval, used);
+    *grew |= or_dependants(d.lval, used);
     affected = true;
   }
   return affected;
@@ -527,6 +618,13 @@ void refresh_cvars(int level) {
   gnumeric_values_change++;
   LevelNumericState& ns = num_state(level);
   const NodeOps* ops = node_ops_table();
+  // The goal level is refreshed again after each plan change and after the
+  // end time is written, mostly with nothing changed since its last refresh.
+  const bool goal_level = level == RvR.curr_plan_length;
+  const bool kept = goal_level && refresh_kept(ns);
+#ifndef __SANITIZE_ADDRESS__
+  if (kept) return;
+#endif
   // The evaluations do not change the marks: their union is read a word at
   // a time.
   for (int w = 0; w < gnum_block_compvar; w++) {
@@ -544,42 +642,80 @@ void refresh_cvars(int level) {
       eval_node(i, n, ns.values, ns.values, level);
     }
   }
+#ifdef __SANITIZE_ADDRESS__
+  // Sanitizer builds: a refresh taken as kept changes no value.
+  if (kept && std::memcmp(kept_refresh_values.data(), ns.values, (size_t)gnum_comp_var * sizeof(float)) != 0)
+    numeric_error(__LINE__, "kept refresh of the goal level out of date");
+#endif
+  if (goal_level) keep_refresh(ns);
 }
 
 void copy_num_values_from_level_to_level(int from, int to, int mark) {
   gnumeric_values_change++;
   LevelNumericState& src = num_state(from);
   LevelNumericState& dst = num_state(to);
-  size_t bytes = (size_t)gnum_comp_var * sizeof(float);
-  std::memcpy(src.values_after_start, src.values, bytes);
-  if (mark) {
-    auto compare = [&](int i) {
-      float d_end = dst.values[i] - src.values[i];
-      if (std::fabs((double)d_end) > 0.01) {
-        mark_dependants(i, dst.modified_end);
-        if (dst.values[i] > 0.5f && src.values[i] < 0.5f && is_comparison_op(gcomp_var[i].op))
-          insert_values_unsup_num_fact(1, i, to);
-      } else if (!test_bit(dst.modified_end, (size_t)i)) {
-        float d_start = dst.values_after_start[i] - src.values[i];
-        if (std::fabs((double)d_start) > 0.01) mark_dependants(i, dst.modified_start);
-      }
-    };
-    // An entry whose two values at `to` have the bits of the value at
-    // `from` gives no mark (the differences are 0, or NaN when it is NaN):
-    // only runs holding another entry are compared one by one.
-    constexpr int kRun = 16;
-    const float* s = src.values;
-    const float* e = dst.values;
-    const float* a = dst.values_after_start;
-    for (int base = 0; base < gnum_comp_var; base += kRun) {
-      const int end = base + kRun < gnum_comp_var ? base + kRun : gnum_comp_var;
-      const size_t bytes = (size_t)(end - base) * sizeof(float);
-      if (std::memcmp(e + base, s + base, bytes) == 0 && std::memcmp(a + base, s + base, bytes) == 0) continue;
-      for (int i = base; i < end; i++) compare(i);
-    }
+  const int n = gnum_comp_var;
+  if (!mark || from == to) {
+    size_t bytes = (size_t)n * sizeof(float);
+    std::memcpy(src.values_after_start, src.values, bytes);
+    std::memcpy(dst.values, src.values, bytes);
+    std::memcpy(dst.values_after_start, src.values, bytes);
+    clear_comparison_uses(src);
+    return;
   }
-  std::memcpy(dst.values, src.values, bytes);
-  std::memcpy(dst.values_after_start, src.values, bytes);
+  auto compare = [&](int i) {
+    float d_end = dst.values[i] - src.values[i];
+    if (std::fabs((double)d_end) > 0.01) {
+      mark_dependants(i, dst.modified_end);
+      if (dst.values[i] > 0.5f && src.values[i] < 0.5f && is_comparison_op(gcomp_var[i].op))
+        note_changed_comparison(i, to);
+    } else if (!test_bit(dst.modified_end, (size_t)i)) {
+      float d_start = dst.values_after_start[i] - src.values[i];
+      if (std::fabs((double)d_start) > 0.01) mark_dependants(i, dst.modified_start);
+    }
+  };
+  // One pass over the entries, sixteen at a time. An entry whose two values
+  // at `to` have the bits of the value at `from` gives no mark (the
+  // differences are 0, or NaN when it is NaN) and needs no copy; a block
+  // holding another entry has those entries compared one by one, in rising
+  // order, and is then copied. A comparison reads only its own entry, so
+  // copying a block before the next is compared gives the marks of
+  // comparing all first.
+  typedef uint64_t Words __attribute__((vector_size(16)));
+  constexpr int kBlock = 16;
+  constexpr int kVectors = kBlock * (int)sizeof(float) / (int)sizeof(Words);
+  const float* s = src.values;
+  float* s_after = src.values_after_start;
+  float* e = dst.values;
+  float* a = dst.values_after_start;
+  auto differs = [&](int k) {
+    return std::memcmp(e + k, s + k, sizeof(float)) != 0 || std::memcmp(a + k, s + k, sizeof(float)) != 0;
+  };
+  int i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    Words differ = {0, 0};
+    for (int k = 0; k < kVectors; k++) {
+      Words sv;
+      Words ev;
+      Words av;
+      std::memcpy(&sv, s + i + 4 * k, sizeof sv);
+      std::memcpy(&ev, e + i + 4 * k, sizeof ev);
+      std::memcpy(&av, a + i + 4 * k, sizeof av);
+      std::memcpy(s_after + i + 4 * k, &sv, sizeof sv);
+      differ |= (ev ^ sv) | (av ^ sv);
+    }
+    if ((differ[0] | differ[1]) == 0) continue;
+    for (int k = i; k < i + kBlock; k++)
+      if (differs(k)) compare(k);
+    std::memcpy(e + i, s + i, kBlock * sizeof(float));
+    std::memcpy(a + i, s + i, kBlock * sizeof(float));
+  }
+  for (; i < n; i++) {
+    s_after[i] = s[i];
+    if (differs(i)) compare(i);
+    e[i] = s[i];
+    a[i] = s[i];
+  }
   clear_comparison_uses(src);
 }
 
@@ -639,6 +775,8 @@ void propagate_cvars(int from, int to) {
   // every change of the set below is followed by a rebuild of the runs.
   used_runs.clear();
   used_run_nodes = 0;
+  // Bits of `changed` not yet merged into `used` may exist.
+  bool changed_grew = true;
   if (!level_action(from).being_updated) {
     while (l < to) {
       int a = level_action(l).position;
@@ -649,16 +787,21 @@ void propagate_cvars(int from, int to) {
         std::memset(next.modified_end, 0, (size_t)words * sizeof(uint32_t));
         copy_num_values_from_level_to_level(l, l + 1, 1);
         for (int w = 0; w < words; w++) changed[w] |= next.modified_start[w] | next.modified_end[w];
+        changed_grew = true;
       } else {
+        // `used` takes the bits `changed` gained since they were last merged
+        // (none when nothing was added to it since).
         uint32_t grew = 0;
-        for (int w = 0; w < words; w++) {
-          grew |= changed[w] & ~used[w];
-          used[w] |= changed[w];
+        if (changed_grew) {
+          for (int w = 0; w < words; w++) {
+            grew |= changed[w] & ~used[w];
+            used[w] |= changed[w];
+          }
+          changed_grew = false;
         }
         std::memset(which, 0, which_words * sizeof(uint32_t));
-        bool affected = which_effects(l, used, which);
-        if (grew != 0 || (affected && count_bits(used, words) != used_run_nodes))
-          used_run_nodes = list_runs(used, words, used_runs);
+        bool affected = which_effects_grew(l, used, which, &grew);
+        if (grew != 0) used_run_nodes = list_runs(used, words, used_runs);
 #ifdef __SANITIZE_ADDRESS__
         // Sanitizer builds: the runs must hold exactly the bits of the set.
         if (count_bits(used, words) != used_run_nodes) numeric_error(__LINE__, "runs of the used nodes out of date");
@@ -697,6 +840,7 @@ void propagate_cvars(int from, int to) {
             eval_comp_var_non_recursive_effects(d.effect, cur.values, cur.values_after_start);
             set_modified_var(a, l + 1, i);
             mark_dependants(d.lval, changed);
+            changed_grew = true;
           }
           {
             const float* from_values = start_applied ? cur.values_after_start : cur.values;
@@ -710,6 +854,7 @@ void propagate_cvars(int from, int to) {
             if (!test_bit(which, (size_t)i) || d.is_at_start) continue;
             apply_numeric_effect_at_end(a, l, i);
             mark_dependants(d.lval, changed);
+            changed_grew = true;
           }
         }
         // The values of `used` were just carried up from below the action;
@@ -791,8 +936,20 @@ void insert_values_unsup_num_fact(int mode, int cvar, int level) {
 #endif
       continue;
     }
+    // The walk ends at the last level record counted as using c: the
+    // levels above it have no entry set.
+    const int32_t uses = comparison_use_count[(size_t)c];
+    int32_t seen = 0;
     for (int j = fct_level[r]; j <= RvR.curr_plan_length; j++) {
+      if (seen == uses) {
+#ifdef __SANITIZE_ADDRESS__
+        for (int k = j; k <= RvR.curr_plan_length; k++)
+          if (used_rows[(size_t)(k - lowest)][c] != 0) numeric_error(__LINE__, "use count of a comparison out of date");
+#endif
+        break;
+      }
       if (used_rows[(size_t)(j - lowest)][c] == 0) continue;
+      seen++;
       LevelNumericState& ns = num_state(j);
       bool holds = holds_on(c, ns.values);
       if (holds) {

@@ -39,6 +39,8 @@ struct LevelNumericState;
 // Sets in `set` the bit of node n and of every node computed from it, at any
 // depth (as add_affects_list does, from a table kept per node).
 void mark_dependants(int n, uint32_t* set);
+// The same; returns the bits it set that were not set before (0: none).
+uint32_t or_dependants(int n, uint32_t* set);
 // Forgets that table (built again on next use).
 void drop_numeric_dependants();
 
@@ -72,6 +74,9 @@ void apply_numeric_effect_at_end(int action, int level, int i);
 // variable of `used`; sets bit i of `which` for each such effect i and adds
 // its changed variable (with its dependants) to `used`.
 bool which_effects(int level, uint32_t* used, uint32_t* which);
+// The same; ors into *grew the bits it added to `used` that were not set
+// before.
+bool which_effects_grew(int level, uint32_t* used, uint32_t* which, uint32_t* grew);
 
 // Re-evaluates the marked expressions and comparisons of `level` (> 0).
 void refresh_cvars(int level);

@@ -80,7 +80,7 @@ void walk(Neighbor* element, int l, NegEffAccum* acc, bool insertion) {
   for (int i = 0; i < ef.num_numeric_effects; i++) {
     const DescNumEff& d = ef.numeric_effects[i];
     tracked++;
-    add_affects_list(d.lval, M);
+    mark_dependants(d.lval, M);
     if (insertion) eval_comp_var_non_recursive_effects(d.effect, N, N);
   }
   const bool check_stop = !insertion;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/bits.h"
 #include "base/fatal.h"
@@ -160,8 +161,12 @@ float fast_action_cost(Neighbor* n) {
 
 float action_cost(Neighbor* n) {
   const float* values = vectlevel[n->act_level]->numeric.values;
-  if (Hvar.common_level_max_values != nullptr && Hvar.common_level_min_values != nullptr)
-    for (int i = 0; i < gnum_comp_var; i++) Hvar.common_level_max_values[i] = Hvar.common_level_min_values[i] = values[i];
+  // The bounds start from the level's values (three separate arrays).
+  if (Hvar.common_level_max_values != nullptr && Hvar.common_level_min_values != nullptr && gnum_comp_var > 0) {
+    const size_t bytes = (size_t)gnum_comp_var * sizeof(float);
+    std::memcpy(Hvar.common_level_max_values, values, bytes);
+    std::memcpy(Hvar.common_level_min_values, values, bytes);
+  }
   if (Hvar.common_level_bit_vect_cvars != nullptr)
     reset_bitarray(Hvar.common_level_bit_vect_cvars, (size_t)gnum_block_compvar);
   Hvar.action = n;
