@@ -625,10 +625,16 @@ void refresh_cvars(int level) {
 #ifndef __SANITIZE_ADDRESS__
   if (kept) return;
 #endif
-  // The evaluations do not change the marks: their union is read a word at
-  // a time.
-  for (int w = 0; w < gnum_block_compvar; w++) {
-    for (uint32_t bits = ns.modified_start[w] | ns.modified_end[w]; bits != 0; bits &= bits - 1) {
+  // The evaluations do not change the marks nor the level's arrays: the
+  // union of the marks is read a word at a time.
+  float* const values = ns.values;
+  const uint32_t* const start_marks = ns.modified_start;
+  const uint32_t* const end_marks = ns.modified_end;
+  const int words = gnum_block_compvar;
+  static_assert(FIX_NUMBER + 1 == VARIABLE_OP && VARIABLE_OP + 1 == INCREASE_OP && ASSIGN_OP == INCREASE_OP + 4,
+                "leaf and effect operators are consecutive");
+  for (int w = 0; w < words; w++) {
+    for (uint32_t bits = start_marks[w] | end_marks[w]; bits != 0; bits &= bits - 1) {
       const int i = w * 32 + __builtin_ctz(bits);
       const NodeOps& n = ops[i];
 #ifdef __SANITIZE_ADDRESS__
@@ -636,10 +642,13 @@ void refresh_cvars(int level) {
       if (n.op != gcomp_var[i].op || n.first_op != gcomp_var[i].first_op || n.second_op != gcomp_var[i].second_op)
         numeric_error(__LINE__, "operator table out of date");
 #endif
-      int op = n.op;
-      if (op == FIX_NUMBER || op == VARIABLE_OP) continue;
-      if (is_effect_op(op)) numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
-      eval_node(i, n, ns.values, ns.values, level);
+      const int op = n.op;
+      // Leaves are skipped; an effect operator here is an internal error.
+      if ((unsigned)(op - FIX_NUMBER) <= (unsigned)(ASSIGN_OP - FIX_NUMBER)) {
+        if (op <= VARIABLE_OP) continue;
+        numeric_error(__LINE__, "PARTE NUMERICA ERRATA");
+      }
+      eval_node(i, n, values, values, level);
     }
   }
 #ifdef __SANITIZE_ADDRESS__
