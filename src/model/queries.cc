@@ -7,13 +7,6 @@
 #include "model/graph_callbacks.h"
 #include "model/heuristic_callbacks.h"
 
-static int in_list(const int32_t* list, int count, int f) {
-  if (list == nullptr) return 0;
-  for (int i = 0; i < count; i++)
-    if (list[i] == f) return 1;
-  return 0;
-}
-
 // A timed fact while timed literals are handled.
 static bool is_timed(int f) {
   return RvR.timed_facts && f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED;
@@ -24,9 +17,9 @@ int is_fact_in_preconditions(int ef, int f) {
   const EfConn& e = gef_conn[ef];
   if (is_timed(f)) {
     const TimedPreconds* tp = e.timed_preconds;
-    return tp == nullptr ? 0 : in_list(tp->PC_start, tp->num_PC_start, f);
+    return tp == nullptr ? 0 : is_fact_in_list(tp->PC_start, tp->num_PC_start, f);
   }
-  return in_list(e.PC, e.num_PC, f);
+  return is_fact_in_list(e.PC, e.num_PC, f);
 }
 
 int is_fact_in_preconditions_overall(int ef, int f) {
@@ -34,9 +27,9 @@ int is_fact_in_preconditions_overall(int ef, int f) {
   const EfConn& e = gef_conn[ef];
   if (is_timed(f)) {
     const TimedPreconds* tp = e.timed_preconds;
-    return tp == nullptr ? 0 : in_list(tp->PC_overall, tp->num_PC_overall, f);
+    return tp == nullptr ? 0 : is_fact_in_list(tp->PC_overall, tp->num_PC_overall, f);
   }
-  return e.sf == nullptr ? 0 : in_list(e.sf->PC_overall, e.sf->num_PC_overall, f);
+  return e.sf == nullptr ? 0 : is_fact_in_list(e.sf->PC_overall, e.sf->num_PC_overall, f);
 }
 
 int is_fact_in_preconditions_end(int ef, int f) {
@@ -44,9 +37,9 @@ int is_fact_in_preconditions_end(int ef, int f) {
   const EfConn& e = gef_conn[ef];
   if (is_timed(f)) {
     const TimedPreconds* tp = e.timed_preconds;
-    return tp == nullptr ? 0 : in_list(tp->PC_end, tp->num_PC_end, f);
+    return tp == nullptr ? 0 : is_fact_in_list(tp->PC_end, tp->num_PC_end, f);
   }
-  return e.sf == nullptr ? 0 : in_list(e.sf->PC_end, e.sf->num_PC_end, f);
+  return e.sf == nullptr ? 0 : is_fact_in_list(e.sf->PC_end, e.sf->num_PC_end, f);
 }
 
 int fact_is_supported(int f, int level) {

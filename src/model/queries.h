@@ -17,9 +17,10 @@ int is_fact_in_preconditions(int ef, int f);          // at start
 int is_fact_in_preconditions_overall(int ef, int f);  // over all
 int is_fact_in_preconditions_end(int ef, int f);      // at end
 
-// The effect lists are searched inline: the graph's propagation walks ask
-// for every level they pass.
-inline int is_fact_in_effect_list(const int32_t* list, int count, int f) {
+// 1 when f is among the `count` facts of `list` (none without a list). The
+// effect lists are searched inline: the graph's propagation walks ask for
+// every level they pass.
+inline int is_fact_in_list(const int32_t* list, int count, int f) {
   if (list == nullptr) return 0;
   for (int i = 0; i < count; i++)
     if (list[i] == f) return 1;
@@ -29,23 +30,23 @@ inline int is_fact_in_effect_list(const int32_t* list, int count, int f) {
 // Adds at end.
 inline int is_fact_in_additive_effects(int ef, int f) {
   if (ef < 0) return 0;
-  return is_fact_in_effect_list(gef_conn[ef].A, gef_conn[ef].num_A, f);
+  return is_fact_in_list(gef_conn[ef].A, gef_conn[ef].num_A, f);
 }
 
 // Deletes at end.
 inline int is_fact_in_delete_effects(int ef, int f) {
   if (ef < 0) return 0;
-  return is_fact_in_effect_list(gef_conn[ef].D, gef_conn[ef].num_D, f);
+  return is_fact_in_list(gef_conn[ef].D, gef_conn[ef].num_D, f);
 }
 
 inline int is_fact_in_additive_effects_start(int ef, int f) {
   if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return is_fact_in_effect_list(gef_conn[ef].sf->A_start, gef_conn[ef].sf->num_A_start, f);
+  return is_fact_in_list(gef_conn[ef].sf->A_start, gef_conn[ef].sf->num_A_start, f);
 }
 
 inline int is_fact_in_delete_effects_start(int ef, int f) {
   if (ef < 0 || gef_conn[ef].sf == nullptr) return 0;
-  return is_fact_in_effect_list(gef_conn[ef].sf->D_start, gef_conn[ef].sf->num_D_start, f);
+  return is_fact_in_list(gef_conn[ef].sf->D_start, gef_conn[ef].sf->num_D_start, f);
 }
 
 // Fact f (or numeric comparison -f) holds at a level of the action graph.
