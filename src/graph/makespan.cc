@@ -108,8 +108,7 @@ float compress_plan() {
   // step as the orderings are written.
   grow_ordering_tables(slots);
   order_plan_actions();
-  for (int l = 0; l < n; l++)
-    if (vectlevel[l]->action.position >= 0) insert_time(&vectlevel[l]->action);
+  insert_time_each_plan_action();
   return get_total_time_plan();
 }
 

@@ -31,6 +31,44 @@ namespace {
 
 bool trace(int above) { return RvR.info_search > above && RvR.verbose; }
 
+// While insert_time_each_plan_action times the plan afresh, the fact
+// records, the orderings and the durations change only through the timing
+// here. The start s and the critical predecessor propagation_time gives an
+// action come from a scan over its bounds: the times of its conditions at
+// its level (less its duration for the at-end ones) and the ends of the
+// actions ordered before it less their or its duration (durations not
+// negative; no separation is added while timing); s rises only on a
+// strictly greater bound, and the critical predecessor is the supporter of
+// the bound that rose last. Between two timings of the action, a change of
+// bounds that were below s before and are below s after leaves the first
+// bound that reaches s and every larger one as they were, so the action
+// would be timed again to the same start and predecessor: propagation_time
+// would change nothing and return 0, and is skipped. A level is stale from
+// the start of the timing until its action is timed, and again when a fact
+// record of the level or the end of an action ordered before its action is
+// written from or to a time not below the start its action had (a change of
+// supporter at an unchanged time included). Timed conditions and the
+// temporal orderings written while timing are not followed, so the skip
+// holds only for problems without either.
+bool retiming_plan = false;
+uint8_t level_stale[MAX_PLAN_LENGTH + 1];
+float level_start[MAX_PLAN_LENGTH + 1];
+
+// The marks are kept only while the plan is timed afresh.
+inline void mark_stale(int level) {
+  if (retiming_plan && (unsigned)level <= (unsigned)MAX_PLAN_LENGTH) level_stale[level] = 1;
+}
+// A bound of the action of `level` went from `was` to `now`.
+inline void bound_written(int level, float was, float now) {
+  if (!retiming_plan || (unsigned)level > (unsigned)MAX_PLAN_LENGTH) return;
+  if (!(was < level_start[level] && now < level_start[level])) level_stale[level] = 1;
+}
+inline void mark_timed(int level, float start, float d) {
+  if (!retiming_plan || (unsigned)level > (unsigned)MAX_PLAN_LENGTH) return;
+  level_stale[level] = d >= 0.0f ? 0 : 1;
+  level_start[level] = start;
+}
+
 float duration(const ActionNode& n) { return get_action_time(n.position, *n.level); }
 
 bool in_plan(const ActionNode& n) { return n.position >= 0 && n.w_is_used > 0; }
@@ -207,13 +245,23 @@ inline void each_ordering_entry(const uint8_t* row, int end, Fn fn) {
 }
 
 // Queues the actions ordered after n (end-start only without advanced time).
-void queue_ordered_successors(const ActionNode* n) {
+// `was` is the end n had before (its end now is n->time_f).
+void queue_ordered_successors(const ActionNode* n, float was) {
   if (!holds_ordering_slot(n)) return;
   const uint8_t* row = ordering_row(n->ord_pos);
+  // Every bound n gives a successor is its end less durations: not above
+  // its end while its duration is not negative.
+  const bool track = retiming_plan;
+  const bool below_end = track && (RvR.advanced_time == 0 || (n->position >= 0 && duration(*n) >= 0.0f));
   each_ordering_entry(row, num_act_ord, [&](int j, uint8_t k) {
     if (k != ORDER_END_START && RvR.advanced_time == 0) return;
     ActionNode* o = act_ord_vect[j];
-    if (o != nullptr && o != n && o->position >= 0 && !already_queued(o)) insert_propagation_list(o);
+    if (o == nullptr) return;
+    if (track) {
+      if (below_end) bound_written(*o->level, was, n->time_f);
+      else mark_stale(*o->level);
+    }
+    if (o != n && o->position >= 0 && !already_queued(o)) insert_propagation_list(o);
   });
 }
 
@@ -320,11 +368,36 @@ bool has_timed_conditions(int a) {
          test_bit(RvR.bit_vect_timed_prec_actions, (size_t)a);
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// The action of a level that is not stale would be timed again to the end
+// and the critical predecessor it has.
+void check_unchanged_timing(ActionNode* n) {
+  ActionNode* kept = n->action_f;
+  n->action_f = nullptr;
+  const float d = get_action_time(n->position, *n->level);
+  float s = condition_bounds(n, d, 0.0f, false);
+  s = ordering_bounds(n, d, s, 0.0f);
+  if (s < 0) s = 0;
+  const bool same = s + d == n->time_f && n->action_f == kept;
+  n->action_f = kept;
+  if (!same)
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   A skipped re-timing would change the plan times.\n");
+}
+#endif
+
 // Re-times the queued levels above `from` in increasing order.
 void retime_queued_levels(int from) {
   for (int l = from + 1; l < RvR.curr_plan_length; l++) {
     if (prop_level_index[l] < 0) continue;
-    if (action_at(l).position >= 0) propagation_time(&action_at(l), 0.0f);
+    if (action_at(l).position >= 0) {
+      if (retiming_plan && level_stale[l] == 0) {
+#ifdef __SANITIZE_ADDRESS__
+        check_unchanged_timing(&action_at(l));
+#endif
+      } else {
+        propagation_time(&action_at(l), 0.0f);
+      }
+    }
     prop_level_index[l] = -1;
   }
 }
@@ -402,6 +475,14 @@ int insert_propagation_list(ActionNode* node) {
 
 void insert_time(ActionNode* n) { insert_time_from(n, 0.0f); }
 
+void insert_time_each_plan_action() {
+  for (int l = 0; l <= MAX_PLAN_LENGTH; l++) level_stale[l] = 1;
+  retiming_plan = !RvR.temporal_problem && !RvR.timed_facts;
+  for (int l = 0; l < RvR.curr_plan_length; l++)
+    if (vectlevel[l]->action.position >= 0) insert_time(&vectlevel[l]->action);
+  retiming_plan = false;
+}
+
 void insert_time_from(ActionNode* n, float earliest) {
   num_shifted_act = 0;
   if (RvR.temporal_problem) temporal_constraints(n);
@@ -419,7 +500,9 @@ void insert_time_from(ActionNode* n, float earliest) {
     if (w >= 0) s = w;
   }
   float end = s + d;
+  const float was_end = n->time_f;
   n->time_f = end;
+  mark_timed(L, s, d);
   update_last_ending(n);
   if (trace(3))
     printf("\n ---Compute Act: %s, level %d\n    start_time %.2f, end_time %.2f",
@@ -434,6 +517,7 @@ void insert_time_from(ActionNode* n, float earliest) {
     }
     FactNode& r = fact_at(L + 1, f);
     if (r.w_is_true == 1 || r.time_f == TIME_UNSET || end < r.time_f) {
+      bound_written(L + 1, r.time_f, end);
       r.time_f = end;
       r.action_f = n;
       if (trace(3))
@@ -453,6 +537,7 @@ void insert_time_from(ActionNode* n, float earliest) {
       }
       if (is_fact_in_delete_effects(a, f)) continue;
       FactNode& r = fact_at(L + 1, f);
+      bound_written(L + 1, r.time_f, noop.time_f);
       r.time_f = noop.time_f;
       r.action_f = noop.action_f;
       if (trace(3))
@@ -462,7 +547,7 @@ void insert_time_from(ActionNode* n, float earliest) {
       push_through_noop(L + 1, f);
     }
   }
-  queue_ordered_successors(n);
+  queue_ordered_successors(n, was_end);
   retime_queued_levels(L);
 }
 
@@ -502,7 +587,9 @@ int propagation_time(ActionNode* n, float delay) {
     if (s < 0) s = 0;
     new_end = separate && !window_moved ? separated_end : s + d;
   }
+  mark_timed(L, s, d);
   if (new_end == n->time_f) return 0;
+  const float was_end = n->time_f;
   n->time_f = new_end;
   update_last_ending(n);
   if (trace(3))
@@ -514,6 +601,7 @@ int propagation_time(ActionNode* n, float delay) {
     if (f < 0) continue;
     FactNode& r = fact_at(L + 1, f);
     if (r.time_f == TIME_UNSET || r.time_f > new_end || fact_at(L, f).w_is_true <= 0) {
+      bound_written(L + 1, r.time_f, new_end);
       r.time_f = new_end;
       r.action_f = n;
       queue_if_needs(L + 1, f);
@@ -528,6 +616,7 @@ int propagation_time(ActionNode* n, float delay) {
       } else {
         r.time_f = new_end;
       }
+      bound_written(L + 1, old_time, r.time_f);
       if (r.time_f != old_time || r.action_f != old_supporter || r.time_f == hvar_fact_earliest_time(f)) {
         if (trace(3)) {
           printf("\n\t-Propagation end_effect: %s, level %d, time %.2f ", print_ft_name_string(f, temp_name),
@@ -557,10 +646,12 @@ int propagation_time(ActionNode* n, float delay) {
       FactNode& r = fact_at(L + 1, f);
       bool changed = false;
       if (r.time_f == TIME_UNSET || r.time_f > noop.time_f) {
+        bound_written(L + 1, r.time_f, noop.time_f);
         r.time_f = noop.time_f;
         r.action_f = noop.action_f;
         changed = true;
       } else if (r.action_f == noop.action_f && r.time_f != noop.time_f) {
+        bound_written(L + 1, r.time_f, noop.time_f);
         r.time_f = noop.time_f;
         changed = true;
       }
@@ -573,7 +664,7 @@ int propagation_time(ActionNode* n, float delay) {
       }
     }
   }
-  queue_ordered_successors(n);
+  queue_ordered_successors(n, was_end);
   return 1;
 }
 
@@ -589,7 +680,7 @@ void update_time(ActionNode* n) {
   n->time_f = 0.0f;
   n->action_f = nullptr;
   if (holds_ordering_slot(n)) {
-    queue_ordered_successors(n);
+    queue_ordered_successors(n, HUGE_VALF);
     int slot = n->ord_pos;
     clear_ordering_slot(slot);
     act_ord_vect[slot] = nullptr;
@@ -747,6 +838,7 @@ void forward_noop_propagation_time(NoopNode* start) {
     if (noop->w_is_overall == ADD_START_DEL_END || noop->w_is_overall == NADD_DEL) return;
     FactNode& r = up->fact[f];
     if ((r.time_f > noop->time_f && noop->time_f >= 0) || r.time_f == TIME_UNSET || r.w_is_true == 1) {
+      bound_written(i + 1, r.time_f, noop->time_f);
       r.time_f = noop->time_f;
       r.action_f = noop->action_f;
     } else {
@@ -766,6 +858,7 @@ void forward_noop_propagation_time(NoopNode* start) {
         r.action_f = &act;
       }
       if (r.time_f == old_time && r.action_f == old_supporter) return;
+      bound_written(i + 1, old_time, r.time_f);
     }
     i++;
     if (i >= top) return;

@@ -29,6 +29,10 @@ int insert_propagation_list(ActionNode* node);
 
 // Times the action just inserted and everything that depends on it.
 void insert_time(ActionNode* node);
+// Times every plan action afresh in level order, as insert_time on each
+// (plan compression: the actions are untimed and ordered, the facts of the
+// initial state timed).
+void insert_time_each_plan_action();
 // The same with the start held at `earliest` or later (a move of the action
 // to a later window stays in place while it is re-timed).
 void insert_time_from(ActionNode* node, float earliest);
