@@ -312,7 +312,7 @@ float relaxed_entry_cost(int k, const std::vector<uint32_t>& s0, int* n) {
       check_kept_extraction(k, *replaying, e, s0);
 #endif
       const int32_t* x = replaying->effects.data() + e.effects_first;
-      ri_apply_effect_list_to_max_min_value(x, e.effects_count);
+      for (int32_t j = 0; j < e.effects_count; j += 2) ri_apply_action_effects_to_max_min_value(x[j], x[j + 1]);
       if (recording != nullptr) {
         recording->extractions.push_back(e);
         recording->extractions.back().effects_first = (int32_t)recording->effects.size();

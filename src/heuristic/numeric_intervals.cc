@@ -433,7 +433,7 @@ const SingleEffect& single_effect_of(int a) {
 
 // The one numeric effect of an action on the bounds: nothing was written
 // before it, so the bounds it reads are the current ones.
-[[gnu::always_inline]] inline void apply_single_effect(const SingleEffect& s, int k) {
+void apply_single_effect(const SingleEffect& s, int k) {
   const int v = s.var, m = s.amount;
   if (v < 0 || v >= gnum_comp_var || m < 0 || m >= gnum_comp_var) return;
   float* U = Hvar.ri_max_values;
@@ -463,22 +463,6 @@ const SingleEffect& single_effect_of(int a) {
 }
 
 }  // namespace
-
-void ri_apply_effect_list_to_max_min_value(const int32_t* pairs, int count) {
-  if (count <= 0) return;
-  // The table is checked once for the list: nothing below moves it.
-  single_effect_of(pairs[0]);
-  const SingleEffect* table = single_effects.data();
-  for (int j = 0; j < count; j += 2) {
-    const int a = pairs[j];
-#ifdef __SANITIZE_ADDRESS__
-    single_effect_of(a);
-#endif
-    const SingleEffect& single = table[(size_t)a];
-    if (single.one != 0) apply_single_effect(single, pairs[j + 1]);
-    else ri_apply_action_effects_to_max_min_value(a, pairs[j + 1]);
-  }
-}
 
 void ri_apply_action_effects_to_max_min_value(int ef, int k) {
   const SingleEffect& single = single_effect_of(ef);

@@ -44,8 +44,6 @@ bool verify_num_preconditions(uint32_t* satisfied, int32_t* increase_needs, int3
 // Widens Hvar.ri_max_values / ri_min_values by `times` applications of the
 // numeric effects of action `ef`.
 void ri_apply_action_effects_to_max_min_value(int ef, int times);
-// The same for `count` / 2 (action, times) pairs of `pairs`, in order.
-void ri_apply_effect_list_to_max_min_value(const int32_t* pairs, int count);
 
 // Repetitions needed to cover `gap` with steps of `amount`: the ceiling of
 // gap / amount, at least 1; 1 as well when the quotient is not finite or its
