@@ -120,9 +120,11 @@ const CompositeNumVar* deps_built_for = nullptr;
 int deps_built_count = -1;
 std::vector<uint32_t> dep_scratch;
 
+#ifdef __SANITIZE_ADDRESS__
 // Number of bits set in the first `words` words of `set` (counted without
-// a library call: builds for any x86-64 have no popcount instruction).
-[[maybe_unused]] int count_bits(const uint32_t* set, int words) {
+// a library call: builds for any x86-64 have no popcount instruction); the
+// sanitizer builds check the runs of the used nodes with it.
+int count_bits(const uint32_t* set, int words) {
   int n = 0;
   for (int w = 0; w < words; w++) {
     uint32_t x = set[w];
@@ -133,6 +135,7 @@ std::vector<uint32_t> dep_scratch;
   }
   return n;
 }
+#endif
 
 // The bits of the first `words` words of `set` as runs in rising order;
 // returns the number of bits.
@@ -591,12 +594,7 @@ void apply_numeric_effect_at_end(int action, int level, int i) {
   set_modified_var(action, level + 1, i);
 }
 
-bool which_effects(int level, uint32_t* used, uint32_t* which) {
-  uint32_t grew = 0;
-  return which_effects_grew(level, used, which, &grew);
-}
-
-bool which_effects_grew(int level, uint32_t* used, uint32_t* which, uint32_t* grew) {
+bool which_effects(int level, uint32_t* used, uint32_t* which, uint32_t* grew) {
   int a = level_action(level).position;
   if (a < 0) return false;
   const EfConn& ef = gef_conn[a];
@@ -809,7 +807,7 @@ void propagate_cvars(int from, int to) {
           changed_grew = false;
         }
         std::memset(which, 0, which_words * sizeof(uint32_t));
-        bool affected = which_effects_grew(l, used, which, &grew);
+        bool affected = which_effects(l, used, which, &grew);
         if (grew != 0) used_run_nodes = list_runs(used, words, used_runs);
 #ifdef __SANITIZE_ADDRESS__
         // Sanitizer builds: the runs must hold exactly the bits of the set.

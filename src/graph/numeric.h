@@ -72,11 +72,9 @@ void apply_numeric_effect_at_end(int action, int level, int i);
 
 // True when some numeric effect of the action at `level` reads or writes a
 // variable of `used`; sets bit i of `which` for each such effect i and adds
-// its changed variable (with its dependants) to `used`.
-bool which_effects(int level, uint32_t* used, uint32_t* which);
-// The same; ors into *grew the bits it added to `used` that were not set
-// before.
-bool which_effects_grew(int level, uint32_t* used, uint32_t* which, uint32_t* grew);
+// its changed variable (with its dependants) to `used`; ors into *grew the
+// bits it added to `used` that were not set before.
+bool which_effects(int level, uint32_t* used, uint32_t* which, uint32_t* grew);
 
 // Re-evaluates the marked expressions and comparisons of `level` (> 0).
 void refresh_cvars(int level);
