@@ -460,6 +460,8 @@ float numeric_goal_interference(int ef, int level) {
 
 bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
   const int k = p < 0 ? -p : p;
+  const bool traced = RvR.info_search > 4 && RvR.verbose;
+  if (traced) printf("\nNUMERIC CHECK FOR RELAXED PLAN PRECONDITION (COMMON LEVEL):%s", print_cvar_string(k, temp_name));
   const CompositeNumVar& c = gcomp_var[k];
   const int lhs = c.first_op, rhs = c.second_op;
   if (lhs < 0 || gcomp_var[lhs].op != VARIABLE_OP) return false;
@@ -491,6 +493,6 @@ bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
   const float r = ri_eval_comp_var(target, U, L, flag);
   *changed = saved;
   const bool supports = std::fabs((double)r - 1.0) < 0.01;
-  if (supports && RvR.info_search > 4) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
+  if (supports && traced) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
   return supports;
 }
