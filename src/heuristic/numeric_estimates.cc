@@ -442,7 +442,11 @@ float numeric_goal_interference(int ef, int level) {
       const float right = values[gcomp_var[c].second_op], left = values[gcomp_var[c].first_op];
       put_effects(false);
       if (holds) continue;
-      if (RvR.info_search > 4 && RvR.verbose) printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
+      if (RvR.info_search > 4 && RvR.verbose) {
+        printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
+        print_cvar_tree(c, level);
+        print_numeric_ft(e.numeric_effects[i].effect);
+      }
       if (RvR.numeric_threats == 0) {
         cost += 1.0f;
         continue;
