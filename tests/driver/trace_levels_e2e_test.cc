@@ -81,6 +81,10 @@ TEST(TraceLevels, EachTextAtItsLevelOnly) {
       {"action tabu skip", strips(), {"-seed", "2"}, 2, 1, "\nAct in Tabu: (DROP LETTER OFFICE)[#9] previously remove at flip "},
       {"numeric check of the repaired comparison", {example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"), ""},
        {"-seed", "1"}, 5, 4, "\nNUMERIC CHECK FOR RELAXED PLAN PRECONDITION (COMMON LEVEL): (>= (FUEL) -- "},
+      {"numeric threat with its tree and the effect", {example_text("numeric/domain.pddl"), example_text("numeric/problem.pddl"), ""},
+       {"-seed", "1"}, 5, 4,
+       "\n>>> NUMERIC THREAT:  (>= (FUEL) -- 15.000000 9.000000)( GREATER_OR_EQUAL_OP ( FUEL() = 15.000000 )  9.000000  )"
+       "   --> TRUE( DECREASE_OP ( FUEL() = "},
       {"cut-off on entry of a fact costing", strips(), {"-seed", "1"}, 4, 3, "\n STOP compute_dg_cost "},
       {"at-start add of a removed action", {kShopDomain, kShopProblem, kShopPlan}, {"-seed", "1"}, 4, 3,
        "\n\t-Delete Start_eff: (tmp ), level 1, time -2.00, true 0"},

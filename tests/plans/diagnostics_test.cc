@@ -201,7 +201,9 @@ TEST(PartialOrderPlan, UnorderedActionsGiveAnEmptyListing) {
 
 TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
   ASSERT_TRUE(check_registered);
-  const std::string plan = "plan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
+  // "init" enters the initial facts as the search does, through their
+  // no-ops.
+  const std::string plan = "init\nplan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
   struct Case {
     const char* command;
     int status;
@@ -212,7 +214,7 @@ TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
       {"check fact_bit (hand-free)", 1,
        "\nCheck Plan... check:622, max 5\nFact error (hand-free ) w_is_true 0 bit 1  level 1 position "},
       {"check noop_bit (at letter kitchen)", 1,
-       "\nCheck Plan... check:622, max 5\nNoop error NOOP_AT(LETTER KITCHEN) w_is_used 0 bit 1  level 1\nCheck Plan: 1 "
+       "\nCheck Plan... check:622, max 5\nNoop error NOOP_AT(LETTER KITCHEN) w_is_used 1 bit 0  level 1\nCheck Plan: 1 "
        "errors in the action graph\n"},
       {"check support (holding box)", 1,
        "\nCheck Plan... check:622, max 5\nFact error (holding box) w_is_true 2 count 1 level 1 \nCheck Plan: 1 errors in "
