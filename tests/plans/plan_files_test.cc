@@ -219,6 +219,8 @@ TEST_F(PlanFiles, TemporalPlanWithSplitActions) {
 // The console listing of a split plan whose start part lost its end part
 // names it and lists the graph's actions.
 TEST_F(PlanFiles, ListingOfAStartPartWithoutItsEndPart) {
+  const int constants = gnum_constants;
+  gnum_constants = 2;  // BALL and ROOM
   RvR.actions_split = 1;
   RvR.curr_plan_length = 2;
   level(0, 2, 0.0f);  // start part, no end part above
@@ -232,6 +234,7 @@ TEST_F(PlanFiles, ListingOfAStartPartWithoutItsEndPart) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("\n 0.0000: (PICK BALL ROOM) [D:1.0000; C:1.0000]"), std::string::npos) << out;
+  gnum_constants = constants;
 }
 
 TEST_F(PlanFiles, HeaderUserTextStaysInTheComment) {
