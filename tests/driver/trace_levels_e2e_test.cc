@@ -3,6 +3,7 @@
 // levels 0 and above print.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,12 +95,22 @@ TEST(TraceLevels, EachTextAtItsLevelOnly) {
       {"numeric goal in the goal listing", numeric_goal(), {"-seed", "1"}, 2, 1,
        "\n\nGoal state is:\n\nTRUCK-AT(EAST)\n( GREATER_THAN_OP ( FUEL-USED() = "},
   };
+  // Rows on the same problem and options share their runs.
+  std::map<std::string, TavRun> runs;
+  auto run = [&](const Row& row, int level) -> const TavRun& {
+    std::string key = row.fixture.domain + row.fixture.problem + row.fixture.input_plan;
+    for (const std::string& o : row.options) key += " " + o;
+    key += " " + std::to_string(level);
+    auto it = runs.find(key);
+    if (it == runs.end()) it = runs.emplace(key, run_at(row.fixture, row.options, level)).first;
+    return it->second;
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const TavRun on = run_at(row.fixture, row.options, row.on);
+    const TavRun& on = run(row, row.on);
     ASSERT_EQ(on.status, 0) << on.out << on.err;
     EXPECT_NE(on.out.find(row.text), std::string::npos) << on.out.substr(0, 4000);
-    const TavRun off = run_at(row.fixture, row.options, row.off);
+    const TavRun& off = run(row, row.off);
     ASSERT_EQ(off.status, 0) << off.out << off.err;
     EXPECT_EQ(off.out.find(row.text), std::string::npos) << off.out.substr(0, 4000);
   }
