@@ -47,7 +47,7 @@ struct FieldCase {
 const FieldCase kOptionCases[] = {
     {{"-info", "122"}, F(gcmd_line.info_level), 122},
     {{"-d", "5"}, F(gcmd_line.info_level), 1},
-    {{"-L", "-3"}, F(gcmd_line.max_plan_length), -3},
+    {{"-L", "3"}, F(gcmd_line.max_plan_length), 3},
     {{"-T", "2.5"}, F(gcmd_line.max_cpu_time), 2.5},
     {{"-out", "x"}, F(RvR.out_given), 1},
     {{"-timesteps"}, F(RvR.wtime), 1.0},
@@ -107,7 +107,8 @@ const FieldCase kOptionCases[] = {
     {{"-noise", "0.25"}, F(RvR.noise), 25},
     {{"-noise", "0.123"}, F(RvR.init_noise), 12},
     {{"-noise", "0.123"}, F(RvR.restart_noise), 12},
-    {{"-noise", "-0.057"}, F(RvR.noise), -5},
+    {{"-noise", "1"}, F(RvR.noise), 100},
+    {{"-noise", "0"}, F(RvR.restart_noise), 0},
     {{"-static_noise"}, F(RvR.static_noise), 1},
     {{"-maxnoise", "80"}, F(RvR.max_noise), 80},
     {{"-advanced_temporal_setting", "3"}, F(RvR.advanced_time), 1},
@@ -346,6 +347,45 @@ TEST(OptionsDeathTest, UnusableValuesAreRefused) {
   for (auto& args : range)
     EXPECT_EXIT(parse(args), testing::ExitedWithCode(1), "is out of range") << args[1];
 
+  // Values without a meaning: negative counts and time limits, a noise that
+  // is no probability, a separation of happenings that is not positive or
+  // not small.
+  const std::vector<std::vector<std::string>> meaningless = {
+      {"-L", "-1"},
+      {"-T", "-1"},
+      {"-cputime", "-0.5"},
+      {"-cputime_localsearch", "-1"},
+      {"-optimization_cpu_time", "-2"},
+      {"-search_steps", "-1"},
+      {"-numtry", "-5"},
+      {"-num_flips", "-2147483648"},
+      {"-restarts", "-1"},
+      {"-num_tries", "-3"},
+      {"-numrestart", "-1"},
+      {"-repeats", "-1"},
+      {"-numrepeats", "-2"},
+      {"-tabu_length", "-1"},
+      {"-wcost", "-1"},
+      {"-wtime", "-0.1"},
+      {"-noise", "1.5"},
+      {"-noise", "100"},
+      {"-noise", "-1"},
+      {"-noise", "-0.001"},
+      {"-maxnoise", "101"},
+      {"-maxnoise", "-1"},
+      {"-t", "-0.01"},
+      {"-t", "0"},
+      {"-t", "0.00009"},
+      {"-t", "1.01"},
+      {"-t", "1e30"},
+      {"-input_plan_time_limit", "-1"},
+      {"-input_plan_percentage_limit", "-50"},
+  };
+  for (auto& args : meaningless)
+    EXPECT_EXIT(parse(args), testing::ExitedWithCode(1),
+                "TAV: the value '" + args[1] + "' of option " + args[0] + " is out of range \\(")
+        << args[0] << " " << args[1];
+
   std::string long_word(256, 'w');
   for (const char* opt : {"-p", "-o", "-f", "-out", "-input_plan", "-ps"})
     EXPECT_EXIT(parse({opt, long_word}), testing::ExitedWithCode(1),
@@ -354,11 +394,23 @@ TEST(OptionsDeathTest, UnusableValuesAreRefused) {
 }
 
 TEST(Options, ExtremeValuesInRangeAreKept) {
-  parse({"-n", "2147483647", "-seed", "-2147483648", "-wcost", "3.4e38", "-noise", "21474830"});
+  parse({"-n", "2147483647", "-seed", "-2147483648", "-wcost", "3.4e38", "-search_steps", "2147483647"});
   EXPECT_EQ(RvR.num_solutions_wanted, INT_MAX);
   EXPECT_EQ(seed, INT_MIN);
   EXPECT_EQ(RvR.wcost, 3.4e38f);
-  EXPECT_EQ(RvR.noise, 2147483008);  // 21474830 * 100 rounded to float32
+  EXPECT_EQ(RvR.search_steps, INT_MAX);
+
+  // The ends of the ranges, and 0 for the limits where it means none.
+  parse({"-t", "0.0001", "-noise", "0", "-maxnoise", "100", "-L", "0", "-T", "0", "-restarts", "0", "-repeats", "0",
+         "-tabu_length", "0", "-max_num_flips", "-1", "-wtime", "0"});
+  EXPECT_EQ(RvR.time_tolerance, 0.0001);
+  EXPECT_EQ(RvR.noise, 0);
+  EXPECT_EQ(RvR.max_noise, 100);
+  EXPECT_EQ(RvR.max_restarts, 0);
+  EXPECT_EQ(RvR.max_num_flips, -1);
+  parse({"-t", "1"});
+  EXPECT_EQ(RvR.time_tolerance, 1.0);
+  EXPECT_EQ(RvR.quality_epsilon, 0.5);
 }
 
 // Defaults of initialize_preset_values (fields without one are 0).
