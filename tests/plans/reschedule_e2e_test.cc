@@ -81,6 +81,26 @@ TEST(Reschedule, StripsPlanGetsItsSteps) {
   EXPECT_EQ(read_file(plan_name).find("\n-"), std::string::npos) << read_file(plan_name);
 }
 
+// Rescheduling tests action pairs when needed (no matrix): REWIND deletes
+// what RESET adds, so the two may not share a time, though neither needs
+// what the other touches.
+TEST(Reschedule, ActionsThatDeleteWhatOthersAddStayApart) {
+  TempDir dir;
+  dir.write("domain.pddl", R"((define (domain tape)
+  (:requirements :strips)
+  (:predicates (tape) (rewound) (at-zero))
+  (:action rewind :parameters () :precondition (tape) :effect (and (rewound) (not (at-zero))))
+  (:action reset :parameters () :precondition (tape) :effect (at-zero)))
+)");
+  dir.write("problem.pddl", "(define (problem tape-1) (:domain tape) (:init (tape)) (:goal (and (rewound) (at-zero))))");
+  const std::string input = dir.write("in.SOL", "0: (REWIND) [1]\n1: (RESET) [1]\n");
+  const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-input_plan", input,
+                            "-reschedule_input_plan"},
+                           dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+}
+
 // A plan that leaves a goal or a precondition unsupported is no solution:
 // nothing is written and the run ends with status 1; so does the option
 // without an input plan.
