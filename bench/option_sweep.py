@@ -124,6 +124,13 @@ def problems(corpora, families):
     return chosen
 
 
+def tail_of(path, size=4096):
+    with open(path, "rb") as f:
+        f.seek(0, os.SEEK_END)
+        f.seek(max(0, f.tell() - size))
+        return f.read().decode(errors="replace")
+
+
 def asks_for_traces(options):
     """Whether the options ask for search traces or front-end dumps."""
     for word, value in zip(options, options[1:] + [""]):
@@ -216,6 +223,25 @@ class Runner:
         res = {"index": index, "problem": problem, "argv": argv, "code": code, "cpu": cpu, "wall": wall,
                "plans": 0, "valid": 0, "invalid": 0, "unchecked": 0, "nosolution": 0, "failures": []}
         err = open(os.path.join(cwd, "err.txt"), errors="replace").read()
+        if code == 1:
+            out_tail = tail_of(os.path.join(cwd, "out.txt"))
+            if "TAV: the value" in err or "needs an input plan" in err:
+                res["why1"] = "option value refused"
+            elif "max cpu-time reached" in out_tail:
+                res["why1"] = "CPU limit before or in the best-first search"
+            elif "optimization cpu-time" in out_tail:
+                res["why1"] = "optimization CPU limit"
+            elif "init_act_vect" in out_tail or "get_index_of_constant" in out_tail:
+                res["why1"] = "input plan refused"
+            elif "rescheduled input plan is not a valid plan" in out_tail:
+                res["why1"] = "rescheduled input plan is no plan"
+            elif "not supported" in out_tail or "not supported" in err:
+                res["why1"] = "construct refused"
+            elif "Unknown option" in out_tail or "Please specify" in out_tail:
+                res["why1"] = "usage"
+            else:
+                res["why1"] = "other"
+                res["other1"] = ((err.strip().splitlines() or out_tail.strip().splitlines() or ["?"])[-1][:160])
         if timed_out:
             res["failures"].append("wall-clock limit (%.0f s) reached" % wall)
         elif cpu > self.cpu + 1:
@@ -409,6 +435,12 @@ def main():
         statuses[r["code"]] = statuses.get(r["code"], 0) + 1
     print("runs: %d (exit statuses: %s)" % (len(results), ", ".join(
         "%s: %d" % (k if k >= 0 else "signal %d" % -k, v) for k, v in sorted(statuses.items()))))
+    why = {}
+    for r in results:
+        if "why1" in r:
+            why[r["why1"]] = why.get(r["why1"], 0) + 1
+    if why:
+        print("status 1: %s" % "; ".join("%s: %d" % (k, v) for k, v in sorted(why.items(), key=lambda kv: -kv[1])))
     print("plans: %d written, %d valid, %d invalid, %d 'no solution', %d partial orders (not checked)" %
           (total("plans"), total("valid"), total("invalid"), total("nosolution"), total("unchecked")))
     print("runs with an invalid plan: %d" % count("invalid plan"))
@@ -416,6 +448,9 @@ def main():
           (count("past the CPU limit"), count("wall-clock")))
     print("crashes: %d; sanitizer reports: %d; output floods: %d (and %d runs whose asked-for traces filled the "
           "output limit)" % (count("crash"), count("sanitizer"), count("output flood"), total("traced")))
+    for r in results:
+        if "other1" in r:
+            print("  status 1, run %d: %s\n    %s" % (r["index"], r["other1"], " ".join(shlex.quote(a) for a in r["argv"])))
     failing = [r for r in results if r["failures"]]
     print("failing runs: %d%s" % (len(failing), " (kept in %s)" % runner.keep if failing else ""))
     for r in failing:

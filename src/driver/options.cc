@@ -71,6 +71,60 @@ struct OptionValue {
   tav_fatal(stderr, 1, "\nTAV: the value '%s' of option %s %s\n", v.word, v.option, why);
 }
 
+// The values with a meaning of the options that have a narrower range than
+// their type: counts and time limits are not negative (0 means none for
+// the limits), the noise is a probability and its maximum a percentage,
+// and the separation of dependent happenings in temporal plans ("-t") is
+// positive and small: plan files give times with four decimals, so a
+// separation below 0.0001 vanishes in them, and above one time unit it is
+// no small separation (it is added once per action and halved into the
+// tolerance of quality comparisons).
+struct OptionRange {
+  const char* word;
+  double lo, hi;
+};
+
+constexpr double kNoBound = 3.5e38;  // above any float32 and int32 value
+
+const OptionRange kRanges[] = {
+    {"-L", 0, kNoBound},
+    {"-T", 0, kNoBound},
+    {"-cputime", 0, kNoBound},
+    {"-cputime_localsearch", 0, kNoBound},
+    {"-optimization_cpu_time", 0, kNoBound},
+    {"-input_plan_time_limit", 0, kNoBound},
+    {"-input_plan_percentage_limit", 0, kNoBound},
+    {"-search_steps", 0, kNoBound},
+    {"-numtry", 0, kNoBound},
+    {"-num_flips", 0, kNoBound},
+    {"-restarts", 0, kNoBound},
+    {"-numrestart", 0, kNoBound},
+    {"-num_tries", 0, kNoBound},
+    {"-repeats", 0, kNoBound},
+    {"-numrepeats", 0, kNoBound},
+    {"-tabu_length", 0, kNoBound},
+    {"-wcost", 0, kNoBound},
+    {"-wtime", 0, kNoBound},
+    {"-noise", 0, 1},
+    {"-maxnoise", 0, 100},
+    {"-t", 0.0001, 1},
+};
+
+const OptionRange* range_of(const char* word) {
+  for (const OptionRange& r : kRanges)
+    if (strcmp(r.word, word) == 0) return &r;
+  return nullptr;
+}
+
+void check_range(const OptionValue& v, double value) {
+  const OptionRange* r = range_of(v.option);
+  if (r == nullptr || (value >= r->lo && value <= r->hi)) return;
+  char why[96];
+  if (r->hi == kNoBound) snprintf(why, sizeof why, "is out of range (at least %g)", r->lo);
+  else snprintf(why, sizeof why, "is out of range (from %g to %g)", r->lo, r->hi);
+  refuse_value(v, why);
+}
+
 // Signed decimal integer: leading blanks skipped, reading stops at the first
 // character that cannot continue the number. Values outside int32 are refused.
 void read_int(OptionValue& v) {
@@ -79,6 +133,7 @@ void read_int(OptionValue& v) {
   long n = strtol(v.word, &end, 10);
   if (end == v.word) return;
   if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) refuse_value(v, "is out of range");
+  check_range(v, (double)n);
   v.ok = true;
   v.i = (int32_t)n;
 }
@@ -120,6 +175,7 @@ void read_real(OptionValue& v) {
   errno = 0;
   float f = strtof(text.c_str(), nullptr);
   if (std::isinf(f) || (errno == ERANGE && std::fabs(f) > 1.0f)) refuse_value(v, "is out of range");
+  check_range(v, (double)f);
   v.ok = true;
   v.f = f;
 }
@@ -131,6 +187,7 @@ void read_double(OptionValue& v) {
   errno = 0;
   double d = strtod(text.c_str(), nullptr);
   if (std::isinf(d) || (errno == ERANGE && std::fabs(d) > 1.0)) refuse_value(v, "is out of range");
+  check_range(v, d);
   v.ok = true;
   v.d = d;
 }
@@ -162,45 +219,11 @@ struct OptionSpec {
 #define WORD_TO(field) [](const OptionValue& v) { copy_word(field, v); }
 #define SET(field, value) [](const OptionValue&) { field = value; }
 #define IGNORED [](const OptionValue&) {}
-// Counts and limits that have no meaning below `lo` (a negative count, a
-// negative time) are refused.
-#define INT_FROM(field, lo) [](const OptionValue& v) { if (v.ok) field = int_at_least(v, lo); }
-#define REAL_FROM(field, lo) [](const OptionValue& v) { if (v.ok) field = real_within(v, lo, FLT_MAX); }
 
-int32_t int_at_least(const OptionValue& v, int32_t lo) {
-  if (v.i < lo) {
-    char why[64];
-    snprintf(why, sizeof why, "is out of range (at least %d)", lo);
-    refuse_value(v, why);
-  }
-  return v.i;
-}
-
-double real_within(const OptionValue& v, double lo, double hi, double value) {
-  if (value < lo || value > hi) {
-    char why[96];
-    if (hi >= FLT_MAX) snprintf(why, sizeof why, "is out of range (at least %g)", lo);
-    else snprintf(why, sizeof why, "is out of range (from %g to %g)", lo, hi);
-    refuse_value(v, why);
-  }
-  return value;
-}
-
-float real_within(const OptionValue& v, double lo, double hi) { return (float)real_within(v, lo, hi, v.f); }
-
-// Separation of dependent happenings in temporal plans ("-t"). Plan files
-// give times with four decimals, so a separation below 0.0001 vanishes in
-// them; above one time unit it is no small separation any more (it is
-// added once per action and halved into the tolerance of quality
-// comparisons).
-constexpr double kMinTimeTolerance = 0.0001;
-constexpr double kMaxTimeTolerance = 1.0;
-
-// A probability: 0 to 1.
+// The noise is read as a probability (0 to 1) and held in percent.
 void apply_noise(const OptionValue& v) {
   if (!v.ok) return;
-  const float scaled = real_within(v, 0.0, 1.0) * 100;
-  RvR.init_noise = RvR.noise = RvR.restart_noise = (int32_t)scaled;
+  RvR.init_noise = RvR.noise = RvR.restart_noise = (int32_t)(v.f * 100);
 }
 
 void apply_quality_coefficient(const OptionValue& v) {
@@ -230,8 +253,8 @@ const OptionSpec kOptions[] = {
      }},
     {"-info", Val::Int, INT_TO(gcmd_line.info_level)},
     {"-d", Val::Int, IGNORED},
-    {"-L", Val::Int, INT_FROM(gcmd_line.max_plan_length, 0)},
-    {"-T", Val::Real, REAL_FROM(gcmd_line.max_cpu_time, 0.0)},
+    {"-L", Val::Int, INT_TO(gcmd_line.max_plan_length)},
+    {"-T", Val::Real, REAL_TO(gcmd_line.max_cpu_time)},
     {"-out", Val::Word,
      [](const OptionValue& v) {
        copy_word(gcmd_line.out_file_name, v);
@@ -243,8 +266,8 @@ const OptionSpec kOptions[] = {
        RvR.wcost = 0.0f;
      }},
     {"-AdvancedTime", Val::Int, INT_TO(RvR.advanced_time)},
-    {"-wcost", Val::Real, REAL_FROM(RvR.wcost, 0.0)},
-    {"-wtime", Val::Real, REAL_FROM(RvR.wtime, 0.0)},
+    {"-wcost", Val::Real, REAL_TO(RvR.wcost)},
+    {"-wtime", Val::Real, REAL_TO(RvR.wtime)},
     {"-heuristic", Val::Int,
      [](const OptionValue& v) {
        if (v.ok) RvR.init_heuristic = RvR.heuristic = v.i;
@@ -294,14 +317,14 @@ const OptionSpec kOptions[] = {
      }},
     {"-nonuniform_random", Val::None, SET(RvR.nonuniform_random, 1)},
     {"-seed", Val::Int, INT_TO(seed)},
-    {"-numtry", Val::Int, INT_FROM(RvR.search_steps, 0)},
-    {"-num_flips", Val::Int, INT_FROM(RvR.search_steps, 0)},
-    {"-search_steps", Val::Int, INT_FROM(RvR.search_steps, 0)},
-    {"-numrestart", Val::Int, INT_FROM(RvR.max_restarts, 0)},
-    {"-restarts", Val::Int, INT_FROM(RvR.max_restarts, 0)},
-    {"-num_tries", Val::Int, INT_FROM(RvR.max_restarts, 0)},
-    {"-numrepeats", Val::Int, INT_FROM(RvR.max_repeats, 0)},
-    {"-repeats", Val::Int, INT_FROM(RvR.max_repeats, 0)},
+    {"-numtry", Val::Int, INT_TO(RvR.search_steps)},
+    {"-num_flips", Val::Int, INT_TO(RvR.search_steps)},
+    {"-search_steps", Val::Int, INT_TO(RvR.search_steps)},
+    {"-numrestart", Val::Int, INT_TO(RvR.max_restarts)},
+    {"-restarts", Val::Int, INT_TO(RvR.max_restarts)},
+    {"-num_tries", Val::Int, INT_TO(RvR.max_restarts)},
+    {"-numrepeats", Val::Int, INT_TO(RvR.max_repeats)},
+    {"-repeats", Val::Int, INT_TO(RvR.max_repeats)},
     {"-info_search", Val::Int,
      [](const OptionValue& v) {
        if (v.ok) RvR.info_search = v.i > 6 ? 6 : v.i;
@@ -330,11 +353,7 @@ const OptionSpec kOptions[] = {
     {"-validate", Val::None, SET(RvR.validate, 1)},
     {"-noise", Val::Real, apply_noise},
     {"-static_noise", Val::None, SET(RvR.static_noise, 1)},
-    {"-maxnoise", Val::Int,
-     [](const OptionValue& v) {
-       // A percentage, as the noise times 100.
-       if (v.ok) RvR.max_noise = (int32_t)real_within(v, 0, 100, v.i);
-     }},
+    {"-maxnoise", Val::Int, INT_TO(RvR.max_noise)},
     {"-advanced_temporal_setting", Val::Int, IGNORED},
     {"-lagrange", Val::Int, INT_TO(RvR.lagrange)},
     {"-lm_multilevel", Val::None, SET(RvR.lm_multilevel, 1)},
@@ -347,14 +366,13 @@ const OptionSpec kOptions[] = {
     {"-cputime", Val::Real,
      [](const OptionValue& v) {
        if (!v.ok) return;
-       const float t = real_within(v, 0.0, FLT_MAX);
-       RvR.max_cputime = t;
-       gcmd_line.max_cpu_time = t;
-       if (!cputime_localsearch_given) RvR.max_cputime_localsearch = t;
+       RvR.max_cputime = v.f;
+       gcmd_line.max_cpu_time = v.f;
+       if (!cputime_localsearch_given) RvR.max_cputime_localsearch = v.f;
      }},
     {"-cputime_localsearch", Val::Real,
      [](const OptionValue& v) {
-       if (v.ok) RvR.max_cputime_localsearch = real_within(v, 0.0, FLT_MAX);
+       if (v.ok) RvR.max_cputime_localsearch = v.f;
        cputime_localsearch_given = true;
      }},
     {"-v", Val::Word,
@@ -364,7 +382,7 @@ const OptionSpec kOptions[] = {
     {"-t", Val::Double,
      [](const OptionValue& v) {
        if (!v.ok) return;
-       RvR.time_tolerance = real_within(v, kMinTimeTolerance, kMaxTimeTolerance, v.d);
+       RvR.time_tolerance = v.d;
        RvR.quality_epsilon = v.d / 2;
      }},
     {"-verifyinit", Val::None, SET(RvR.verifyinit, 1)},
@@ -407,7 +425,7 @@ const OptionSpec kOptions[] = {
      }},
     {"-tabu_length", Val::Int,
      [](const OptionValue& v) {
-       if (v.ok) RvR.init_tabu_length = RvR.tabu_length = int_at_least(v, 0);
+       if (v.ok) RvR.init_tabu_length = RvR.tabu_length = v.i;
      }},
     {"-remove_act_next_step", Val::None, SET(RvR.remove_act_next_step, 1)},
     {"-neighb_without_timed_fa", Val::None, SET(RvR.neighb_with_timed_fa, 0)},
@@ -455,12 +473,12 @@ const OptionSpec kOptions[] = {
     {"-weight_num_solutions", Val::None, SET(RvR.weight_solutions, 1)},
     {"-weight_solutions", Val::Int, INT_TO(RvR.weight_solutions)},
     {"-adapt_all_diff", Val::None, SET(RvR.adapt_all_diff, 1)},
-    {"-input_plan_time_limit", Val::Real, REAL_FROM(RvR.input_plan_time_limit, 0.0)},
-    {"-input_plan_percentage_limit", Val::Real, REAL_FROM(RvR.input_plan_percentage_limit, 0.0)},
+    {"-input_plan_time_limit", Val::Real, REAL_TO(RvR.input_plan_time_limit)},
+    {"-input_plan_percentage_limit", Val::Real, REAL_TO(RvR.input_plan_percentage_limit)},
     {"-not_insert_time_limit_actions", Val::None, SET(RvR.time_limit_actions, 1)},
     {"-insert_time_limit_actions_after_last_applicable", Val::None, SET(RvR.time_limit_actions, 2)},
     {"-xml_addition_info", Val::None, SET(RvR.xml_addition_info, 2)},
-    {"-optimization_cpu_time", Val::Real, REAL_FROM(gcmd_line.optimization_cpu_time, 0.0)},
+    {"-optimization_cpu_time", Val::Real, REAL_TO(gcmd_line.optimization_cpu_time)},
     {"-reschedule_input_plan", Val::None,
      [](const OptionValue&) {
        RvR.reschedule_input_plan = 1;
@@ -478,8 +496,6 @@ const OptionSpec kOptions[] = {
 #undef WORD_TO
 #undef SET
 #undef IGNORED
-#undef INT_FROM
-#undef REAL_FROM
 
 const OptionSpec* find_option(const char* word) {
   for (const OptionSpec& o : kOptions)
@@ -491,6 +507,11 @@ const OptionSpec* find_option(const char* word) {
 
 // Number of option words the command line knows.
 size_t tav_option_count() { return sizeof(kOptions) / sizeof(kOptions[0]); }
+
+bool option_value_in_range(const char* word, double value) {
+  const OptionRange* r = range_of(word);
+  return r == nullptr || (value >= r->lo && value <= r->hi);
+}
 
 bool process_command_line(int argc, char** argv) {
   gcmd_line.info_level = 1;

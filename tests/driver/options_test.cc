@@ -347,43 +347,13 @@ TEST(OptionsDeathTest, UnusableValuesAreRefused) {
   for (auto& args : range)
     EXPECT_EXIT(parse(args), testing::ExitedWithCode(1), "is out of range") << args[1];
 
-  // Values without a meaning: negative counts and time limits, a noise that
-  // is no probability, a separation of happenings that is not positive or
-  // not small.
+  // Values without a meaning are refused with the option's range.
+  // (RangesOfMeaningfulValues has the ranges.)
   const std::vector<std::vector<std::string>> meaningless = {
-      {"-L", "-1"},
-      {"-T", "-1"},
-      {"-cputime", "-0.5"},
-      {"-cputime_localsearch", "-1"},
-      {"-optimization_cpu_time", "-2"},
-      {"-search_steps", "-1"},
-      {"-numtry", "-5"},
-      {"-num_flips", "-2147483648"},
-      {"-restarts", "-1"},
-      {"-num_tries", "-3"},
-      {"-numrestart", "-1"},
-      {"-repeats", "-1"},
-      {"-numrepeats", "-2"},
-      {"-tabu_length", "-1"},
-      {"-wcost", "-1"},
-      {"-wtime", "-0.1"},
-      {"-noise", "1.5"},
-      {"-noise", "100"},
-      {"-noise", "-1"},
-      {"-noise", "-0.001"},
-      {"-maxnoise", "101"},
-      {"-maxnoise", "-1"},
-      {"-t", "-0.01"},
-      {"-t", "0"},
-      {"-t", "0.00009"},
-      {"-t", "1.01"},
-      {"-t", "1e30"},
-      {"-input_plan_time_limit", "-1"},
-      {"-input_plan_percentage_limit", "-50"},
-  };
+      {"-T", "-1", "at least 0"}, {"-noise", "1.5", "from 0 to 1"}, {"-t", "0", "from 0.0001 to 1"}};
   for (auto& args : meaningless)
-    EXPECT_EXIT(parse(args), testing::ExitedWithCode(1),
-                "TAV: the value '" + args[1] + "' of option " + args[0] + " is out of range \\(")
+    EXPECT_EXIT(parse({args[0], args[1]}), testing::ExitedWithCode(1),
+                "TAV: the value '" + args[1] + "' of option " + args[0] + " is out of range \\(" + args[2] + "\\)")
         << args[0] << " " << args[1];
 
   std::string long_word(256, 'w');
@@ -391,6 +361,66 @@ TEST(OptionsDeathTest, UnusableValuesAreRefused) {
     EXPECT_EXIT(parse({opt, long_word}), testing::ExitedWithCode(1),
                 "is longer than 255 characters")
         << opt;
+}
+
+// The ranges of the values with a meaning: negative counts and time
+// limits, a noise that is no probability, a separation of happenings that
+// is not positive or not small are outside them (and refused).
+TEST(Options, RangesOfMeaningfulValues) {
+  const struct {
+    const char* word;
+    double value;
+    bool in_range;
+  } cases[] = {
+      {"-L", -1, false},
+      {"-L", 0, true},
+      {"-T", -1, false},
+      {"-T", 0, true},
+      {"-cputime", -0.5, false},
+      {"-cputime", 3.4e38, true},
+      {"-cputime_localsearch", -1, false},
+      {"-optimization_cpu_time", -2, false},
+      {"-input_plan_time_limit", -1, false},
+      {"-input_plan_percentage_limit", -50, false},
+      {"-search_steps", -1, false},
+      {"-search_steps", 0, true},
+      {"-search_steps", 2147483647, true},
+      {"-numtry", -5, false},
+      {"-num_flips", -2147483648.0, false},
+      {"-restarts", -1, false},
+      {"-num_tries", -3, false},
+      {"-numrestart", -1, false},
+      {"-restarts", 0, true},
+      {"-repeats", -1, false},
+      {"-numrepeats", -2, false},
+      {"-tabu_length", -1, false},
+      {"-tabu_length", 0, true},
+      {"-wcost", -1, false},
+      {"-wtime", -0.1, false},
+      {"-wtime", 0, true},
+      {"-noise", -0.001, false},
+      {"-noise", 0, true},
+      {"-noise", 1, true},
+      {"-noise", 1.5, false},
+      {"-noise", 100, false},
+      {"-maxnoise", -1, false},
+      {"-maxnoise", 100, true},
+      {"-maxnoise", 101, false},
+      {"-t", -0.01, false},
+      {"-t", 0, false},
+      {"-t", 0.00009, false},
+      {"-t", 0.0001, true},
+      {"-t", 1, true},
+      {"-t", 1.01, false},
+      {"-t", 1e30, false},
+      // No range beyond the type: a flip limit of 0 or less means none, a
+      // negative trace level is kept, any seed is a seed.
+      {"-max_num_flips", -1, true},
+      {"-info_search", -1, true},
+      {"-seed", -2147483648.0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(option_value_in_range(c.word, c.value), c.in_range) << c.word << " " << c.value;
 }
 
 TEST(Options, ExtremeValuesInRangeAreKept) {

@@ -165,24 +165,36 @@ TEST(LocalSearchRun, QualityModeEndsAtTheCpuLimit) {
 
 // Restarts too short for the step loop's own time checks, and step budgets
 // at the end of the int range (which the restarts' growth would carry past
-// it), still end at the CPU limit, in every mode.
+// it), still end at the CPU limit, in every mode. A restart of that many
+// steps may instead grow the plan to the capacity of the levels first (the
+// inc actions pile up), which ends the run with its own message.
 TEST(LocalSearchRun, EveryStepBudgetEndsAtTheCpuLimit) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"-speed", "-search_steps", "1"},
-      {"-n", "3", "-search_steps", "5"},
-      {"-quality", "-search_steps", "3"},
-      {"-speed", "-search_steps", "2000000000"},
-      {"-n", "2", "-numtry", "2147483647"},
+  const struct {
+    std::vector<std::string> options;
+    bool may_fill_the_levels;
+  } cases[] = {
+      {{"-speed", "-search_steps", "1"}, false},
+      {{"-n", "3", "-search_steps", "5"}, false},
+      {{"-quality", "-search_steps", "3"}, false},
+      {{"-speed", "-search_steps", "2000000000"}, true},
+      {{"-n", "2", "-numtry", "2147483647"}, true},
   };
-  for (std::vector<std::string> options : cases) {
+  for (const auto& c : cases) {
+    std::vector<std::string> options = c.options;
     std::string shown;
     for (const std::string& o : options) shown += o + " ";
     SCOPED_TRACE(shown);
-    options.insert(options.end(), {"-cputime", "0.5"});
+    options.insert(options.end(), {"-cputime", "0.3"});
     CappedProblem p;
     TavRun r = p.run(options, 5);
-    EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
-    EXPECT_NE(r.out.find("\n\nMax time exceeded.\n"), std::string::npos) << r.err;
+    const std::string tail = r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    if (c.may_fill_the_levels && r.status == 1) {
+      EXPECT_NE(tail.find("Size of the array for the levels exceeded."), std::string::npos) << tail << r.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << tail << r.err;
+      EXPECT_NE(r.out.find("\n\nMax time exceeded.\n"), std::string::npos) << tail << r.err;
+    }
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
   }
 }
 
