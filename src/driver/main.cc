@@ -131,7 +131,6 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
 
 static void print_state_facts(const State* s) {
   for (int i = 0; i < s->num_facts; i++) {
-    if (s->facts[i] < 0) continue;
     print_ft_name(s->facts[i]);
     printf("\n");
   }
@@ -174,7 +173,7 @@ int main(int argc, char** argv) {
       printf("\n Instantiating:     %7.2f seconds", gtempl_time + greach_time + grelev_time + gconn_time + gsearch_time);
       printf("\n Mutex relations:   %7.2f seconds", gmutex_total_time);
       printf("\n Numeric relations: %7.2f seconds", gnum_time);
-    } else {
+    } else if (RvR.info_search == 0) {
       take_total_time();
       printf("\nPreprocessing total time: %.2f seconds", gtotal_time);
     }
