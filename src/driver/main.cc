@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (RvR.bestfirst == 1 && RvR.max_restarts == 0) RvR.search_mode = kBestFirst;
+  // Rescheduling an input plan is the first restart of the local search.
+  if (RvR.bestfirst == 1 && RvR.max_restarts == 0 && !RvR.reschedule_input_plan) RvR.search_mode = kBestFirst;
   times(&search_start);
 
   while (!is_terminated) {
@@ -190,6 +191,9 @@ int main(int argc, char** argv) {
     } else if (RvR.search_mode == kBestFirst) {
       if (RvR.info_search == 0 && RvR.verbose)
         printf("\n\nSwitching to Best-first Search: ( code from K. Qarnith's package WQ-v2.3 ) \n");
+      // "-quality": a plan the local search keeps in memory is written before
+      // the time limits of the best-first search can end the run.
+      store_held_quality_plan(DeltaTime(search_start, search_end));
       check_time_and_length(0);
       if (do_best_first_search()) accept_best_first_plan(&end_state, &pre.phase);
     }
