@@ -333,13 +333,13 @@ int fix_unsup_fact(Inconsistence* incons, int n) {
   if (trace(1))
     printf("\n\n### INC CHOICE:\n  Unsupported fact: position %d, level %d fact name : %s", node->false_position,
            *incons->level, print_ft_name_string(incons->fact, name));
+  // The fact is still needed and false here: an empty neighbourhood leaves
+  // it listed, with or without action tabu. Taking it off the list would
+  // let a graph whose goal or precondition does not hold count as solved
+  // (a need dropped for want of moves was already handled above).
   if (n <= 0) {
-    if (RvR.tabu_act) {
-      if (trace(0)) printf("\nWarning: Neighborhood empty");
-      return -1;
-    }
-    remove_false_fact(node);
-    return 0;
+    if (trace(0)) printf("\nWarning: Neighborhood empty");
+    return -1;
   }
   int choice;
   if ((int)(random() % RvR.noise_denom) < RvR.noise) {

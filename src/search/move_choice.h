@@ -17,7 +17,7 @@ float action_cost(Neighbor* n);
 float fast_action_cost(Neighbor* n);
 // Applies one of the n moves of the neighbourhood to the unsupported fact:
 // the insertion/removal result, 0 when nothing is applied, -1 for an empty
-// neighbourhood under action tabu.
+// neighbourhood (the fact stays listed).
 int fix_unsup_fact(Inconsistence* incons, int n);
 // A threat is accepted as it is: its entry leaves the list. Returns 0.
 int fix_threated_fact(Inconsistence* incons, int n);

@@ -454,6 +454,9 @@ int define_restricted_neighborhood(FactNode* node, int top) {
     insert_extended_unsupported_facts_for_action(-1, L);
   }
 
+  // The fact of the inconsistency, before a derived fact hands the moves on
+  // to a basic fact of its tuple.
+  FactNode* const repaired = node;
   if (derived) {
     if (tuple != nullptr) {
       const int g = choose_fact_to_support(tuple, tuple_size);
@@ -468,7 +471,10 @@ int define_restricted_neighborhood(FactNode* node, int top) {
   }
 
   if (RvR.insert_threated_act_in_neighb && top && L > 0) add_threat_removal(f, L);
-  if (top && drop_unrepaired_need(node, f, L)) return 0;
+  // Only the inconsistency's own need may be dropped: the need of a tuple's
+  // fact at its level belongs to another action, and dropping it would
+  // leave that precondition unwatched while the derived fact stays false.
+  if (top && node == repaired && drop_unrepaired_need(node, f, L)) return 0;
 
   // The lowest level an insertion may take: the walk down stops at an
   // action that deletes f, at a level frozen by the input plan, or below

@@ -48,6 +48,10 @@ void check_num_prec() {
     }
   }
   const int g = RvR.curr_plan_length;
+  // The fact goals must hold at the goal level, derived ones included.
+  if (RvR.goal_state != nullptr)
+    for (int i = 0; i < RvR.goal_state->num_facts; i++)
+      if (RvR.goal_state->facts[i] >= 0) check_fact(RvR.goal_state->facts[i], g);
   const LevelNumericState& num = vectlevel[g]->numeric;
   for (int k = 0; k < gnum_comp_var; k++)
     if (num.w_is_goal[k] != 0 && !is_num_prec_satisfied(k, g) && num.false_position[k] < 0)

@@ -2,8 +2,8 @@
 // the comparison of quasi-solutions and the time limits.
 #pragma once
 
-// Re-examines every precondition of the plan and the numeric goals and
-// enters the failures in the inconsistency lists.
+// Re-examines every precondition of the plan and the goals, fact and
+// numeric, and enters the failures in the inconsistency lists.
 void check_num_prec();
 
 // The current graph, whose only inconsistencies are unsupported timed

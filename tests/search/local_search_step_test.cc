@@ -323,12 +323,17 @@ TEST_F(LocalSearchStep, ASingleCandidateIsAppliedWithoutEvaluation) {
   EXPECT_EQ(vectlevel[4]->action.position, MOVE_BC);
 }
 
-TEST_F(LocalSearchStep, AnEmptyNeighbourhoodKeepsTheFactUnderTabuAndDropsItWithout) {
+TEST_F(LocalSearchStep, AnEmptyNeighbourhoodKeepsTheFalseNeededFactListedWithOrWithoutTabu) {
+  // The goal is false and needed: taking it off the list would let the
+  // graph count as solved.
   for (int tabu : {1, 0}) {
     build_world(key_world(4));
     RvR.tabu_act = tabu;
     FactNode* goal = &vectlevel[4]->fact[AT_C];
-    EXPECT_EQ(fix_unsup_fact(unsup_fact[goal->false_position], 0), tabu ? -1 : 0);
+    const int listed = RvR.num_unsup_fact;
+    EXPECT_EQ(fix_unsup_fact(unsup_fact[goal->false_position], 0), -1) << "tabu " << tabu;
+    EXPECT_GE(goal->false_position, 0) << "tabu " << tabu;
+    EXPECT_EQ(RvR.num_unsup_fact, listed);
     EXPECT_EQ(plan_world::plan(), (std::vector<std::pair<int, int>>{}));
   }
   RvR.tabu_act = 1;
