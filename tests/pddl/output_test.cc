@@ -91,8 +91,35 @@ TEST(PrintPlNode, Expressions) {
             "FN_HEAD ( empty)\n");
 }
 
+// Every kind of node the readers make has a printed form: continuous
+// effects, duration constraints and timed literals too.
+TEST(PrintPlNode, TimedKinds) {
+  EXPECT_EQ(printed_action(":effect (increase (f) (* #t 2))", true, 0),
+            "INCREASE ( FN_HEAD ( F)\n"
+            "   F_EXP_T ( (* F_EXP ( (2)\n"
+            "               )\n"
+            "           TIME_VAR           \n"
+            "           )\n"
+            "       )\n"
+            "   )\n");
+  EXPECT_EQ(printed([] {
+              PlNode* c = new_PlNode(DURATION_CONSTRAINT);
+              c->children = new_PlNode(DURATION_VAR);
+              print_PlNode(c, 0);
+              PlNode* t = new_PlNode(TIMED_FACT);
+              t->children = new_PlNode(CONST_TRUE);
+              t->children->next = new_PlNode(CONST_FALSE);
+              print_PlNode(t, 0);
+            }),
+            "DURATION_CONSTRAINT ( DURATION_VAR       \n"
+            "   )\n"
+            "TIMED_FACT ( (TRUE)\n"
+            "   (FALSE)\n"
+            "   )\n");
+}
+
 TEST(PrintPlNode, NodeWithoutPrintedFormEndsTheRun) {
-  for (int c : {(int)TIME_VAR, (int)F_EXP_T, (int)DURATION_CONSTRAINT, (int)TIMED_FACT, 13}) {
+  for (int c : {13, 27}) {
     ChildRun r = run_in_child([&] { print_PlNode(new_PlNode(c), 0); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\n***** ERROR ****\nprint_plnode: " + std::to_string(c) +
