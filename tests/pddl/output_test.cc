@@ -94,23 +94,25 @@ TEST(PrintPlNode, Expressions) {
 // Every kind of node the readers make has a printed form: continuous
 // effects, duration constraints and timed literals too.
 TEST(PrintPlNode, TimedKinds) {
-  EXPECT_EQ(printed_action(":effect (increase (f) (* #t 2))", true, 0),
-            "INCREASE ( FN_HEAD ( F)\n"
-            "   F_EXP_T ( (* F_EXP ( (2)\n"
-            "               )\n"
-            "           TIME_VAR           \n"
-            "           )\n"
-            "       )\n"
-            "   )\n");
   EXPECT_EQ(printed([] {
+              // (* #t 2) of a continuous effect.
+              PlNode* t = new_PlNode(F_EXP_T);
+              t->children = new_PlNode(MUL);
+              t->children->children = new_PlNode(TIME_VAR);
+              t->children->children->next = new_PlNode(CONST_TRUE);
+              print_PlNode(t, 0);
               PlNode* c = new_PlNode(DURATION_CONSTRAINT);
               c->children = new_PlNode(DURATION_VAR);
               print_PlNode(c, 0);
-              PlNode* t = new_PlNode(TIMED_FACT);
-              t->children = new_PlNode(CONST_TRUE);
-              t->children->next = new_PlNode(CONST_FALSE);
-              print_PlNode(t, 0);
+              PlNode* tf = new_PlNode(TIMED_FACT);
+              tf->children = new_PlNode(CONST_TRUE);
+              tf->children->next = new_PlNode(CONST_FALSE);
+              print_PlNode(tf, 0);
             }),
+            "F_EXP_T ( (* TIME_VAR           \n"
+            "       (TRUE)\n"
+            "       )\n"
+            "   )\n"
             "DURATION_CONSTRAINT ( DURATION_VAR       \n"
             "   )\n"
             "TIMED_FACT ( (TRUE)\n"

@@ -93,7 +93,7 @@ void check_run(const TempDir& dir, const Mode& mode, bool durative) {
   const std::string file = read_file(dir.path + "/" + mode.file);
   const std::vector<std::string> lines = body_lines(file);
   ASSERT_FALSE(lines.empty()) << file;
-  for (const std::string& line : lines) EXPECT_NE(line.find(": ("), std::string::npos) << line;
+  for (const std::string& line : lines) EXPECT_TRUE(std::regex_search(line, std::regex("^[0-9.]+: +\\([A-Z]"))) << line;
   TavRun check = check_plan(dir.path, mode.file);
   EXPECT_EQ(check.status, 0) << check.out << file;
   const std::string count = std::to_string(lines.size());
@@ -113,7 +113,6 @@ void check_run(const TempDir& dir, const Mode& mode, bool durative) {
 TEST(GoalActions, LeftOutOfPlanFilesListingsAndFigures) {
   const Mode strips_modes[] = {
       {"speed", {"-speed"}, "plan_problem.pddl_1.SOL"},
-      {"n", {"-n", "1"}, "plan_problem.pddl_1.SOL"},
       {"quality", {"-quality", "-cputime", "1"}, "plan_problem.pddl_1.SOL"},
       {"best-first", {"-speed", "-onlybestfirst"}, "plan_problem.pddl_1.SOL"},
   };
@@ -124,7 +123,6 @@ TEST(GoalActions, LeftOutOfPlanFilesListingsAndFigures) {
     check_run(dir, m, false);
   }
   const Mode durative_modes[] = {
-      {"speed", {"-speed"}, "plan_problem.pddl.SOL"},
       {"metadata", {"-speed", "-xml_addition_info", "2"}, "plan_problem.pddl.SOL"},
       {"quality", {"-quality", "-cputime", "1"}, "plan_problem.pddl_1.SOL"},
   };

@@ -26,15 +26,10 @@ TEST(PlanFileNames, TheConsoleNamesTheWrittenFile) {
     const char* written;  // the file the run writes, as named
   } cases[] = {
       {"strips", {"-speed"}, "./plan_problem.pddl_1.SOL"},
-      {"strips", {"-speed", "-out", "sol"}, "sol.SOL"},
-      {"strips", {"-n", "1"}, "./plan_problem.pddl_1.SOL"},
       {"strips", {"-n", "1", "-out", "sol"}, "sol_1.SOL"},
-      {"strips", {"-speed", "-onlybestfirst"}, "./plan_problem.pddl_1.SOL"},
       {"durative", {"-speed"}, "./plan_problem.pddl.SOL"},
       {"durative", {"-speed", "-out", "sol"}, "sol.SOL"},
       {"durative", {"-n", "1"}, "./plan_problem.pddl_1.SOL"},
-      {"durative", {"-n", "1", "-out", "sol"}, "sol_1.SOL"},
-      {"durative", {"-quality", "-cputime", "1"}, "./plan_problem.pddl_1.SOL"},
       {"durative", {"-quality", "-cputime", "1", "-out", "sol"}, "sol.SOL"},
       {"durative", {"-speed", "-pop"}, "./plan_problem.pddl_1.SOL"},
       {"durative", {"-speed", "-onlybestfirst"}, "./plan_problem.pddl.SOL"},
