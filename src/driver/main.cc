@@ -119,13 +119,7 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
            "cost:  %.2f\nDuration:        %.3f\nPlan quality:    %.3f",
            gtotal_time, gsearch_time, RvR.num_plan_actions, RvR.curr_plan_cost, RvR.curr_plan_duration, q);
   }
-  if (!RvR.noout) {
-    printf("\n     Plan file:");
-    if (RvR.out_given)
-      printf("       %s_%d.SOL", gcmd_line.out_file_name, RvR.num_solutions);
-    else
-      printf("       plan_%s_%d.SOL", gcmd_line.fct_file_name, RvR.num_solutions);
-  }
+  print_plan_file_name();
   if (RvR.info_search > 0 && RvR.verbose) output_planner_info();
 }
 

@@ -86,6 +86,17 @@ static void print_problem_analysis(int num_split) {
   }
 }
 
+// Whether every numeric goal (a negative entry of the goal state) holds on
+// the initial values.
+static bool numeric_goals_hold_initially() {
+  for (int i = 0; i < ggoal_state.num_facts; i++) {
+    const int k = -ggoal_state.facts[i];
+    if (k <= 0) continue;
+    if (eval_comp_var(&gcomp_var[k], k, ginitial_state.values) <= 0.5f) return false;
+  }
+  return true;
+}
+
 void preprocess_run(int argc, char** argv, Preprocessed* out) {
   ginitial_state.facts = tav_alloc<int32_t>(kStateFacts, "main", __LINE__);
   ggoal_state.facts = tav_alloc<int32_t>(kStateFacts, "main", __LINE__);
@@ -248,7 +259,13 @@ void preprocess_run(int argc, char** argv, Preprocessed* out) {
   calc_mutex_num_efs();
   compute_reachability(&ginitial_state);
 
-  if (!are_goal_reachable_and_non_mutex()) {
+  // Without facts there is no action (each one has a fact among its
+  // effects) and no action graph: the initial state is the only state, and
+  // its numeric values decide the numeric goals.
+  const bool only_initial_state = gnum_ft_conn == 0 && gnum_ef_conn == 0;
+  if (only_initial_state && numeric_goals_hold_initially())
+    tav_fatal(stdout, 1, "\n%s: goal can be simplified to TRUE. The empty plan solves it\n\n", "TAV");
+  if (only_initial_state || !are_goal_reachable_and_non_mutex()) {
     if (RvR.same_objects)
       printf("\nThe problem is unsolvable since at the fixpoint level the goals are mutex or not reachable\n\n");
     else

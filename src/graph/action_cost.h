@@ -64,11 +64,12 @@ inline float get_action_cost(int a, int l, int32_t* floor_flag) {
 float variable_action_time(int a, int l);
 
 // Duration of action a at level l: 1.0 in a domain without durative
-// actions, 0.0 for a negative a. Inline for the durations that are read
-// from the action's record alone.
+// actions, 0.0 for a negative a and for a goal action (no step of a plan,
+// it takes no time). Inline for the durations that are read from the
+// action's record alone.
 inline float get_action_time(int a, int l) {
   if (a < 0) return 0.0f;
-  if (!RvR.durative_actions) return 1.0f;
+  if (!RvR.durative_actions) return gef_conn[a].artificial ? 0.0f : 1.0f;
   const EfConn& ef = gef_conn[a];
   if (RvR.variable_durations && ef.dur_rvals != nullptr) return variable_action_time(a, l);
   return stored_duration(ef.duration);

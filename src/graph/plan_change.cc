@@ -353,14 +353,19 @@ int insert_action_in_vectlevel(int a, int level) {
   RvR.last_action_level = l;
   act->being_updated = 1;
   act->position = a;
-  if (RvR.input_plan_act_left[a] < 1) {
+  // A goal action is no step of a plan: it counts in none of the plan's
+  // figures (actions, cost, quality, distance from the input plan).
+  const bool plan_step = !is_artificial_action(a);
+  if (!plan_step) {
+    act->input_plan_act = 0;
+  } else if (RvR.input_plan_act_left[a] < 1) {
     act->input_plan_act = 0;
     RvR.plan_distance++;
   } else {
     act->input_plan_act = 1;
     if (RvR.adapt_all_diff) RvR.plan_distance--;
   }
-  RvR.input_plan_act_left[a]--;
+  if (plan_step) RvR.input_plan_act_left[a]--;
 
   if (l >= RvR.curr_plan_length) bug_warning();
   link_inserted_level(l);
@@ -374,10 +379,10 @@ int insert_action_in_vectlevel(int a, int level) {
 
   // Plan counters; the node keeps what it added, so that its removal takes
   // away exactly the same amounts.
-  RvR.num_plan_actions++;
+  if (plan_step) RvR.num_plan_actions++;
   lev->num_actions++;
   int floor = 0;
-  const float cost = get_action_cost(a, l, &floor);
+  const float cost = plan_step ? get_action_cost(a, l, &floor) : 0.0f;
   act->added_cost = cost;
   act->added_quality = floor ? 0.0f : cost;
   RvR.curr_plan_cost += act->added_cost;
@@ -666,7 +671,7 @@ int remove_action_from_vectlevel(int a, int level, int check) {
   }
 
   lev->num_actions--;
-  RvR.num_plan_actions--;
+  if (!is_artificial_action(a)) RvR.num_plan_actions--;
   RvR.curr_plan_cost -= act->added_cost;
   RvR.curr_plan_quality -= act->added_quality;
   act->added_cost = 0.0f;
@@ -727,7 +732,8 @@ int remove_action_from_vectlevel(int a, int level, int check) {
   }
 
   act->position = -1;
-  release_input_plan_use(act, a);
+  if (!is_artificial_action(a)) release_input_plan_use(act, a);
+  else act->input_plan_act = 0;
   give_back_stopped(act, a);
 
   act->being_updated = 0;

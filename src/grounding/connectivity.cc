@@ -171,6 +171,7 @@ static void build_groups(int j, Action* a, int32_t* members, uint8_t* used) {
     EfConn* g = &gef_conn[i];
     op->E[op->num_E++] = i;
     g->op = j;
+    g->artificial = a->norm_operator == nullptr && a->pseudo_action == nullptr;
     g->or_preconds = a->or_preconds;
     g->num_or_preconds = a->num_or_preconds;
     g->split_mark = SPLIT_MARK_NONE;

@@ -153,6 +153,8 @@ struct EfConn {
   int32_t end_part;
   uint8_t suspected;
   uint8_t has_duration;
+  // 1 for a goal action of a disjunctive goal, which no operator made.
+  uint8_t artificial;
 };
 
 // One ground action.
@@ -223,6 +225,13 @@ void build_connectivity_graph();
 // START or END part of a split group, the `op` of the group it was split
 // from (a part's own `op` holds that group's index).
 int action_of_ef_conn(int ef);
+
+// Whether effect group `ef` belongs to an action that no operator of the
+// domain made: the goal actions of a disjunctive goal, which only add the
+// pseudo goal fact. The search places them like any action; they are no
+// step of a plan: plan files and listings leave them out, and they count
+// in no figure of a plan (actions, cost, duration, distance).
+inline bool is_artificial_action(int ef) { return ef >= 0 && gef_conn[ef].artificial != 0; }
 
 // The per-action bit sets (RvR.bit_vect_numeric_actions,
 // RvR.bit_vect_variable_cost_actions, RvR.bit_vect_timed_prec_actions) all

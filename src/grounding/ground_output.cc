@@ -9,6 +9,7 @@
 #include "grounding/inst_pre.h"
 #include "grounding/names.h"
 #include "grounding/records.h"
+#include "pddl/output.h"
 
 namespace {
 
@@ -110,6 +111,23 @@ void print_Wff(const WffNode* w, int indent) {
       printf("(   ");
       print_Wff(w->son, indent + 4);
       blanks(indent);
+      printf(")\n");
+      break;
+    case BIN_COMP:
+      // The comparison keeps its parsed form: printed as the parse-tree
+      // dumps print it.
+      print_PlNode(w->comparison, indent);
+      break;
+    case TIMED_FACT:
+      printf("TIMED_FACT ( %f ", static_cast<double>(w->time));
+      print_Wff(w->children, indent + 4);
+      if (w->children != nullptr) {
+        for (const WffNode* c = w->children->next; c != nullptr; c = c->next) {
+          blanks(indent + 4);
+          print_Wff(c, indent + 4);
+        }
+      }
+      blanks(indent + 3);
       printf(")\n");
       break;
     default:

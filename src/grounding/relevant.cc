@@ -298,7 +298,8 @@ int set_relevants_in_wff(WffNode** w) {
       decide_children(n);
       return 0;
     default:
-      if (RvR.pddl2_constructs) return 1;
+      // A constant root is decided by the caller, numeric goals or not.
+      if (RvR.pddl2_constructs && n->connective != CONST_TRUE && n->connective != CONST_FALSE) return 1;
       puts(kNonConnective);
       return 0;
   }
@@ -343,6 +344,14 @@ static void make_goal_action(WffNode* disjunct, int goal_fact) {
 static const char kUnexpectedGoal[] = "\n\nwon't get here: non ATOM,AND,OR in fully simplified goal\n";
 
 void create_final_goal_state() {
+  // Literal goals that always hold leave the numeric goals, when there are
+  // any: the goal state gets them alone (they are added with the numeric
+  // model).
+  const bool numeric_goals = RvR.numeric_goal_list != nullptr;
+  if (ggoal != nullptr && ggoal->connective == CONST_TRUE && numeric_goals) {
+    ggoal_state.num_facts = 0;
+    return;
+  }
   if (set_relevants_in_wff(&ggoal) == 1) return;
   cleanup_wff(&ggoal);
   if (ggoal == nullptr) {
@@ -351,6 +360,10 @@ void create_final_goal_state() {
   }
   switch (ggoal->connective) {
     case CONST_TRUE:
+      if (numeric_goals) {
+        ggoal_state.num_facts = 0;
+        return;
+      }
       tav_fatal(stdout, 1, "\n%s: goal can be simplified to TRUE. The empty plan solves it\n\n", "TAV");
     case CONST_FALSE:
       if (RvR.same_objects) {

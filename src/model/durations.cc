@@ -75,6 +75,12 @@ void calc_duration_of_actions(int from, int to) {
     durations_done_once = true;
   }
   for (int ef = from; ef < to; ef++) {
+    if (is_artificial_action(ef)) {
+      // A goal action takes no time, and it is no action of the domain to
+      // give the shortest duration.
+      gef_conn[ef].duration = 0.0f;
+      continue;
+    }
     if (!RvR.durative_actions) {
       gef_conn[ef].duration = 1.0f;
     } else if (gef_conn[ef].plop != nullptr && gef_conn[ef].plop->duration != nullptr) {

@@ -157,6 +157,15 @@ void print_PlNode(const PlNode* node, int indent) {
       blanks(indent + 3);
       printf("\n");
       break;
+    case F_EXP_T: print_unary("F_EXP_T ( ", node, indent); break;
+    case DURATION_CONSTRAINT: print_unary("DURATION_CONSTRAINT ( ", node, indent); break;
+    case TIME_VAR:
+      printf("TIME_VAR");
+      blanks(indent + 3);
+      printf("\n");
+      break;
+    // The literal, then the number node of its time.
+    case TIMED_FACT: print_binary("TIMED_FACT ( ", node, indent); break;
     case WHEN:
       printf("IF   ");
       print_PlNode(node->children, indent + 5);

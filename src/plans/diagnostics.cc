@@ -21,7 +21,9 @@ namespace {
 
 bool is_plan_level(int l) {
   const GraphLevel* lev = vectlevel[l];
-  return lev != nullptr && lev->action.position >= 0 && lev->action.w_is_used != 0;
+  // A goal action is no step of the plan: it has no orderings to write.
+  return lev != nullptr && lev->action.position >= 0 && lev->action.w_is_used != 0 &&
+         !is_artificial_action(lev->action.position);
 }
 
 // An add f of the action at level `la`, carried up through the no-ops of f:

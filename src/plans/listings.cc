@@ -30,20 +30,13 @@ void print_solution_features(float search_time) {
              RvR.num_marked_actions, RvR.num_not_marked_actions,
              RvR.num_plan_actions - RvR.num_marked_actions - RvR.num_not_marked_actions);
   }
-  if (RvR.noout) return;
-  if (RvR.modality == 3) {
-    printf("\n     Plan file:");
-    if (RvR.out_given)
-      printf("       %s_%d_1.SOL", gcmd_line.out_file_name, RvR.num_solutions);
-    else
-      printf("       plan_%s_%d.SOL", gcmd_line.fct_file_name, RvR.num_solutions);
-  } else if (RvR.modality == 1) {
-    printf("\n     Plan file:");
-    if (RvR.out_given)
-      printf("       %s_1.SOL", gcmd_line.out_file_name);
-    else
-      printf("       %splan_%s_1.SOL", gpath_sol_file_name, gfct_file_name);
-  }
+  // The quality mode writes its plan at its deadline, not here.
+  if (RvR.modality == 3 || RvR.modality == 1) print_plan_file_name();
+}
+
+void print_plan_file_name() {
+  if (RvR.noout || last_plan_file_name()[0] == '\0') return;
+  printf("\n     Plan file:       %s", last_plan_file_name());
 }
 
 namespace {
@@ -57,6 +50,13 @@ const ActionNode* find_end_part_node(int l) {
   return nullptr;
 }
 
+// Whether `list` holds an action of the plan (goal actions are none).
+bool has_plan_step(const PlanAction* list) {
+  for (const PlanAction* p = list; p != nullptr; p = p->next)
+    if (!is_artificial_action(p->act_pos)) return true;
+  return false;
+}
+
 void print_metric_value() {
   if (goptimization_exp < 0) return;
   const float v = vectlevel[RvR.curr_plan_length]->numeric.values[gcomp_var[goptimization_exp].first_op];
@@ -68,11 +68,12 @@ void print_metric_value() {
 void print_actions_in_plan() {
   char name[NAME_BUF_SIZE];
   printf("\n\nPlan computed:");
-  if (RvR.plan_actions == nullptr) {
+  if (!has_plan_step(RvR.plan_actions)) {
     printf("\n No action in solution.");
   } else if (!RvR.actions_split) {
     printf("\n   Time: (ACTION) [action Duration; action Cost]");
     for (const PlanAction* p = RvR.plan_actions; p != nullptr; p = p->next) {
+      if (is_artificial_action(p->act_pos)) continue;
       printf("\n %.4f: %s", p->start_time, print_op_name_string(p->act_pos, name));
       printf(" [D:%.2f; C:%.2f]", p->duration, p->cost);
     }
@@ -81,7 +82,7 @@ void print_actions_in_plan() {
       const GraphLevel* level = vectlevel[l];
       if (level == nullptr || level->action.position < 0) continue;
       const int mark = gef_conn[level->action.position].split_mark;
-      if (mark == SPLIT_MARK_END) continue;
+      if (mark == SPLIT_MARK_END || is_artificial_action(level->action.position)) continue;
       const ActionNode* node = &level->action;
       if (mark == SPLIT_MARK_START) {
         node = find_end_part_node(l);
@@ -107,7 +108,7 @@ void print_actions_in_plan() {
 void print_actions_in_temporal_plan() {
   char name[NAME_BUF_SIZE];
   printf("\n\nPlan computed:");
-  if (RvR.plan_actions != nullptr) {
+  if (has_plan_step(RvR.plan_actions)) {
     printf("\n   Time: (ACTION) [action Duration; action Cost]");
     for (const PlanAction* p = RvR.temporal_plan_actions; p != nullptr; p = p->next) {
       printf("\n %.4f: %s", p->start_time, print_op_name_string(p->act_pos, name));

@@ -19,7 +19,8 @@ struct QualityModePlanInfo {
 
 extern QualityModePlanInfo plan_info_for_quality_mode;
 
-// "-ps": directory text shown before the plan file name.
+// "-ps": read and kept; the console names the plan file as it was written,
+// so no directory text is put before it.
 extern char gpath_sol_file_name[256];
 
 struct ActionNode;
@@ -29,6 +30,14 @@ struct ActionNode;
 // call for; a negative search time writes "no solution". Nothing with
 // "-noout" or while RvR.store_this_plan is 0. A plan file that cannot be
 // written ends the run with status 1.
+
+// The name of the plan file written last (as it was opened: the directory
+// of the problem file, or the "-out" name, with the writer's suffix); empty
+// before the first. The console's "Plan file:" line names it.
+const char* last_plan_file_name();
+// Prints the console's "Plan file:" line naming that file; nothing with
+// "-noout" or before a file was written.
+void print_plan_file_name();
 
 // The writers: STRIPS (from RvR.plan_actions), quality mode (from
 // RvR.temporal_plan_actions) and temporal (from levels 0 .. n - 1 of the

@@ -46,6 +46,9 @@ namespace {
 
 enum class Writer { Strips, Quality, Temporal, Pop };
 
+// The plan file the last call wrote (the console names it).
+std::string last_written_name;
+
 int strips_counter = 0;
 int quality_counter = 0;
 int temporal_counter = 0;
@@ -159,6 +162,7 @@ void write_action_name(FILE* fp, int a) {
 
 void write_strips_body(FILE* fp) {
   for (const PlanAction* p = RvR.plan_actions; p != nullptr; p = p->next) {
+    if (is_artificial_action(p->act_pos)) continue;
     fprintf(fp, "%.0f:  ", p->start_time);
     write_action_name(fp, p->act_pos);
     fprintf(fp, " [1]\n");
@@ -242,7 +246,7 @@ void store_action_metada(FILE* fp, ActionNode* node, float start) {
   bool any = false;
   for (int j = 0; j < level; j++) {
     const GraphLevel* l = vectlevel[j];
-    if (l == nullptr || l->action.position < 0) continue;
+    if (l == nullptr || l->action.position < 0 || is_artificial_action(l->action.position)) continue;
     if (get_constraint_type(l->action.position, j, a, level) == ORDER_NONE) continue;
     if (!any) fprintf(fp, "<Predecessors>");
     any = true;
@@ -352,7 +356,7 @@ void write_temporal_body(FILE* fp, int n) {
       }
     }
     const int own_mark = gef_conn[own->position].split_mark;
-    if (own_mark == SPLIT_MARK_END) continue;
+    if (own_mark == SPLIT_MARK_END || is_artificial_action(own->position)) continue;
     ActionNode* node = own_mark == SPLIT_MARK_START ? find_end_part(l) : own;
     const int a = node->position;
     const int node_level = *node->level;
@@ -551,6 +555,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (done == Commit::RenameFailed) cannot_open(w, name);
   if (done == Commit::WriteFailed)
     tav_fatal(stdout, 1, "\nTAV: cannot write the plan file %s: %s\n", name.c_str(), strerror(errno));
+  last_written_name = name;
   if (t >= 0 && w != Writer::Pop) mark_quality_plan_held(false);
   if (RvR.out_given) copy_to_out_name(name);
   // The verdict "no solution" is no plan to validate.
@@ -558,6 +563,8 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
 }
 
 }  // namespace
+
+const char* last_plan_file_name() { return last_written_name.c_str(); }
 
 bool written_plan_times_hold() {
   if (!RvR.durative_actions || RvR.actions_split || RvR.modality == 2) return true;

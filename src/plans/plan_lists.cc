@@ -51,8 +51,10 @@ int rebuild_from_graph(int n, PlanAction** list) {
   for (int l = 0; l <= n && l <= MAX_PLAN_LENGTH; l++) {
     const GraphLevel* level = vectlevel[l];
     if (level == nullptr || level->action.w_is_used == 0) continue;
-    count++;
     const int a = level->action.position;
+    // A goal action stays in the list, which rebuilds the graph, but it is
+    // no action of the plan.
+    if (!is_artificial_action(a)) count++;
     const float d = get_action_time(a, l);
     store_action_vect(list, a, l, level->action.time_f - d, d);
   }
@@ -179,7 +181,8 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
     const GraphLevel* level = vectlevel[l];
     if (level == nullptr) continue;
     const int a = level->action.position;
-    if (a < 0) continue;
+    // The list is the plan as written: no goal action.
+    if (a < 0 || is_artificial_action(a)) continue;
     k++;
     const EfConn& e = gef_conn[a];
     const float d = get_action_time(a, l);

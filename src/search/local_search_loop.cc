@@ -121,15 +121,12 @@ bool check_cpu_time(float* search_time) {
                "cost:  %.2f\nDuration:        %.3f\nPlan quality:    %.3f",
                T, *search_time, plan_info_for_quality_mode.num_actions, plan_info_for_quality_mode.exec_cost,
                plan_info_for_quality_mode.duration, plan_info_for_quality_mode.plan_quality);
-        printf("\n     Plan file:");
-        if (RvR.out_given)
-          printf("       %s_1.SOL\n\n", gcmd_line.out_file_name);
-        else
-          printf("       plan_%s_1.SOL\n\n", gcmd_line.fct_file_name);
         // Written even when the latest plan compared equal with fewer
-        // actions (which left store_this_plan at 0).
+        // actions (which left store_this_plan at 0); then named.
         if (quality_plan_is_held()) store_held_quality_plan(*search_time);
         else store_plan(*search_time);
+        print_plan_file_name();
+        printf("\n\n");
       }
       printf("\n\nIn order to find better solutions, please use option -n.\n\n");
       tav_exit(0);

@@ -130,10 +130,12 @@ TEST(FirstPlans, FixturesGetValidPlans) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("\n\nSwitching to Best-first Search"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nSolution found:\nTotal time:"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n     Plan file:       plan_problem.pddl_1.SOL"), std::string::npos) << r.out;
-    // The temporal writer numbers no file in this mode, the STRIPS writer does.
+    // The temporal writer numbers no file in this mode, the STRIPS writer
+    // does; the summary names the file written.
     const bool temporal = &f == &kFixtures[2];
-    expect_valid_plan(dir.path, temporal ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL");
+    const std::string plan = temporal ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL";
+    EXPECT_NE(r.out.find("\n     Plan file:       ./" + plan), std::string::npos) << r.out;
+    expect_valid_plan(dir.path, plan);
   }
 }
 

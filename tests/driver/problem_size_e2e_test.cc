@@ -127,7 +127,7 @@ TEST_P(ProblemSize, GetsPastPreprocessingAndIsSolved) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Preprocessing total time"), std::string::npos) << r.out;
   if (*c.count_line != '\0') EXPECT_NE(r.out.find(c.count_line), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Plan file:       plan_problem.pddl_1.SOL"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Plan file:       ./plan_problem.pddl_1.SOL"), std::string::npos) << r.out;
   expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
 }
 

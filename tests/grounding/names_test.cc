@@ -7,6 +7,7 @@
 #include "grounding/dumps.h"
 #include "grounding/ground_world.h"
 #include "grounding/ground_output.h"
+#include "pddl/memory.h"
 #include "support/expect_fatal.h"
 
 namespace {
@@ -246,6 +247,29 @@ TEST_F(Names, RecordDumps) {
             "GOAL-REACHED\n\nDels\n"
             "\n\nAction MOVE A B C\n\nPreconds:\nAT(A B)\n\n\nEffects:\n\neffect 0\n\nConditions\n\nAdds\n"
             "HANDEMPTY()\n\nDels\n");
+}
+
+// A numeric comparison prints in its parsed form, a timed literal with its
+// time and literal; no node kind the reader makes ends a dump.
+TEST_F(Names, ComparisonAndTimedLiteralInADump) {
+  WffNode* cmp = new_WffNode(BIN_COMP);
+  cmp->comparison = new_PlNode(BIN_COMP);
+  cmp->comparison->children = new_PlNode(GREATER_THAN);
+  cmp->comparison->children->children = new_PlNode(CONST_TRUE);
+  cmp->comparison->children->children->next = new_PlNode(CONST_FALSE);
+  WffNode* timed = new_WffNode(TIMED_FACT);
+  timed->time = 2.5f;
+  timed->children = atom_node({"HANDEMPTY", {}});
+  testing::internal::CaptureStdout();
+  print_Wff(junction(AND, {cmp, timed}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "A(  BIN_COMP(> ((TRUE)\n"
+            "           (FALSE)\n"
+            "           )\n"
+            "       )\n"
+            "AND TIMED_FACT ( 2.500000 HANDEMPTY()\n"
+            "       )\n"
+            ")\n");
 }
 
 TEST_F(Names, BrokenSiblingLinkInADump) {

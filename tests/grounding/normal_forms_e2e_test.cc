@@ -85,6 +85,33 @@ TEST(NormalFormsEndToEnd, EasyAndHardClassification) {
   EXPECT_TRUE(has(hard_part, "Operator FIX, translated form"));
 }
 
+// An operator whose condition holds a numeric comparison goes through every
+// dump of the encoded and normalised formulas: the comparison is printed in
+// its parsed form, and the run goes on to its plan.
+TEST(NormalFormsEndToEnd, NumericComparisonInEveryFormulaDump) {
+  TempDir dir;
+  const std::string d = dir.write("domain.pddl", R"((define (domain hard) (:requirements :typing :adl)
+ (:types loc obj - object)
+ (:predicates (at ?l - loc) (p) (q) (r ?l - loc) (st ?l - loc) (h ?o - obj ?l - loc))
+ (:action h :parameters (?x - loc ?u - obj) :precondition (and (at ?x) (or (p) (q))) :effect (r ?x))
+ (:action g :parameters (?x - loc) :precondition (and (st ?x) (or (p) (q)) (> (cnt) 0))
+   :effect (forall (?o - obj) (h ?o ?x)))
+ (:action sp :parameters () :precondition (at l1) :effect (p))
+ (:action sq :parameters () :precondition (at l2) :effect (q))
+ (:action mv :parameters (?a ?b - loc) :precondition (at ?a) :effect (and (at ?b) (not (at ?a))))
+ (:functions (cnt))))");
+  const std::string p = dir.write("problem.pddl", R"((define (problem ph) (:domain hard)
+ (:objects l1 l2 l3 - loc o1 o2 o3 - obj) (:init (at l1) (st l2) (= (cnt) 2)) (:goal (and (r l1) (h o2 l2)))))");
+  for (const char* level : {"104", "107", "108", "109", "115"}) {
+    SCOPED_TRACE(level);
+    TavRun r = run_tav({"-o", d, "-f", p, "-speed", "-seed", "1", "-info", level}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(has(r.out, "Wrong Node specifier")) << r.out;
+    EXPECT_TRUE(has(r.out, "BIN_COMP(> (FN_HEAD ( CNT)\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "\nSolution found:")) << r.out;
+  }
+}
+
 TEST(NormalFormsEndToEnd, GoalFalseAfterSimplification) {
   if (!encoding_wired()) GTEST_SKIP() << "integer encoding not in this build";
   TavRun r = run_at(1, "(and (on l1) (in l2 r1))");

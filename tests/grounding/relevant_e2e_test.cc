@@ -68,6 +68,50 @@ TEST(GroundingEndToEnd, TrueGoal) {
   EXPECT_FALSE(file_exists(run.dir.path + "/plan_problem.pddl_1.SOL"));
 }
 
+// Goals that hold initially with numeric fluents declared: answered as
+// without them, never by reaching a graph without facts. Numeric goals on
+// values no action can change are decided on the initial values.
+TEST(GroundingEndToEnd, GoalsHoldingInitiallyWithFluents) {
+  const std::string domain = R"((define (domain d)
+ (:predicates (p ?x) (q))
+ (:functions (fuel))
+ (:action x :parameters () :precondition (q) :effect (increase (fuel) 1))))";
+  // The same with an action that can run: the numeric goal needs it.
+  const std::string runnable = R"((define (domain d)
+ (:predicates (p ?x) (q))
+ (:functions (fuel))
+ (:action x :parameters () :precondition (p a) :effect (increase (fuel) 1))))";
+  const char* kTrue = "\nTAV: goal can be simplified to TRUE. The empty plan solves it\n\n";
+  const char* kUnreachable = "\nGoals of the planning problem can not be reached.";
+  struct Case {
+    const std::string* domain;
+    const char* goal;
+    int status;
+    const char* message;  // in standard output; nullptr: a plan
+  } cases[] = {
+      {&domain, "(p a)", 1, kTrue},
+      {&domain, "(>= (fuel) 1)", 1, kTrue},
+      {&domain, "(and (p a) (< (fuel) 2))", 1, kTrue},
+      {&domain, "(and (p a) (>= (fuel) 3))", 0, kUnreachable},
+      {&runnable, "(and (p a) (>= (fuel) 3))", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.goal);
+    const std::string problem = std::string("(define (problem p) (:domain d) (:objects a b) (:init (p a) (= (fuel) 1)) "
+                                            "(:goal ") + c.goal + "))";
+    Grounded run(*c.domain, problem, {"-seed", "1", "-cputime", "5"});
+    EXPECT_EQ(run.result.status, c.status) << run.result.out;
+    EXPECT_EQ(run.result.out.find("ERROR"), std::string::npos) << run.result.out;
+    if (c.message != nullptr) EXPECT_NE(run.result.out.find(c.message), std::string::npos) << run.result.out;
+    if (c.message == kTrue) EXPECT_FALSE(file_exists(run.dir.path + "/plan_problem.pddl_1.SOL"));
+    if (c.message == kUnreachable) {
+      const std::string plan = read_file(run.dir.path + "/plan_problem.pddl_1.SOL");
+      EXPECT_NE(plan.find("\nno solution"), std::string::npos) << plan;
+    }
+    if (c.message == nullptr) expect_valid_plan(run.dir.path, "plan_problem.pddl_1.SOL");
+  }
+}
+
 // A goal atom that nothing can make true: no plan, a no-solution file.
 TEST(GroundingEndToEnd, FalseGoal) {
   Grounded run(kRooms, rooms_problem("(and (at-robby b) (at-robby d))"));

@@ -91,8 +91,37 @@ TEST(PrintPlNode, Expressions) {
             "FN_HEAD ( empty)\n");
 }
 
+// Every kind of node the readers make has a printed form: continuous
+// effects, duration constraints and timed literals too.
+TEST(PrintPlNode, TimedKinds) {
+  EXPECT_EQ(printed([] {
+              // (* #t 2) of a continuous effect.
+              PlNode* t = new_PlNode(F_EXP_T);
+              t->children = new_PlNode(MUL);
+              t->children->children = new_PlNode(TIME_VAR);
+              t->children->children->next = new_PlNode(CONST_TRUE);
+              print_PlNode(t, 0);
+              PlNode* c = new_PlNode(DURATION_CONSTRAINT);
+              c->children = new_PlNode(DURATION_VAR);
+              print_PlNode(c, 0);
+              PlNode* tf = new_PlNode(TIMED_FACT);
+              tf->children = new_PlNode(CONST_TRUE);
+              tf->children->next = new_PlNode(CONST_FALSE);
+              print_PlNode(tf, 0);
+            }),
+            "F_EXP_T ( (* TIME_VAR           \n"
+            "       (TRUE)\n"
+            "       )\n"
+            "   )\n"
+            "DURATION_CONSTRAINT ( DURATION_VAR       \n"
+            "   )\n"
+            "TIMED_FACT ( (TRUE)\n"
+            "   (FALSE)\n"
+            "   )\n");
+}
+
 TEST(PrintPlNode, NodeWithoutPrintedFormEndsTheRun) {
-  for (int c : {(int)TIME_VAR, (int)F_EXP_T, (int)DURATION_CONSTRAINT, (int)TIMED_FACT, 13}) {
+  for (int c : {13, 27}) {
     ChildRun r = run_in_child([&] { print_PlNode(new_PlNode(c), 0); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\n***** ERROR ****\nprint_plnode: " + std::to_string(c) +

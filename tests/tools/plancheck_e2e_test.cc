@@ -118,6 +118,21 @@ const char* kTankProblem = R"((define (problem p) (:domain tank)
  (:metric minimize (+ (total-time) (level))))
 )";
 
+// Ends a tenth of the checker's tolerance apart, in a chain: ONE adds (b),
+// THREE deletes it, TWO between them touches neither.
+const char* kChainDomain = R"((define (domain chain)
+ (:requirements :durative-actions)
+ (:predicates (a) (b) (c))
+ (:durative-action one :parameters () :duration (= ?duration 40.0018)
+  :condition (at start (a)) :effect (at end (b)))
+ (:durative-action two :parameters () :duration (= ?duration 40.0019)
+  :condition (at start (a)) :effect (at end (c)))
+ (:durative-action three :parameters () :duration (= ?duration 40.0020)
+  :condition (at start (a)) :effect (at end (not (b)))))
+)";
+const char* kChainProblem = R"((define (problem p) (:domain chain) (:init (a)) (:goal (c)))
+)";
+
 // A start time whose digits overflow a double.
 const std::string kHugeTime = std::string(400, '9') + ": (PICK-UP A)\n";
 
@@ -248,8 +263,14 @@ const Case kCases[] = {
     {"empty plan", kBlocksDomain, R"((define (problem p) (:domain bw) (:objects a - block)
       (:init (clear a)) (:goal (clear a))))",
      "; nothing to do\n", 0, "valid: length 0, makespan 0.0000\n"},
-    {"line without a time", kBlocksDomain, kBlocksProblem, "(PICK-UP A)\n", 2,
-     "unreadable plan: line 1: expected a start time (a number without sign)\n"},
+    {"untimed classical format: one step per line", kBlocksDomain, kBlocksProblem,
+     "; cost = 2 (unit cost)\n(pick-up a)\n(STACK A B)\n", 0, "valid: length 2, makespan 2.0000\n"},
+    {"untimed classical format: steps in order", kBlocksDomain, kBlocksProblem, "(STACK A B)\n(PICK-UP A)\n", 1,
+     "invalid: time 1.0000: line 1 (STACK A B): precondition not satisfied: (HOLDING A)\n"},
+    {"a line without a time after a timed one", kBlocksDomain, kBlocksProblem, "0: (PICK-UP A) [1]\n(STACK A B)\n", 0,
+     "valid: length 2, makespan 1.0000\n"},
+    {"a time without an action", kBlocksDomain, kBlocksProblem, "1: PICK-UP A\n", 2,
+     "unreadable plan: line 1: expected '(' before the action name\n"},
     {"negative time", kBlocksDomain, kBlocksProblem, "-1: (PICK-UP A)\n", 2,
      "unreadable plan: line 1: expected a start time (a number without sign)\n"},
     {"time beyond any double", kBlocksDomain, kBlocksProblem, kHugeTime.c_str(), 2,
@@ -286,6 +307,28 @@ TEST(PlancheckE2e, ToleranceOption) {
   r = run_plancheck({"-t", "0.01", d, p, planner});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("interfering happenings"), std::string::npos) << r.out;
+  // Each pair of happenings is judged by its own distance: in a chain at
+  // 40.0018, 40.0019 and 40.0020 the first and the last are a tolerance
+  // apart and do not interfere, while two closer ones do.
+  d = dir.write("chain.pddl", kChainDomain);
+  p = dir.write("chain-p.pddl", kChainProblem);
+  const struct {
+    const char* plan;
+    int status;
+    const char* out;
+  } chains[] = {
+      {"0.0000: (ONE) [40.0018]\n0.0000: (TWO) [40.0019]\n0.0000: (THREE) [40.0020]\n", 0,
+       "valid: length 3, makespan 40.0020\n"},
+      {"0.0000: (ONE) [40.0018]\n0.0000: (TWO) [40.0019]\n0.0000: (THREE) [40.0019]\n", 1,
+       "invalid: time 40.0018: interfering happenings: line 3 (THREE) end deletes (B) that line 1 (ONE) end adds\n"},
+  };
+  for (const auto& c : chains) {
+    r = run_plancheck({"-t", "0.0002", d, p, dir.write("chain.SOL", c.plan)});
+    EXPECT_EQ(r.status, c.status) << c.plan << r.out;
+    EXPECT_EQ(r.out, c.out) << c.plan;
+  }
+  d = dir.write("d.pddl", kTimedDomain);
+  p = dir.write("p.pddl", kTimedProblem);
   // Without tolerance, equal times are still one time point.
   std::string same = dir.write("plan3", "0: (PREPARE A) [2]\n2.01: (WORK A) [2]\n2.01: (WORK A) [2]\n");
   r = run_plancheck({"-t", "0", d, p, same});

@@ -51,15 +51,21 @@ static std::string upper(std::string s) {
   return s;
 }
 
-static PlanLine parse_action_line(const std::string& s, int line) {
+// A line "t: (NAME ARG ...) [d]", or "(NAME ARG ...)" alone (the untimed
+// classical format: one step after `previous`, the time of the step before).
+static PlanLine parse_action_line(const std::string& s, int line, double previous) {
   PlanLine p;
   p.line = line;
   size_t i = 0;
   skip_blanks(s, i);
-  if (!read_number(s, i, &p.time)) unreadable(line, "expected a start time (a number without sign)");
-  skip_blanks(s, i);
-  if (i >= s.size() || s[i] != ':') unreadable(line, "expected ':' after the start time");
-  i++;
+  if (i < s.size() && s[i] == '(') {
+    p.time = previous + 1;
+  } else {
+    if (!read_number(s, i, &p.time)) unreadable(line, "expected a start time (a number without sign)");
+    skip_blanks(s, i);
+    if (i >= s.size() || s[i] != ':') unreadable(line, "expected ':' after the start time");
+    i++;
+  }
   skip_blanks(s, i);
   if (i >= s.size() || s[i] != '(') unreadable(line, "expected '(' before the action name");
   i++;
@@ -113,7 +119,7 @@ PlanFile read_plan(const char* path) {
       no_solution_line = line;
       continue;
     }
-    plan.steps.push_back(parse_action_line(s, line));
+    plan.steps.push_back(parse_action_line(s, line, plan.steps.empty() ? 0.0 : plan.steps.back().time));
   }
   if (plan.no_solution && !plan.steps.empty())
     unreadable(no_solution_line, "'no solution' in a file that holds actions");

@@ -1,5 +1,7 @@
 // Reader of plan files: "t: (NAME ARG ...) [d]" lines with any number of
-// decimals, the duration optional; lines starting with ";" are comments and a
+// decimals, the duration optional, or "(NAME ARG ...)" lines without a time
+// (the untimed classical format: each line one step after the line before,
+// the first at 1); lines starting with ";" are comments and a
 // ";" after an action line starts a comment too; a line "no solution" says
 // the planner found none. Names are read case-insensitively (upper-cased).
 #pragma once

@@ -310,20 +310,41 @@ int check_plan(const PlanFile& plan, double tolerance) {
     }
   }
   std::stable_sort(haps.begin(), haps.end(), [](const Happening& a, const Happening& b) { return a.time < b.time; });
-  // Happenings closer than the tolerance to the one before are one group;
-  // a gap of one tolerance (up to rounding of the decimal times) separates,
-  // and equal times are always one group.
+  // Happenings at one time are one group, executed at once: all its
+  // conditions are read in the state before it. Any two happenings closer
+  // than the tolerance must not interfere, each pair judged by its own
+  // distance: a gap of one tolerance (up to rounding of the decimal times)
+  // separates, so happenings a little apart in a chain do not make their
+  // ends simultaneous.
+  const double same_time = 1e-9;
   double gap = std::max(tolerance - 1e-9, 1e-12);
   std::vector<std::vector<Happening>> groups;
   for (size_t i = 0; i < haps.size(); i++) {
-    if (i == 0 || haps[i].time - haps[i - 1].time >= gap) groups.emplace_back();
+    if (i == 0 || haps[i].time - haps[i - 1].time > same_time) groups.emplace_back();
     groups.back().push_back(haps[i]);
     int g = (int)groups.size() - 1;
     if (haps[i].kind == HAP_START || haps[i].kind == HAP_INSTANT) ssteps[haps[i].index].start_group = g;
     if (haps[i].kind == HAP_END || haps[i].kind == HAP_INSTANT) ssteps[haps[i].index].end_group = g;
   }
 
+  // The happenings of the groups less than a tolerance before the current
+  // one, with what they read and do and the state before their group.
+  struct Recent {
+    Happening hap;
+    HapEval eval;
+    int group;
+  };
+  std::vector<Recent> recent;
+  // (group, state before it), kept for the derived atoms only: no other
+  // interference reads a state.
+  std::vector<std::pair<int, CheckState>> recent_states;
   CheckState state = gw.init;
+  auto state_before = [&recent_states, &state](int group) -> const CheckState& {
+    for (const auto& [g, s] : recent_states)
+      if (g == group) return s;
+    return state;
+  };
+
   state.derived_ok = false;
   double now = 0;
   for (int g = 0; g < (int)groups.size(); g++) {
@@ -343,11 +364,32 @@ int check_plan(const PlanFile& plan, double tolerance) {
         v->erase(std::unique(v->begin(), v->end()), v->end());
       }
     }
+    // Earlier happenings a tolerance or more before this group are done with.
+    recent.erase(std::remove_if(recent.begin(), recent.end(), [&](const Recent& r) { return t - r.hap.time >= gap; }),
+                 recent.end());
+    const int oldest = recent.empty() ? g : recent.front().group;
+    size_t old_states = 0;
+    while (old_states < recent_states.size() && recent_states[old_states].first < oldest) old_states++;
+    recent_states.erase(recent_states.begin(), recent_states.begin() + (long)old_states);
+
+    auto same_step = [](const Happening& a, const Happening& b) {
+      return a.kind != HAP_TIL && b.kind != HAP_TIL && a.index == b.index;
+    };
+    // Pairs with an earlier group: the earlier happening first, its time
+    // named; each change is judged on the state before the happening that
+    // makes it.
+    for (const Recent& r : recent)
+      for (size_t j = 0; j < group.size(); j++) {
+        if (same_step(r.hap, group[j])) continue;
+        std::string an = describe(r.hap), bn = describe(group[j]);
+        std::string why = interference(r.eval, an, evals[j], bn, state);
+        if (why.empty()) why = interference(evals[j], bn, r.eval, an, state_before(r.group));
+        if (!why.empty()) invalid("time %s: interfering happenings: %s", fmt_time(r.hap.time), why);
+      }
     for (size_t i = 0; i < group.size(); i++)
       for (size_t j = i + 1; j < group.size(); j++) {
         const Happening &a = group[i], &b = group[j];
-        bool same_step = a.kind != HAP_TIL && b.kind != HAP_TIL && a.index == b.index;
-        if (same_step) continue;
+        if (same_step(a, b)) continue;
         std::string an = describe(a), bn = describe(b);
         std::string why = interference(evals[i], an, evals[j], bn, state);
         if (why.empty()) why = interference(evals[j], bn, evals[i], an, state);
@@ -356,6 +398,8 @@ int check_plan(const PlanFile& plan, double tolerance) {
     for (size_t i = 0; i < group.size(); i++)
       if (!evals[i].failed.empty())
         invalid("time %s: %s: %s", fmt_time(group[i].time), describe(group[i]), evals[i].failed);
+    if (!gw.rules.empty()) recent_states.emplace_back(g, state);
+    for (size_t i = 0; i < group.size(); i++) recent.push_back({group[i], evals[i], g});
     for (size_t i = 0; i < group.size(); i++) {
       std::string error;
       if (!apply_effects(state, evals[i].eff, error))
