@@ -43,6 +43,7 @@ class WindowChoice : public testing::Test {
  protected:
   void SetUp() override {
     begin_durative_model(kFacts, {kWide, kNarrow});
+    RvR.time_tolerance = 0.00025;  // the default separation
     gnum_ef_conn = 0;
     gef_conn = static_cast<EfConn*>(calloc(16, sizeof(EfConn)));
     RvR.bit_vect_timed_prec_actions = alloc_vect(1);

@@ -34,8 +34,10 @@ TEST(TimedGoals, AGoalDeletedAfterItsLiteralIsRepaired) {
       const TavRun r =
           run_tav({"-o", "domain.pddl", "-f", "problem.pddl", mode, "-seed", seed, "-cputime", "1"}, dir.path);
       EXPECT_EQ(r.status, 0) << r.out << r.err;
-      expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
-      EXPECT_NE(read_file(dir.path + "/plan_problem.pddl.SOL").find("(RESTORE)"), std::string::npos);
+      const std::string plan = file_exists(dir.path + "/plan_problem.pddl_1.SOL") ? "plan_problem.pddl_1.SOL"
+                                                                                  : "plan_problem.pddl.SOL";
+      expect_valid_plan(dir.path, plan);
+      EXPECT_NE(read_file(dir.path + "/" + plan).find("(RESTORE)"), std::string::npos);
     }
   }
 }
