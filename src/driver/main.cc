@@ -14,6 +14,7 @@
 #include "graph/action_subgraph.h"
 #include "graph/levels.h"
 #include "graph/numeric.h"
+#include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/ground_output.h"
 #include "model/action_blocks.h"
@@ -75,6 +76,12 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
   // whose schedule leaves a condition outside its window is no solution.
   if (RvR.num_unsup_tmd_facts > 0) {
     printf("\n\nThe plan of the best-first search does not fit the time windows of the timed literals: it is not "
+           "stored.\n");
+    return;
+  }
+  // Nor does it see the literals that make a goal true or false.
+  if (!timed_goals_hold()) {
+    printf("\n\nThe plan of the best-first search leaves a goal false that a timed literal touches: it is not "
            "stored.\n");
     return;
   }

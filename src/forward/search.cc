@@ -12,6 +12,7 @@
 #include "forward/fixpoint.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
+#include "model/mutex.h"
 #include "pddl/pddl.h"
 
 int32_t gevaluated_states;
@@ -388,6 +389,7 @@ std::string best_first_model_gaps() {
   if (durative) gaps.push_back("durative actions running together");
   if (gnum_tmd_init_fcts != 0) gaps.push_back("the time windows of timed literals");
   if (numeric) gaps.push_back("numeric conditions");
+  if (gnum_dropped_suspected_ef_conns != 0) gaps.push_back("the suspected actions that grounding set aside");
   std::string text;
   for (size_t i = 0; i < gaps.size(); i++) {
     if (i > 0) text += i + 1 == gaps.size() ? " and " : ", ";

@@ -36,8 +36,10 @@ constexpr int MAX_BFS_PLAN_LENGTH = 3000;
 // (one needs over all a fact that another holds only while it runs) have no
 // sequence of steps; the windows of timed literals are not modelled; an
 // action with a numeric condition is never applied and numeric values are
-// not followed towards numeric goals. Only with none of these does an
-// exhausted search space prove the problem unsolvable.
+// not followed towards numeric goals; the suspected actions that grounding
+// set aside because the goals were reachable without them are not there.
+// Only with none of these does an exhausted search space prove the problem
+// unsolvable.
 std::string best_first_model_gaps();
 
 // Greedy best-first search from ginitial_state to the goals of ggoal_state,

@@ -77,6 +77,51 @@ void insert_unsup_fact(FactNode* node) {
   if (fact_trace(2)) printf("\n New False Fact: %s   Level %d ", print_ft_name_string(f, temp_name), *node->level);
 }
 
+namespace {
+// Entries made by insert_unheld_timed_goal since they were last dropped.
+int unheld_timed_goals_listed = 0;
+}  // namespace
+
+bool insert_unheld_timed_goal(FactNode* node) {
+  const int f = node->position;
+  if (f < 0 || gft_conn[f].fact_type != FT_TIMED || node->false_position >= 0) return false;
+  int slot = RvR.num_unsup_fact;
+  Inconsistence* e = slot_for_insertion(unsup_fact, slot);
+  e->fact = f;
+  e->action = -1;
+  e->kind = UNSUP_FACT;
+  e->level = node->level;
+  e->relaxed_facts = nullptr;
+  e->relaxed_actions = nullptr;
+  define_supported_fact_for_relaxed_plan_of_inconsistences(e, 1);
+  node->false_position = slot;
+  RvR.num_unsup_fact++;
+  unheld_timed_goals_listed++;
+  if (fact_trace(2)) printf("\n New False Fact: %s   Level %d ", print_ft_name_string(f, temp_name), *node->level);
+  return true;
+}
+
+void remove_unheld_timed_goals() {
+  if (unheld_timed_goals_listed == 0) return;
+  unheld_timed_goals_listed = 0;
+  for (int pos = RvR.num_unsup_fact - 1; pos >= 0; pos--) {
+    Inconsistence* e = unsup_fact[pos];
+    if (e == nullptr || e->fact < 0 || gft_conn[e->fact].fact_type != FT_TIMED) continue;
+    FactNode* node = fact_node_of(e);
+    const int last = RvR.num_unsup_fact - 1;
+    if (pos != last) {
+      unsup_fact[pos] = unsup_fact[last];
+      fact_node_of(unsup_fact[pos])->false_position = pos;
+      unsup_fact[last] = e;
+    }
+    e->action = -1;
+    e->fact = -1;
+    e->kind = -1;
+    node->false_position = -1;
+    RvR.num_unsup_fact--;
+  }
+}
+
 void remove_false_fact(FactNode* node) {
   int pos = node->false_position;
   if (pos < 0) return;

@@ -18,6 +18,13 @@ int inconsistency_count();
 // Lists the fact of `node` at the node's level as UNSUP_FACT (nothing for
 // split-action link facts, timed facts and facts already listed).
 void insert_unsup_fact(FactNode* node);
+// Lists the goal-level node of a goal fact that a timed literal touches as
+// UNSUP_FACT, when the plan leaves the goal false at its end (timed facts
+// are otherwise never listed as unsupported facts); true when listed.
+bool insert_unheld_timed_goal(FactNode* node);
+// Drops every entry that insert_unheld_timed_goal made: the next check of
+// the goals lists them again where they still do not hold.
+void remove_unheld_timed_goals();
 // Drops the node's UNSUP_FACT entry, unless the fact is used at a level
 // above 0 and the level below still supports it.
 void remove_false_fact(FactNode* node);

@@ -265,6 +265,8 @@ void queue_ordered_successors(const ActionNode* n, float was) {
   });
 }
 
+}  // namespace
+
 // Adds the separation between dependent happenings to a time. Times are
 // floats and the plan writer derives every start again as end - duration, so
 // a separation that only holds up to rounding is lost on the way to the plan
@@ -273,13 +275,15 @@ void queue_ordered_successors(const ActionNode* n, float was) {
 // result lies at least `delay` above t in exact arithmetic, plus two units in
 // the last place for the roundings of t itself and of the two starts derived
 // from the ends (each at most half a unit).
-static float add_separation(float t, float delay) {
+float add_separation(float t, float delay) {
   if (delay <= 0.0f) return t;
   float r = t + delay;
   while ((double)r - (double)t < (double)delay) r = std::nextafter(r, HUGE_VALF);
   r = std::nextafter(r, HUGE_VALF);
   return std::nextafter(r, HUGE_VALF);
 }
+
+namespace {
 
 // Raises start bound s by the actions ordered before n.
 float ordering_bounds(ActionNode* n, float d, float s, float delay) {

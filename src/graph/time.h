@@ -43,6 +43,11 @@ void update_time(ActionNode* node);
 // `delay` is added to the bounds of the ordered actions (advanced time).
 int propagation_time(ActionNode* node, float delay);
 
+// t raised by the separation `delay` between two dependent happenings, so
+// that the separation survives the float rounding of t and of the starts
+// derived from ends (t itself when delay is not positive).
+float add_separation(float t, float delay);
+
 // Pushes the time of a fact upward through its no-ops from this no-op.
 void forward_noop_propagation_time(NoopNode* noop);
 // Updates the times when the no-op stops being used; sets

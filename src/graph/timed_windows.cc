@@ -1,6 +1,7 @@
 #include "graph/timed_windows.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "graph/ordering.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
+#include "grounding/inst_pre.h"
 #include "grounding/timed.h"
 #include "base/bits.h"
 #include "grounding/names.h"
@@ -53,8 +55,25 @@ void collect_timed_preconds(int action) {
   add(tp->PC_end, tp->num_PC_end, AT_END);
 }
 
+// The separation kept between a timed literal and a condition that reads
+// its fact: the condition of a happening at the literal's very time would
+// interfere with it.
+float literal_separation() { return RvR.time_tolerance > 0 ? (float)RvR.time_tolerance : 0.0f; }
+
+// The first time a happening may read the fact of a window that a literal
+// opens at `start` (-1: the window is open from the beginning).
+float first_read(float start) { return start >= 0.0f ? add_separation(start, literal_separation()) : start; }
+
+// Whether a happening at `t` reads the fact before the literal that closes
+// the window at `end` (-1: never closed), one separation before it.
+bool read_before_close(float t, float end) { return end < 0.0f || add_separation(t, literal_separation()) <= end; }
+
 // Scans the windows of the precondition's row from `first` on with running
-// start t; the index of the window taken, or -1 when none holds it.
+// start t; the index of the window taken, or -1 when none holds it. At-start
+// and at-end conditions are read by the action's happenings and keep the
+// separation from the literals that open and close the window; an over-all
+// condition is read strictly between them, so the action may start as the
+// window opens and end as it closes.
 int scan_windows(const TimedPrec& p, float d, int first, float& t) {
   int row = ginterval_idx[p.fact];
   const TimedInterval* windows = gtimed_fct_vect[row];
@@ -63,17 +82,23 @@ int scan_windows(const TimedPrec& p, float d, int first, float& t) {
     float e = windows[j].end;
     switch (p.kind) {
       case AT_START:
-        if (t < s) t = s;
-        if (e < 0 || t <= e) return j;
+        if (t < first_read(s)) t = first_read(s);
+        if (read_before_close(t, e)) return j;
         break;
       case OVER_ALL:
         if (t < s) t = s;
         if (e < 0 || t + d <= e) return j;
         break;
-      case AT_END:
-        if (t <= s - d) t = s - d;
-        if (e < 0 || t + d <= e) return j;
+      case AT_END: {
+        // The end must not come before the window opens.
+        const float open = first_read(s);
+        if (t + d < open) {
+          t = open - d;
+          while (t + d < open) t = std::nextafter(t, HUGE_VALF);
+        }
+        if (read_before_close(t + d, e)) return j;
         break;
+      }
     }
   }
   return -1;
@@ -432,4 +457,88 @@ float start_time_respect_to_mutex_constraint(int action, int level) {
     if (bound > result) result = bound;
   }
   return result;
+}
+
+namespace {
+
+// The last timed literal on fact f: its time, and whether it makes f true
+// (an add and a delete at one time make it true). False when none.
+bool last_literal_on(int f, float* time, bool* adds) {
+  bool found = false;
+  for (int k = 0; k < gnum_timed_initial; k++) {
+    const TimedLiteralGroup& g = ginitial_timed[k];
+    bool pos = false, neg = false;
+    for (int i = 0; i < g.num_pos_facts; i++) pos = pos || g.pos_facts[i] == f;
+    for (int i = 0; i < g.num_neg_facts; i++) neg = neg || g.neg_facts[i] == f;
+    if (!pos && !neg) continue;
+    if (!found || g.time > *time) {
+      *time = g.time;
+      *adds = pos;
+    } else if (g.time == *time) {
+      *adds = *adds || pos;
+    }
+    found = true;
+  }
+  return found;
+}
+
+bool is_timed_goal(int f) {
+  return f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED && ginitial_timed != nullptr;
+}
+
+}  // namespace
+
+bool timed_goal_holds(int f) {
+  float literal = 0.0f;
+  bool literal_adds = false;
+  if (!is_timed_goal(f) || !last_literal_on(f, &literal, &literal_adds)) return true;
+  // The latest happening of a plan action on f, and what happens to f then.
+  bool any = false, adds = false, deletes = false;
+  float latest = 0.0f;
+  auto event = [&](float t, bool add) {
+    if (!any || t > latest) {
+      latest = t;
+      adds = deletes = false;
+    } else if (t < latest) {
+      return;
+    }
+    any = true;
+    (add ? adds : deletes) = true;
+  };
+  for (int l = 0; l < RvR.curr_plan_length && l < MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    if (lev == nullptr) continue;
+    const ActionNode& act = lev->action;
+    const int a = act.position;
+    if (a < 0 || act.w_is_used <= 0) continue;
+    const float end = act.time_f;
+    const float start = end - get_action_time(a, l);
+    if (is_fact_in_additive_effects_start(a, f)) event(start, true);
+    if (is_fact_in_delete_effects_start(a, f)) event(start, false);
+    if (is_fact_in_additive_effects(a, f)) event(end, true);
+    if (is_fact_in_delete_effects(a, f)) event(end, false);
+  }
+  const float sep = literal_separation();
+  if (!any || add_separation(latest, sep) <= literal) return literal_adds;
+  if (add_separation(literal, sep) <= latest) return adds && !deletes;
+  return false;
+}
+
+bool timed_goals_hold() {
+  for (int i = 0; i < ggoal_state.num_facts; i++)
+    if (!timed_goal_holds(ggoal_state.facts[i])) return false;
+  return true;
+}
+
+int list_unheld_timed_goals() {
+  if (ginitial_timed == nullptr || RvR.curr_plan_length < 0 || RvR.curr_plan_length > MAX_PLAN_LENGTH) return 0;
+  GraphLevel* goal_level = vectlevel[RvR.curr_plan_length];
+  if (goal_level == nullptr) return 0;
+  int listed = 0;
+  for (int i = 0; i < ggoal_state.num_facts; i++) {
+    const int f = ggoal_state.facts[i];
+    if (!is_timed_goal(f) || timed_goal_holds(f)) continue;
+    if (insert_unheld_timed_goal(&goal_level->fact[f])) listed++;
+  }
+  return listed;
 }

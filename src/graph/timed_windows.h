@@ -43,3 +43,18 @@ void slack_fact_from_act(const Inconsistence* incons);
 void compute_slack(ActionNode* act);
 // Earliest start of `action` at `level` that the mutex actions below allow.
 float start_time_respect_to_mutex_constraint(int action, int level);
+
+// Whether goal fact f, when a timed literal touches it, holds at the end of
+// the plan as the graph times it: after the last literal on f, f holds
+// when that literal makes it true, until an action of the plan deletes it;
+// an action that adds f makes it hold only after that literal. A happening
+// of the plan on f closer to the last literal than one separation
+// interferes with it: f does not hold. A fact that no literal touches: true.
+bool timed_goal_holds(int f);
+// True when every goal fact of ggoal_state touched by a timed literal holds
+// at the end of the plan (timed_goal_holds).
+bool timed_goals_hold();
+// Lists each goal fact touched by a timed literal that does not hold at the
+// end of the plan as unsupported at the goal level, for the search to
+// repair; the number listed. remove_unheld_timed_goals drops them again.
+int list_unheld_timed_goals();

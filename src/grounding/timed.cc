@@ -118,68 +118,75 @@ static TimedInterval new_window(int f, float start, float end) {
 }
 
 void build_timed_windows() {
-  // Counting pass: one window per positive entry, one more for a fact whose
-  // first entry makes it false. The window array is sized by every entry,
-  // since a fact made false twice without becoming true in between gets
-  // more windows than expected.
-  uint32_t* seen = alloc_vect(gnum_ft_block);
-  int expected = 0, entries = 0;
+  // The timed facts, and which of them hold in the initial state.
+  std::vector<uint8_t> timed((size_t)gnum_ft_conn, 0), holds((size_t)gnum_ft_conn, 0);
   gnum_timed_facts = 0;
+  int entries = 0;
   for (int k = 0; k < gnum_timed_initial; k++) {
     const TimedLiteralGroup* g = &ginitial_timed[k];
     for (int i = 0; i < g->num_pos_facts + g->num_neg_facts; i++) {
-      const bool positive = i < g->num_pos_facts;
-      const int f = positive ? g->pos_facts[i] : g->neg_facts[i - g->num_pos_facts];
+      const int f = i < g->num_pos_facts ? g->pos_facts[i] : g->neg_facts[i - g->num_pos_facts];
       if (!is_fact_entry(f)) continue;
       entries++;
-      if (positive) expected++;
-      if (!test_bit(seen, f)) {
-        set_bit(seen, f);
-        gnum_timed_facts++;
-        if (!positive) expected++;
-      }
+      if (!timed[(size_t)f]) gnum_timed_facts++;
+      timed[(size_t)f] = 1;
     }
   }
-  free(seen);
+  for (int i = 0; i < ginitial_state.num_facts; i++) {
+    const int f = ginitial_state.facts != nullptr ? ginitial_state.facts[i] : -1;
+    if (is_fact_entry(f) && timed[(size_t)f]) holds[(size_t)f] = 1;
+  }
 
-  // Window pass. The facts of timed literals change type.
+  // Window pass: a window is a stretch of time over which the fact holds.
+  // It opens before the first literal (start -1) only for a fact of the
+  // initial state; a literal that makes a false fact false changes nothing.
+  // Every literal on a fact that holds ends its window at the literal's
+  // time, and a literal that makes the fact true opens a new one there: a
+  // condition read at the very time of a literal on its fact interferes
+  // with it, so no window spans that time. Of a fact made true and false at
+  // one time the add wins: it holds after that time.
   invalidate_derived_rule_index();
-  gtimed_windows = tav_alloc<TimedInterval>(entries, kModule, __LINE__);
+  // At most one window per fact before the literals and one per entry.
+  gtimed_windows = tav_alloc<TimedInterval>((size_t)(entries + gnum_timed_facts), kModule, __LINE__);
   gnum_timed_windows = 0;
-  for (int k = 0; k < gnum_timed_initial; k++) {
-    const TimedLiteralGroup* g = &ginitial_timed[k];
-    const float t = g->time;
-    for (int i = 0; i < g->num_pos_facts; i++) {
-      const int f = g->pos_facts[i];
-      if (!is_fact_entry(f)) continue;
-      gft_conn[f].fact_type = FT_TIMED;
-      gtimed_windows[gnum_timed_windows++] = new_window(f, t, -1.0f);
-    }
-    for (int i = 0; i < g->num_neg_facts; i++) {
-      const int f = g->neg_facts[i];
-      if (!is_fact_entry(f)) continue;
-      gft_conn[f].fact_type = FT_TIMED;
-      TimedInterval* open = nullptr;
-      for (int w = 0; w < gnum_timed_windows; w++) {
-        TimedInterval* x = &gtimed_windows[w];
-        if (x->fact == f && x->end == -1.0f && x->start < t) {
-          open = x;
-          break;
-        }
-      }
-      if (open != nullptr) {
-        open->end = t;
-        open->duration = t - open->start;
-      } else {
-        gtimed_windows[gnum_timed_windows++] = new_window(f, -1.0f, t);
-      }
-    }
+  std::vector<int> open((size_t)gnum_ft_conn, -1);  // the fact's open window
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    if (!timed[(size_t)f]) continue;
+    gft_conn[f].fact_type = FT_TIMED;
+    if (!holds[(size_t)f]) continue;
+    open[(size_t)f] = gnum_timed_windows;
+    gtimed_windows[gnum_timed_windows++] = new_window(f, -1.0f, -1.0f);
   }
-  if (gnum_timed_windows != expected)
-    printf("Error : count %d timed facts but %d expected.", gnum_timed_windows, expected);
+  for (int k = 0; k < gnum_timed_initial;) {
+    // The groups of one time act together.
+    const float t = ginitial_timed[k].time;
+    int last = k;
+    while (last < gnum_timed_initial && ginitial_timed[last].time == t) last++;
+    for (int j = k; j < last; j++) {
+      const TimedLiteralGroup* g = &ginitial_timed[j];
+      for (int i = 0; i < g->num_pos_facts + g->num_neg_facts; i++) {
+        const int f = i < g->num_pos_facts ? g->pos_facts[i] : g->neg_facts[i - g->num_pos_facts];
+        if (!is_fact_entry(f) || open[(size_t)f] < 0) continue;
+        TimedInterval* x = &gtimed_windows[open[(size_t)f]];
+        x->end = t;
+        if (x->start >= 0.0f) x->duration = t - x->start;
+        open[(size_t)f] = -1;
+      }
+    }
+    for (int j = k; j < last; j++) {
+      const TimedLiteralGroup* g = &ginitial_timed[j];
+      for (int i = 0; i < g->num_pos_facts; i++) {
+        const int f = g->pos_facts[i];
+        if (!is_fact_entry(f) || open[(size_t)f] >= 0) continue;
+        open[(size_t)f] = gnum_timed_windows;
+        gtimed_windows[gnum_timed_windows++] = new_window(f, t, -1.0f);
+      }
+    }
+    k = last;
+  }
 
-  // Rows: one per timed fact, in ascending fact order. A stable sort keeps
-  // windows of equal fact and start in the order they were made.
+  // Rows: one per timed fact, in ascending fact order; the windows of one
+  // fact never share a start.
   std::stable_sort(gtimed_windows, gtimed_windows + gnum_timed_windows,
                    [](const TimedInterval& a, const TimedInterval& b) {
                      return compare_time_and_position(&a, &b) < 0;
@@ -191,24 +198,29 @@ void build_timed_windows() {
   gtimed_fct_bitarray = tav_alloc<uint32_t*>(rows, kModule, __LINE__);
   ginterval_idx = tav_alloc<int32_t>(gnum_ft_conn, kModule, __LINE__);
   for (int f = 0; f < gnum_ft_conn; f++) ginterval_idx[f] = -1;
-  int r = -1;
-  for (int w = 0; w < gnum_timed_windows; w++) {
-    TimedInterval* x = &gtimed_windows[w];
-    if (w == 0 || x->fact != gtimed_windows[w - 1].fact) {
-      r++;
-      gtimed_fct_vect[r] = x;
-      ginterval_idx[x->fact] = r;
+  // A fact that never holds keeps its row, with no window: a condition on
+  // it finds none.
+  std::vector<int> row_fact;
+  int w = 0;
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    if (!timed[(size_t)f]) continue;
+    const int r = (int)row_fact.size();
+    row_fact.push_back(f);
+    ginterval_idx[f] = r;
+    gtimed_fct_vect[r] = gtimed_windows + w;
+    while (w < gnum_timed_windows && gtimed_windows[w].fact == f) {
+      gnum_tmd_interval[r]++;
+      w++;
     }
-    gnum_tmd_interval[r]++;
   }
-  for (r = 0; r < rows; r++) {
+  for (int r = 0; r < rows; r++) {
     gnum_tmd_interval_block[r] = gnum_tmd_interval[r] / 32 + 1;
     gtimed_fct_bitarray[r] = alloc_vect(gnum_tmd_interval_block[r]);
   }
 
   if (RvR.info_search >= 3 && RvR.verbose) {
-    for (r = 0; r < rows; r++) {
-      printf("\n\nTimed fact : %s\nTemporal intervals : ", print_ft_name_string(gtimed_fct_vect[r]->fact, temp_name));
+    for (int r = 0; r < rows; r++) {
+      printf("\n\nTimed fact : %s\nTemporal intervals : ", print_ft_name_string(row_fact[(size_t)r], temp_name));
       for (int k = 0; k < gnum_tmd_interval[r]; k++)
         printf("[%d] : %.2f - %.2f", k, gtimed_fct_vect[r][k].start, gtimed_fct_vect[r][k].end);
     }
@@ -216,11 +228,11 @@ void build_timed_windows() {
 
   temp_PC_int = tav_alloc<int32_t>(rows, kModule, __LINE__);
   RvR.bit_vect_timed_prec_actions = alloc_ef_set();
-  for (r = 0; r < rows; r++) {
-    const FtConn& ft = gft_conn[gtimed_fct_vect[r]->fact];
+  for (int r = 0; r < rows; r++) {
+    const FtConn& ft = gft_conn[row_fact[(size_t)r]];
     for (int i = 0; i < ft.num_PC; i++) set_bit(RvR.bit_vect_timed_prec_actions, ft.PC[i]);
     if (RvR.info_search >= 5 && RvR.verbose) {
-      printf("\n\nTimed fact %s is precondition of actions", print_ft_name_string(gtimed_fct_vect[r]->fact, temp_name));
+      printf("\n\nTimed fact %s is precondition of actions", print_ft_name_string(row_fact[(size_t)r], temp_name));
       for (int i = 0; i < ft.num_PC; i++) {
         printf("\n        ");
         print_op_name(gef_conn[ft.PC[i]].op);
@@ -254,6 +266,20 @@ std::vector<int> facts_true_after_timed_literals() {
   }
   for (int f = 0; f < gnum_ft_conn; f++)
     if (last_add[(size_t)f] > -FLT_MAX && last_add[(size_t)f] >= last_del[(size_t)f]) result.push_back(f);
+  return result;
+}
+
+std::vector<int> facts_added_by_timed_literals() {
+  std::vector<int> result;
+  if (ginitial_timed == nullptr) return result;
+  std::vector<uint8_t> added((size_t)gnum_ft_conn, 0);
+  for (int k = 0; k < gnum_timed_initial; k++) {
+    const TimedLiteralGroup* g = &ginitial_timed[k];
+    for (int i = 0; i < g->num_pos_facts; i++)
+      if (is_fact_entry(g->pos_facts[i])) added[(size_t)g->pos_facts[i]] = 1;
+  }
+  for (int f = 0; f < gnum_ft_conn; f++)
+    if (added[(size_t)f]) result.push_back(f);
   return result;
 }
 

@@ -83,6 +83,10 @@ int compare_time_and_position(const void* a, const void* b);
 // the end of a plan only when an action adds it again.
 std::vector<int> facts_true_after_timed_literals();
 
+// The facts that some timed literal makes true, in ascending order. Such a
+// literal can make the fact true again after any action has deleted it.
+std::vector<int> facts_added_by_timed_literals();
+
 // Moves the timed facts out of every group's condition lists into its
 // TimedPreconds; RvR.timed_initial_literals tells whether any was moved.
 void extract_timed_preconditions();

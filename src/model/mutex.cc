@@ -133,6 +133,7 @@ struct Expansion {
   std::vector<int32_t> old_facts;
   std::vector<uint32_t> cond_or;  // facts mutex with a condition of the applied action
   std::vector<uint32_t> is_cond;  // the applied action's conditions
+  std::vector<uint32_t> literal_added;  // facts that a timed literal makes true
   int32_t* dp_counters = nullptr;
   std::vector<uint32_t> dp_facts;  // fact set of the rule evaluation
   int num_facts = 0;
@@ -145,8 +146,14 @@ struct Expansion {
 Expansion expansion;
 Expansion* const ex = &expansion;
 
-// Facts `n` and `x` become mutex while action `a` is applied.
+// Facts `n` and `x` become mutex while action `a` is applied. A fact that a
+// timed literal makes true is mutex with nothing: whatever an action does to
+// it before the literal, the literal makes it true again alongside any fact
+// that holds then, and the times of the actions are not known here.
 void create_ft_mutex(int n, int x, int a) {
+  if (!ex->literal_added.empty() &&
+      (test_bit(ex->literal_added.data(), (size_t)n) || test_bit(ex->literal_added.data(), (size_t)x)))
+    return;
   set_bit(FT_FT_mutex[n], (size_t)x);
   set_bit(FT_FT_mutex[x], (size_t)n);
   gnum_mutex++;
@@ -442,6 +449,7 @@ int review_dme(const uint32_t* applied) {
 
 void calc_mutex(State* initial) {
   gnum_mutex = 0;
+  gnum_dropped_suspected_ef_conns = 0;
   const bool trace = RvR.verbose && RvR.info_search > 1;
   if (RvR.info_search > 4 && RvR.verbose) {
     for (int a = 0; a < gnum_ef_conn; a++)
@@ -480,6 +488,8 @@ void calc_mutex(State* initial) {
   work.review.assign((size_t)gnum_ef_conn, 0);
   work.cond_or.assign(words, 0);
   work.is_cond.assign(words, 0);
+  work.literal_added.assign(words, 0);
+  for (int f : facts_added_by_timed_literals()) set_bit(work.literal_added.data(), (size_t)f);
   ensure_scratch();
 
   auto enter_initial = [](int f) {
@@ -640,8 +650,11 @@ int are_goal_reachable_and_non_mutex() {
   return 1;
 }
 
+int gnum_dropped_suspected_ef_conns = 0;
+
 void cut_suspected_ef_conns() {
   if (gfirst_suspected_ef_conn == gnum_ef_conn) return;
+  gnum_dropped_suspected_ef_conns = gnum_ef_conn - gfirst_suspected_ef_conn;
   const int first = gfirst_suspected_ef_conn;
   const int old_blocks = gnum_ef_block;
   for (uint32_t* set : {RvR.bit_vect_timed_prec_actions, RvR.bit_vect_numeric_actions}) {

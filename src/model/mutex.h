@@ -75,6 +75,11 @@ int are_goal_reachable_and_non_mutex();
 // Drops the suspected actions off the action table (their records stay).
 void cut_suspected_ef_conns();
 
+// Suspected actions that cut_suspected_ef_conns dropped: the goals were
+// reachable without them, yet a plan may need one, so a search over the
+// remaining actions proves nothing when this is not 0.
+extern int gnum_dropped_suspected_ef_conns;
+
 // ---- Suspected actions around the splitting of durative actions ---------
 
 // Moves the suspected action records (the tail from gfirst_suspected_ef_conn)

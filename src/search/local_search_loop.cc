@@ -13,8 +13,10 @@
 #include "base/settings.h"
 #include "base/state.h"
 #include "graph/graph_records.h"
+#include "graph/inconsistencies.h"
 #include "graph/makespan.h"
 #include "graph/restart.h"
+#include "graph/timed_windows.h"
 #include "grounding/plans_callbacks.h"
 #include "plans/diagnostics.h"
 #include "plans/listings.h"
@@ -204,6 +206,8 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         if (num_try % 50 == 0 && progress()) printf(".");
         set_param(RvR.num_inconsistences);
         search_step(num_try, RvR.curr_plan_length, r, plan_list, start, goal);
+        // The goals a timed literal touches were listed for this step only.
+        remove_unheld_timed_goals();
         RvR.num_inconsistences = count_inconsistencies();
         if (RvR.num_inconsistences == 0) {
           check_num_prec();
@@ -219,6 +223,12 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
               break;
             }
           }
+          // A goal that a timed literal touches holds at the end only when
+          // no action deletes it after the literal, or, after a literal
+          // that makes it false, an action adds it later: one that does
+          // not hold is an unsupported goal to repair.
+          if (RvR.num_inconsistences == 0 && list_unheld_timed_goals() > 0)
+            RvR.num_inconsistences = count_inconsistencies();
           if (RvR.num_inconsistences == 0) {
             compressed = false;
             if (RvR.numeric_compress && RvR.actions_split) {

@@ -13,6 +13,7 @@
 #include "forward/search.h"
 #include "grounding/connectivity.h"
 #include "grounding/numeric.h"
+#include "model/mutex.h"
 #include "model/numeric_model.h"
 #include "pddl/pddl.h"
 #include "support/expect_fatal.h"
@@ -321,6 +322,7 @@ TEST_F(ForwardWorld, EmptySpaceProvesOnlyWhatTheModelHolds) {
     List goals;
     int timed_literals;
     std::string out;
+    int dropped_suspected = 0;  // suspected actions the grounding set aside
   } cases[] = {
       {"plain", {{0, {0}, {1}, {}}}, {2}, 0, none},
       {"durative", {{0, {0}, {1}, {}, {}, {}, {}, {}, true}}, {2}, 0,
@@ -333,15 +335,21 @@ TEST_F(ForwardWorld, EmptySpaceProvesOnlyWhatTheModelHolds) {
       {"timed literals", {{0, {0}, {1}, {}}}, {2}, 2, prefix + "the time windows of timed literals).\n\n"},
       {"all", {{0, {0}, {1}, {}, {}, {-1}, {}, {}, true}}, {2}, 1,
        prefix + "durative actions running together, the time windows of timed literals and numeric conditions).\n\n"},
+      // Grounding set suspected actions aside since the goals were
+      // reachable without them; a plan may need one all the same.
+      {"suspected actions set aside", {{0, {0}, {1}, {}}}, {2}, 0,
+       prefix + "the suspected actions that grounding set aside).\n\n", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     build(3, c.acts, {0}, c.goals);
     gnum_tmd_init_fcts = c.timed_literals;
+    gnum_dropped_suspected_ef_conns = c.dropped_suspected;
     testing::internal::CaptureStdout();
     EXPECT_FALSE(do_best_first_search());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
     gnum_tmd_init_fcts = 0;
+    gnum_dropped_suspected_ef_conns = 0;
   }
 }
 

@@ -43,6 +43,7 @@ class WindowChoice : public testing::Test {
  protected:
   void SetUp() override {
     begin_durative_model(kFacts, {kWide, kNarrow});
+    RvR.time_tolerance = 0.00025;  // the default separation
     gnum_ef_conn = 0;
     gef_conn = static_cast<EfConn*>(calloc(16, sizeof(EfConn)));
     RvR.bit_vect_timed_prec_actions = alloc_vect(1);
@@ -110,31 +111,51 @@ class WindowChoice : public testing::Test {
   }
 };
 
+// The separation the planner keeps between dependent happenings.
+constexpr float kSep = 0.00025f;
+
+// A start that a literal at time `t` delays: at least one separation after
+// it, and not much more.
+bool just_after(float start, float t) { return start >= t + kSep && start < t + 2 * kSep; }
+
 TEST_F(WindowChoice, ChoiceOfWindowsForACandidate) {
   struct Case {
     std::string what;
     float duration;
     List at_start, over_all, at_end;
-    float wanted, start;
+    float wanted;
+    float start;     // the start, or the literal time it follows by one separation
+    bool separated;  // the start follows the literal at `start`
     int unsupported;
   };
   std::vector<Case> cases = {
-      {"open start holds from 0", 1, {kWide}, {}, {}, 0, 0, 0},
-      {"start moves to the next window", 1, {kWide}, {}, {}, 4, 5, 0},
-      {"a window that never closes", 1, {kWide}, {}, {}, 11, 12, 0},
-      {"over all fits the whole execution", 4, {}, {kWide}, {}, 0, 5, 0},
-      {"over all passes a short window", 6, {}, {kWide}, {}, 0, 12, 0},
-      {"at end waits for the window's start minus the duration", 4, {}, {}, {kWide}, 0, 1, 0},
-      {"a second pass moves the first precondition", 1, {kWide, kNarrow}, {}, {}, 0, 6, 0},
-      {"no window left", 1, {kNarrow}, {}, {}, 9, -1, 1},
-      {"no timed precondition keeps the wanted start", 1, {}, {}, {}, 3.5f, 3.5f, 0},
+      {"open start holds from 0", 1, {kWide}, {}, {}, 0, 0, false, 0},
+      {"start moves to the next window", 1, {kWide}, {}, {}, 4, 5, true, 0},
+      {"a window that never closes", 1, {kWide}, {}, {}, 11, 12, true, 0},
+      {"a start after the window's literal stays", 1, {kWide}, {}, {}, 7, 7, false, 0},
+      // Read at the very time of a closing literal: the next window.
+      {"a start as the window closes", 1, {kWide}, {}, {}, 10, 12, true, 0},
+      {"a start within a separation of the close", 1, {kWide}, {}, {}, 10 - kSep / 2, 12, true, 0},
+      {"a start one separation before the close", 1, {kWide}, {}, {}, 9.999f, 9.999f, false, 0},
+      // Over all: read strictly between the action's happenings.
+      {"over all fits the whole execution", 4, {}, {kWide}, {}, 0, 5, false, 0},
+      {"over all ends as the window closes", 5, {}, {kWide}, {}, 0, 5, false, 0},
+      {"over all passes a short window", 6, {}, {kWide}, {}, 0, 12, false, 0},
+      {"at end waits for the window's start minus the duration", 4, {}, {}, {kWide}, 0, 1, true, 0},
+      {"at end as the window closes", 1, {}, {}, {kWide}, 9, 11, true, 0},
+      {"a second pass moves the first precondition", 1, {kWide, kNarrow}, {}, {}, 0, 6, true, 0},
+      {"no window left", 1, {kNarrow}, {}, {}, 9, -1, false, 1},
+      {"no timed precondition keeps the wanted start", 1, {}, {}, {}, 3.5f, 3.5f, false, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     int a = action(c.duration, c.at_start, c.over_all, c.at_end);
     if (c.at_start.empty() && c.over_all.empty() && c.at_end.empty()) gef_conn[a].timed_preconds = nullptr;
     int unsupported = -5;
-    EXPECT_EQ(search_for_pc_intervals(a, 0, &unsupported, c.wanted), c.start) << c.what;
-    EXPECT_EQ(unsupported, c.unsupported) << c.what;
+    const float start = search_for_pc_intervals(a, 0, &unsupported, c.wanted);
+    if (c.separated) EXPECT_TRUE(just_after(start, c.start)) << start;
+    else EXPECT_EQ(start, c.start);
+    EXPECT_EQ(unsupported, c.unsupported);
   }
 }
 
@@ -149,13 +170,14 @@ TEST_F(WindowChoice, PlanActionsMoveBetweenWindowLists) {
   EXPECT_EQ(delaying, -1) << "nothing delayed the start";
   EXPECT_TRUE(listed(kWide, 0, n));
   n->time_f = 1;  // started at 0
-  EXPECT_EQ(check_time_interval(n, 4), 5.0f);
+  const float later = check_time_interval(n, 4);
+  EXPECT_TRUE(just_after(later, 5)) << later;
   EXPECT_FALSE(listed(kWide, 0, n)) << "a later window: the old window's list loses the action";
   EXPECT_TRUE(listed(kWide, 1, n));
   EXPECT_EQ(window(kWide, 0).num_act_PC, 0);
   EXPECT_EQ(window(kWide, 1).num_act_PC, 1);
-  n->time_f = 6;
-  EXPECT_EQ(check_time_interval(n, 5), 5.0f) << "same start";
+  n->time_f = later + 1;
+  EXPECT_EQ(check_time_interval(n, later), later) << "same start";
   EXPECT_EQ(window(kWide, 1).num_act_PC, 1) << "entered once";
 
   // Removing an action that is not in a window's list leaves the others.
@@ -166,7 +188,7 @@ TEST_F(WindowChoice, PlanActionsMoveBetweenWindowLists) {
   EXPECT_TRUE(listed(kWide, 1, n));
   EXPECT_EQ(window(kWide, 1).num_act_PC, 1);
   int delaying2 = 0;
-  EXPECT_EQ(find_temporal_interval(n, &delaying2, 4), 5.0f);
+  EXPECT_EQ(find_temporal_interval(n, &delaying2, 4), later);
   EXPECT_EQ(delaying2, kWide);
 }
 
@@ -180,10 +202,10 @@ TEST_F(WindowChoice, UnsupportedTimedPreconditionsOfAPlanAction) {
   EXPECT_EQ(RvR.num_unsup_tmd_facts, 1);
   EXPECT_EQ(window(kNarrow, 0).num_act_PC, 0);
   n->time_f = 1;  // starts at 0: a later start keeps the entry
-  EXPECT_EQ(check_time_interval(n, 6), 6.0f);
+  EXPECT_TRUE(just_after(check_time_interval(n, 6), 6));
   EXPECT_EQ(RvR.num_unsup_tmd_facts, 1);
   n->time_f = 8;  // starts at 7: an earlier start drops it
-  EXPECT_EQ(check_time_interval(n, 6), 6.0f);
+  EXPECT_TRUE(just_after(check_time_interval(n, 6), 6));
   EXPECT_EQ(RvR.num_unsup_tmd_facts, 0);
 }
 
@@ -193,7 +215,7 @@ TEST_F(WindowChoice, SlackOfTheWindowsUsedByPlanActions) {
   ActionNode* n = &vectlevel[1]->action;
   n->position = b;
   n->w_is_used = 1;
-  ASSERT_EQ(find_temporal_interval(n, nullptr, 4), 5.0f);
+  ASSERT_TRUE(just_after(find_temporal_interval(n, nullptr, 4), 5));
   n->time_f = 6;
   Inconsistence unsupported{};
   unsupported.fact = 0;
@@ -223,7 +245,7 @@ TEST_F(WindowChoice, SlackPropagatesAlongOrderings) {
   nb->position = b;
   nc->position = c;
   nb->w_is_used = nc->w_is_used = 1;
-  ASSERT_EQ(find_temporal_interval(nb, nullptr, 4), 5.0f);
+  ASSERT_TRUE(just_after(find_temporal_interval(nb, nullptr, 4), 5));
   ASSERT_EQ(find_temporal_interval(nc, nullptr, 8), 8.0f);
   nb->time_f = 6;
   nc->time_f = 9;

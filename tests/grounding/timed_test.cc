@@ -84,41 +84,56 @@ std::vector<Window> windows_of(int fact) {
 
 struct WindowCase {
   const char* name;
+  bool initially;  // fact 0 holds in the initial state
   std::vector<Group> groups;
   std::vector<Window> expected;  // windows of fact 0
-  std::string message;           // count message, empty when none
 };
 
+// A window covers a stretch of time over which fact 0 holds: it opens before
+// the first literal only when the fact holds initially, and every literal on
+// a fact that holds ends the window at its time.
 TEST(TimedWindows, TableOfLiteralSequences) {
   const std::vector<WindowCase> cases = {
-      {"true then false", {{5, {0}, {}}, {9, {}, {0}}}, {{5, 9, 4}}, ""},
-      {"only false", {{9, {}, {0}}}, {{-1, 9, -1}}, ""},
-      {"only true", {{5, {0}, {}}}, {{5, -1, -1}}, ""},
-      {"true false true", {{2, {0}, {}}, {4, {}, {0}}, {6, {0}, {}}}, {{2, 4, 2}, {6, -1, -1}}, ""},
-      // Made false twice without becoming true: one window more than
-      // expected, and the window array still has room for it.
-      {"false twice", {{4, {}, {0}}, {8, {}, {0}}}, {{-1, 4, -1}, {-1, 8, -1}},
-       "Error : count 2 timed facts but 1 expected."},
-      {"true and false at once", {{3, {0}, {0}}}, {{-1, 3, -1}, {3, -1, -1}},
-       "Error : count 2 timed facts but 1 expected."},
+      {"true then false", false, {{5, {0}, {}}, {9, {}, {0}}}, {{5, 9, 4}}},
+      {"only false, initially true", true, {{9, {}, {0}}}, {{-1, 9, -1}}},
+      {"only false, initially false", false, {{9, {}, {0}}}, {}},
+      {"only true", false, {{5, {0}, {}}}, {{5, -1, -1}}},
+      {"true false true", false, {{2, {0}, {}}, {4, {}, {0}}, {6, {0}, {}}}, {{2, 4, 2}, {6, -1, -1}}},
+      {"false before true, initially false", false, {{3, {}, {0}}, {6, {0}, {}}}, {{6, -1, -1}}},
+      {"false before true, initially true", true, {{3, {}, {0}}, {6, {0}, {}}}, {{-1, 3, -1}, {6, -1, -1}}},
+      {"false twice", true, {{4, {}, {0}}, {8, {}, {0}}}, {{-1, 4, -1}}},
+      // Two adds close the first window at the second: a happening there
+      // would read the fact at the time of a literal on it.
+      {"true twice then false", false, {{2, {0}, {}}, {5, {0}, {}}, {9, {}, {0}}}, {{2, 5, 3}, {5, 9, 4}}},
+      // An add and a delete at one time: the add wins, after that time.
+      {"true and false at once, initially false", false, {{3, {0}, {0}}}, {{3, -1, -1}}},
+      {"true and false at once, initially true", true, {{3, {0}, {0}}}, {{-1, 3, -1}, {3, -1, -1}}},
+      {"true and false at once in two groups", false, {{3, {}, {0}}, {3, {0}, {}}}, {{3, -1, -1}}},
       // Atoms without a fact index (-1) are skipped.
-      {"entries without index", {{1, {-1, 0}, {-1}}, {7, {}, {-1, 0}}}, {{1, 7, 6}}, ""},
+      {"entries without index", false, {{1, {-1, 0}, {-1}}, {7, {}, {-1, 0}}}, {{1, 7, 6}}},
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.name);
     empty_graph(3, 1);
+    int32_t initial_facts[] = {0};
+    ginitial_state.facts = initial_facts;
+    ginitial_state.num_facts = c.initially ? 1 : 0;
     set_groups(c.groups);
     testing::internal::CaptureStdout();
     build_timed_windows();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ginitial_state = {};
     EXPECT_EQ(windows_of(0), c.expected);
     EXPECT_EQ(gnum_timed_facts, 1);
+    EXPECT_EQ(ginterval_idx[0], 0);  // a row also when no window
     EXPECT_EQ(gft_conn[0].fact_type, FT_TIMED);
     EXPECT_EQ(gft_conn[1].fact_type, FT_ORDINARY);
     EXPECT_EQ(ginterval_idx[1], -1);
     EXPECT_EQ(gnum_tmd_interval_block[0], 1);
-    EXPECT_EQ(gtimed_fct_vect[0]->slack, FLT_MAX);
-    EXPECT_EQ(gtimed_fct_vect[0]->num_act_PC, 0);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(gtimed_fct_vect[0]->slack, FLT_MAX);
+      EXPECT_EQ(gtimed_fct_vect[0]->num_act_PC, 0);
+    }
   }
 }
 
@@ -142,10 +157,11 @@ TEST(TimedWindows, RowsInFactOrderWithBitSets) {
   EXPECT_EQ(ginterval_idx[35], 1);
   EXPECT_EQ(gnum_tmd_interval[1], 32);
   EXPECT_EQ(gnum_tmd_interval_block[1], 2);
+  // Each add ends the window before it; the delete ends the last one.
   EXPECT_EQ(gtimed_fct_vect[1][0].start, 0);
-  EXPECT_EQ(gtimed_fct_vect[1][0].end, 40);  // the first open window closes
+  EXPECT_EQ(gtimed_fct_vect[1][0].end, 1);
   EXPECT_EQ(gtimed_fct_vect[1][31].start, 31);
-  EXPECT_EQ(gtimed_fct_vect[1][31].end, -1);
+  EXPECT_EQ(gtimed_fct_vect[1][31].end, 40);
   EXPECT_EQ(gtimed_fct_bitarray[1][0], 0u);
   EXPECT_EQ(gtimed_fct_bitarray[1][1], 0u);
   EXPECT_TRUE(test_bit(RvR.bit_vect_timed_prec_actions, 0));

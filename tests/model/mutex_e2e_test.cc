@@ -138,4 +138,31 @@ TEST(MutexEndToEnd, GoalsGivenByTimedLiterals) {
   }
 }
 
+// WORK deletes (open) at its end and adds (n); a timed literal makes (open)
+// true at 10, after WORK may have ended: the two goals are not mutex, and
+// `0.000: (work) [2.000]` is a plan, also when (open) holds initially.
+TEST(MutexEndToEnd, TimedLiteralsAddAfterADelete) {
+  const char* domain = R"((define (domain tilmx)
+  (:requirements :typing :durative-actions :timed-initial-literals)
+  (:predicates (open) (n) (ready))
+  (:durative-action work :parameters () :duration (= ?duration 2)
+    :condition (at start (ready)) :effect (and (at end (n)) (at end (not (open))))))
+)";
+  for (const char* init : {"(ready) (at 10 (open))", "(ready) (open) (at 10 (open))"}) {
+    for (const char* seed : {"1", "2"}) {
+      SCOPED_TRACE(std::string(init) + ", seed " + seed);
+      TempDir dir;
+      dir.write("domain.pddl", domain);
+      dir.write("problem.pddl",
+                std::string("(define (problem tm1) (:domain tilmx) (:init ") + init + ") (:goal (and (n) (open))))");
+      TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", seed, "-cputime", "5"},
+                         dir.path);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(r.out.find("Mutex goals"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find(kUnsolvable), std::string::npos) << r.out;
+      expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+    }
+  }
+}
+
 }  // namespace

@@ -97,4 +97,71 @@ TEST(WrittenWindows, CorpusSatelliteWindowCase) {
   expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
 }
 
+// A condition read at the very time of a timed literal on its fact
+// interferes with the literal: the action starts one separation after the
+// literal that opens its window (FINISH, whose (open) a literal makes true
+// at 10), and never before the first literal on a fact that does not hold
+// initially (A1, whose (r) a literal makes false at 3 and true at 6).
+TEST(WrittenWindows, ConditionsKeepTheSeparationFromTheLiterals) {
+  struct Case {
+    const char* name;
+    const char* domain;
+    const char* problem;
+    const char* line;
+  } cases[] = {
+      {"condition made true at the start",
+       R"((define (domain tilw)
+  (:requirements :typing :durative-actions :timed-initial-literals)
+  (:predicates (open) (done))
+  (:durative-action finish :parameters () :duration (= ?duration 1)
+    :condition (at start (open)) :effect (at end (done))))
+)",
+       "(define (problem tw) (:domain tilw) (:init (at 10 (open))) (:goal (and (done))))",
+       "10.0003:   (FINISH) [1.0000]"},
+      {"fact made false before it is made true",
+       R"((define (domain til2) (:requirements :typing :durative-actions :timed-initial-literals)
+ (:predicates (r) (done1))
+ (:durative-action a1 :parameters () :duration (= ?duration 1)
+   :condition (and (at start (r))) :effect (at end (done1))))
+)",
+       "(define (problem tp2) (:domain til2) (:init (at 3 (not (r))) (at 6 (r))) (:goal (and (done1))))",
+       "6.0003:   (A1) [1.0000]"},
+  };
+  for (const Case& c : cases) {
+    for (const char* seed : {"1", "2"}) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + seed);
+      TempDir dir;
+      dir.write("domain.pddl", c.domain);
+      dir.write("problem.pddl", c.problem);
+      const TavRun run = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", seed}, dir.path);
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+      EXPECT_NE(read_file(dir.path + "/plan_problem.pddl.SOL").find(c.line), std::string::npos)
+          << read_file(dir.path + "/plan_problem.pddl.SOL");
+    }
+  }
+}
+
+// The window trace at "-info_search 3": the window of (r) opens with the
+// literal that makes it true; none opens before the first literal, which
+// makes a fact that does not hold initially false. (s) holds initially: its
+// window is open from the start until its literal.
+TEST(WrittenWindows, NoWindowBeforeTheFirstLiteralOfAFactNotInitiallyTrue) {
+  TempDir dir;
+  dir.write("domain.pddl", R"((define (domain til2) (:requirements :typing :durative-actions :timed-initial-literals)
+ (:predicates (r) (s) (done1))
+ (:durative-action a1 :parameters () :duration (= ?duration 1)
+   :condition (and (at start (r)) (at start (s))) :effect (at end (done1)))))");
+  dir.write("problem.pddl",
+            "(define (problem tp2) (:domain til2) (:init (s) (at 3 (not (r))) (at 6 (r)) (at 8 (not (s))))"
+            " (:goal (and (done1))))");
+  const TavRun run = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-info_search", "3", "-cputime", "5"}, dir.path);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\n\nTimed fact : (r )\nTemporal intervals : [0] : 6.00 - -1.00\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n\nTimed fact : (s )\nTemporal intervals : [0] : -1.00 - 8.00\n"), std::string::npos)
+      << run.out;
+  expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+}
+
 }  // namespace
