@@ -259,6 +259,11 @@ void evaluate(const Happening& h, CheckState& state, HapEval& out, double tolera
     const PlNode* f = failing_timed_condition(s.op->preconds, AT_END, c);
     if (f != nullptr) out.failed = "at end condition not satisfied: " + failing_part(f, c);
   }
+  // Interference reads the conditions as written, not only the parts the
+  // evaluation needed.
+  EvalCtx r = c;
+  r.reads = &out.reads;
+  record_timed_reads(s.op->preconds, h.kind == HAP_END ? AT_END : AT_START, r);
   Phase ph = h.kind == HAP_INSTANT ? PHASE_INSTANT : h.kind == HAP_START ? PHASE_START : PHASE_END;
   if (!collect_effects(s.op->effects, c, ph, s.durative, out.eff))
     invalid("time %s: %s: %s", fmt_time(h.time), describe(h), c.error);
@@ -346,8 +351,10 @@ int check_plan(const PlanFile& plan, double tolerance) {
     for (size_t i = 0; i < group.size(); i++)
       for (size_t j = i + 1; j < group.size(); j++) {
         const Happening &a = group[i], &b = group[j];
+        // The start and end of one durative action of length (about) 0 are
+        // two happenings at one instant: they must not interfere either.
         bool same_step = a.kind != HAP_TIL && b.kind != HAP_TIL && a.index == b.index;
-        if (same_step) continue;
+        if (same_step && !ssteps[a.index].durative) continue;
         std::string an = describe(a), bn = describe(b);
         std::string why = interference(evals[i], an, evals[j], bn, state);
         if (why.empty()) why = interference(evals[j], bn, evals[i], an, state);
