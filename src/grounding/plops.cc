@@ -115,11 +115,17 @@ int predicate_named(const char* name) {
   return -1;
 }
 
-// The atom of an ATOM node under the action's arguments; false for an atom
-// of no predicate (an equality).
+int function_named(const char* name) {
+  for (int f = 0; f < gnum_functions; f++)
+    if (gfunctions[f] != nullptr && strcmp(gfunctions[f], name) == 0) return f;
+  return -1;
+}
+
+// The atom of an ATOM node (or the fluent of an FN_HEAD node) under the
+// action's arguments; false for an atom of no predicate (an equality).
 bool atom_of(const AtomWalk& w, const PlNode* n, SourceAtom* atom) {
   if (n->atom == nullptr || n->atom->item == nullptr) return false;
-  atom->predicate = predicate_named(n->atom->item);
+  atom->predicate = n->connective == FN_HEAD ? function_named(n->atom->item) : predicate_named(n->atom->item);
   if (atom->predicate < 0) return false;
   atom->args.clear();
   for (const TokenList* t = n->atom->next; t != nullptr; t = t->next) {
@@ -134,6 +140,18 @@ bool atom_of(const AtomWalk& w, const PlNode* n, SourceAtom* atom) {
     atom->args.push_back(c);
   }
   return true;
+}
+
+// The fluents of an expression and of its siblings.
+void walk_fluents(const AtomWalk& w, const PlNode* n, int side) {
+  for (; n != nullptr; n = n->next) {
+    SourceAtom f;
+    if (n->connective == FN_HEAD) {
+      if (atom_of(w, n, &f)) w.out->fluent_reads[side].push_back(f);
+      continue;
+    }
+    walk_fluents(w, n->children, side);
+  }
 }
 
 // side: 0 start, 1 end, -1 over all (not listed).
@@ -160,8 +178,11 @@ void walk_conditions(const AtomWalk& w, const PlNode* n, int side) {
       case EX:
         walk_conditions(w, n->children, side);
         break;
+      case BIN_COMP:
+        if (side >= 0) walk_fluents(w, n->children, side);
+        break;
       default:
-        break;  // comparisons, constants
+        break;  // constants
     }
   }
 }
@@ -190,8 +211,23 @@ void walk_effects(const AtomWalk& w, const PlNode* n, int side) {
       case ALL:
         walk_effects(w, n->children, side);
         break;
+      case ASSIGN:
+      case INCREASE:
+      case DECREASE:
+      case SCALE_UP:
+      case SCALE_DOWN: {
+        SourceAtom f;
+        const PlNode* head = n->children;
+        if (head == nullptr) break;
+        if (head->connective == FN_HEAD && atom_of(w, head, &f)) {
+          f.additive = n->connective == INCREASE || n->connective == DECREASE;
+          w.out->fluent_changes[side].push_back(f);
+        }
+        walk_fluents(w, head->next, side);
+        break;
+      }
       default:
-        break;  // numeric effects
+        break;
     }
   }
 }
@@ -210,6 +246,14 @@ bool share_atom(const std::vector<SourceAtom>& x, const std::vector<SourceAtom>&
   return false;
 }
 
+// Two changes of one fluent that do not both add to it.
+bool clashing_changes(const std::vector<SourceAtom>& x, const std::vector<SourceAtom>& y) {
+  for (const SourceAtom& f : x)
+    for (const SourceAtom& g : y)
+      if (same_atom(f, g) && !(f.additive && g.additive)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool source_atoms_of_ef(int ef, SourceAtoms* out) {
@@ -222,12 +266,15 @@ bool source_atoms_of_ef(int ef, SourceAtoms* out) {
   const AtomWalk w{plop, a, out};
   walk_conditions(w, plop->preconds, 0);
   walk_effects(w, plop->effects, 1);
+  walk_fluents(w, plop->duration, 0);
   return true;
 }
 
 bool source_happenings_interfere(const SourceAtoms& x, int i, const SourceAtoms& y, int j) {
   return share_atom(y.dels[j], x.reads[i]) || share_atom(y.dels[j], x.adds[i]) || share_atom(y.adds[j], x.reads[i]) ||
-         share_atom(x.dels[i], y.reads[j]) || share_atom(x.dels[i], y.adds[j]) || share_atom(x.adds[i], y.reads[j]);
+         share_atom(x.dels[i], y.reads[j]) || share_atom(x.dels[i], y.adds[j]) || share_atom(x.adds[i], y.reads[j]) ||
+         share_atom(x.fluent_changes[i], y.fluent_reads[j]) || share_atom(y.fluent_changes[j], x.fluent_reads[i]) ||
+         clashing_changes(x.fluent_changes[i], y.fluent_changes[j]);
 }
 
 const SourceAtoms& kept_source_atoms(int ef) {

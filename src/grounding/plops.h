@@ -42,20 +42,25 @@ int get_num_of_numeric_preconds_of(int ef, int when);
 // arguments; an argument of -1 stands for any constant (a quantified
 // variable).
 struct SourceAtom {
-  int32_t predicate;
+  int32_t predicate;  // for a fluent: its function
   std::vector<int32_t> args;
+  bool additive = false;  // a change of a fluent by increase or decrease
 };
 
 // What the happenings of an action read and change as its operator is
 // written, at its start ([0]) and at its end ([1]): conditions (also the
-// atoms under a negation, a disjunction or a quantifier), adds and deletes.
-// Conditions over all are not listed; an effect of a plain action counts at
-// its end. Facts that are never false are kept: a happening that adds one
-// still interferes with another that reads it at the same instant.
+// atoms under a negation, a disjunction or a quantifier), adds and deletes,
+// and the fluents read (by comparisons, the duration at the start, and the
+// values of numeric effects) and changed. Conditions over all are not
+// listed; an effect of a plain action counts at its end. Facts that are
+// never false are kept: a happening that adds one still interferes with
+// another that reads it at the same instant.
 struct SourceAtoms {
   std::vector<SourceAtom> reads[2];
   std::vector<SourceAtom> adds[2];
   std::vector<SourceAtom> dels[2];
+  std::vector<SourceAtom> fluent_reads[2];
+  std::vector<SourceAtom> fluent_changes[2];
 };
 
 // Fills `out` for the action of effect group `ef` (for a split part, the
@@ -69,5 +74,6 @@ const SourceAtoms& kept_source_atoms(int ef);
 
 // Whether happening i (0 start, 1 end) of the first action and happening j
 // of the second may not share an instant: one deletes what the other reads
-// or adds, or one adds what the other reads.
+// or adds, one adds what the other reads, one changes a fluent the other
+// reads, or both change one fluent, not both by increase or decrease.
 bool source_happenings_interfere(const SourceAtoms& x, int i, const SourceAtoms& y, int j);

@@ -279,6 +279,19 @@ const PlNode* failing_timed_condition(const PlNode* n, int wrapper, EvalCtx& c) 
   return eval_formula(n, c) ? nullptr : n;
 }
 
+// Every fluent of an expression and of its siblings.
+static void record_fluent_reads(const PlNode* n, EvalCtx& c) {
+  for (; n != nullptr; n = n->next) {
+    if (n->connective == FN_HEAD) {
+      std::vector<int> args;
+      if (n->atom != nullptr && resolve_args(n->atom->next, c, args))
+        c.reads->fluents.push_back(intern_fluent(intern_func(n->atom->item), args.data(), (int)args.size()));
+      continue;
+    }
+    record_fluent_reads(n->children, c);
+  }
+}
+
 // Every atom and fluent of one condition, under every binding.
 static void record_reads(const PlNode* n, EvalCtx& c) {
   if (n == nullptr) return;
@@ -305,17 +318,9 @@ static void record_reads(const PlNode* n, EvalCtx& c) {
         return true;
       });
       return;
-    case BIN_COMP: {
-      const PlNode* cmp = n->children;
-      double v;
-      if (cmp == nullptr) return;
-      for (const PlNode* k = cmp->children; k != nullptr; k = k->next) {
-        const std::string error = c.error;
-        eval_expr(k, c, &v);
-        c.error = error;
-      }
+    case BIN_COMP:
+      if (n->children != nullptr) record_fluent_reads(n->children->children, c);
       return;
-    }
   }
 }
 
