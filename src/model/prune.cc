@@ -122,11 +122,7 @@ NeverValid never_valid(int ef) {
       e.duration != 0.0f)
     return NeverValid::No;
   SourceAtoms atoms;
-  bool interfere = source_atoms_of_ef(ef, &atoms) && source_happenings_interfere(atoms, 0, atoms, 1);
-  for (int i = 0; i < e.num_numeric_effects && !interfere; i++)
-    for (int j = 0; j < e.num_numeric_effects && !interfere; j++)
-      interfere = e.numeric_effects[i].lval == e.numeric_effects[j].lval && e.numeric_effects[i].is_at_start &&
-                  !e.numeric_effects[j].is_at_start;
+  const bool interfere = source_atoms_of_ef(ef, &atoms) && source_happenings_interfere(atoms, 0, atoms, 1);
   return interfere ? NeverValid::ZeroLengthInterferes : NeverValid::No;
 }
 

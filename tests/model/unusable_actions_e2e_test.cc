@@ -32,6 +32,10 @@ TEST(UnusableActions, NoPlanHoldsThem) {
        true},
       {"zero duration, the end reads what the start adds",
        one_action_domain("0", "(at end (avail))", "(and (at start (avail)) (at end (done)))"), true},
+      {"zero duration, the end reads a function the start changes",
+       one_action_domain("0", "(and (at start (avail)) (at end (>= (n) 0)))",
+                         "(and (at start (decrease (n) 1)) (at end (done)))"),
+       true},
       {"duration of a function without value", one_action_domain("(t)", "(at start (avail))", "(at end (done))"),
        false},
       {"effect on a function without value",
@@ -62,6 +66,9 @@ TEST(UnusableActions, OthersKeepTheirPlans) {
   } cases[] = {
       {"zero duration, start and end apart",
        one_action_domain("0", "(at start (avail))", "(and (at start (not (avail))) (at end (done)))")},
+      {"zero duration, start and end both add to a function",
+       one_action_domain("0", "(at start (avail))",
+                         "(and (at start (increase (n) 1)) (at end (increase (n) 2)) (at end (done)))")},
       {"duration of a function with value", one_action_domain("(* 2 (n))", "(at start (avail))", "(at end (done))")},
       // (t) has no value initially, but the action gives it one at its start.
       {"function assigned before it is read",
