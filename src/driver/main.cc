@@ -131,7 +131,6 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
 
 static void print_state_facts(const State* s) {
   for (int i = 0; i < s->num_facts; i++) {
-    if (s->facts[i] < 0) continue;
     print_ft_name(s->facts[i]);
     printf("\n");
   }
@@ -174,13 +173,14 @@ int main(int argc, char** argv) {
       printf("\n Instantiating:     %7.2f seconds", gtempl_time + greach_time + grelev_time + gconn_time + gsearch_time);
       printf("\n Mutex relations:   %7.2f seconds", gmutex_total_time);
       printf("\n Numeric relations: %7.2f seconds", gnum_time);
-    } else {
+    } else if (RvR.info_search == 0) {
       take_total_time();
       printf("\nPreprocessing total time: %.2f seconds", gtotal_time);
     }
   }
 
-  if (RvR.bestfirst == 1 && RvR.max_restarts == 0) RvR.search_mode = kBestFirst;
+  // Rescheduling an input plan is the first restart of the local search.
+  if (RvR.bestfirst == 1 && RvR.max_restarts == 0 && !RvR.reschedule_input_plan) RvR.search_mode = kBestFirst;
   times(&search_start);
 
   while (!is_terminated) {
@@ -191,6 +191,9 @@ int main(int argc, char** argv) {
     } else if (RvR.search_mode == kBestFirst) {
       if (RvR.info_search == 0 && RvR.verbose)
         printf("\n\nSwitching to Best-first Search: ( code from K. Qarnith's package WQ-v2.3 ) \n");
+      // "-quality": a plan the local search keeps in memory is written before
+      // the time limits of the best-first search can end the run.
+      store_held_quality_plan(DeltaTime(search_start, search_end));
       check_time_and_length(0);
       if (do_best_first_search()) accept_best_first_plan(&end_state, &pre.phase);
     }

@@ -71,6 +71,60 @@ struct OptionValue {
   tav_fatal(stderr, 1, "\nTAV: the value '%s' of option %s %s\n", v.word, v.option, why);
 }
 
+// The values with a meaning of the options that have a narrower range than
+// their type: counts and time limits are not negative (0 means none for
+// the limits), the noise is a probability and its maximum a percentage,
+// and the separation of dependent happenings in temporal plans ("-t") is
+// positive and small: plan files give times with four decimals, so a
+// separation below 0.0001 vanishes in them, and above one time unit it is
+// no small separation (it is added once per action and halved into the
+// tolerance of quality comparisons).
+struct OptionRange {
+  const char* word;
+  double lo, hi;
+};
+
+constexpr double kNoBound = 3.5e38;  // above any float32 and int32 value
+
+const OptionRange kRanges[] = {
+    {"-L", 0, kNoBound},
+    {"-T", 0, kNoBound},
+    {"-cputime", 0, kNoBound},
+    {"-cputime_localsearch", 0, kNoBound},
+    {"-optimization_cpu_time", 0, kNoBound},
+    {"-input_plan_time_limit", 0, kNoBound},
+    {"-input_plan_percentage_limit", 0, kNoBound},
+    {"-search_steps", 0, kNoBound},
+    {"-numtry", 0, kNoBound},
+    {"-num_flips", 0, kNoBound},
+    {"-restarts", 0, kNoBound},
+    {"-numrestart", 0, kNoBound},
+    {"-num_tries", 0, kNoBound},
+    {"-repeats", 0, kNoBound},
+    {"-numrepeats", 0, kNoBound},
+    {"-tabu_length", 0, kNoBound},
+    {"-wcost", 0, kNoBound},
+    {"-wtime", 0, kNoBound},
+    {"-noise", 0, 1},
+    {"-maxnoise", 0, 100},
+    {"-t", 0.0001, 1},
+};
+
+const OptionRange* range_of(const char* word) {
+  for (const OptionRange& r : kRanges)
+    if (strcmp(r.word, word) == 0) return &r;
+  return nullptr;
+}
+
+void check_range(const OptionValue& v, double value) {
+  const OptionRange* r = range_of(v.option);
+  if (r == nullptr || (value >= r->lo && value <= r->hi)) return;
+  char why[96];
+  if (r->hi == kNoBound) snprintf(why, sizeof why, "is out of range (at least %g)", r->lo);
+  else snprintf(why, sizeof why, "is out of range (from %g to %g)", r->lo, r->hi);
+  refuse_value(v, why);
+}
+
 // Signed decimal integer: leading blanks skipped, reading stops at the first
 // character that cannot continue the number. Values outside int32 are refused.
 void read_int(OptionValue& v) {
@@ -79,6 +133,7 @@ void read_int(OptionValue& v) {
   long n = strtol(v.word, &end, 10);
   if (end == v.word) return;
   if (errno == ERANGE || n < INT32_MIN || n > INT32_MAX) refuse_value(v, "is out of range");
+  check_range(v, (double)n);
   v.ok = true;
   v.i = (int32_t)n;
 }
@@ -120,6 +175,7 @@ void read_real(OptionValue& v) {
   errno = 0;
   float f = strtof(text.c_str(), nullptr);
   if (std::isinf(f) || (errno == ERANGE && std::fabs(f) > 1.0f)) refuse_value(v, "is out of range");
+  check_range(v, (double)f);
   v.ok = true;
   v.f = f;
 }
@@ -131,6 +187,7 @@ void read_double(OptionValue& v) {
   errno = 0;
   double d = strtod(text.c_str(), nullptr);
   if (std::isinf(d) || (errno == ERANGE && std::fabs(d) > 1.0)) refuse_value(v, "is out of range");
+  check_range(v, d);
   v.ok = true;
   v.d = d;
 }
@@ -163,11 +220,10 @@ struct OptionSpec {
 #define SET(field, value) [](const OptionValue&) { field = value; }
 #define IGNORED [](const OptionValue&) {}
 
+// The noise is read as a probability (0 to 1) and held in percent.
 void apply_noise(const OptionValue& v) {
   if (!v.ok) return;
-  float scaled = v.f * 100;
-  if (!(scaled > -2147483648.0f && scaled < 2147483648.0f)) refuse_value(v, "is out of range");
-  RvR.init_noise = RvR.noise = RvR.restart_noise = (int32_t)scaled;
+  RvR.init_noise = RvR.noise = RvR.restart_noise = (int32_t)(v.f * 100);
 }
 
 void apply_quality_coefficient(const OptionValue& v) {
@@ -452,6 +508,11 @@ const OptionSpec* find_option(const char* word) {
 // Number of option words the command line knows.
 size_t tav_option_count() { return sizeof(kOptions) / sizeof(kOptions[0]); }
 
+bool option_value_in_range(const char* word, double value) {
+  const OptionRange* r = range_of(word);
+  return r == nullptr || (value >= r->lo && value <= r->hi);
+}
+
 bool process_command_line(int argc, char** argv) {
   gcmd_line.info_level = 1;
   gcmd_line.max_plan_length = 0;
@@ -489,6 +550,10 @@ bool process_command_line(int argc, char** argv) {
     printf("\n Please specify the parameter '-n'\n\n");
     return false;
   }
+  // Rescheduling writes the input plan with new times: without one there
+  // is nothing to write.
+  if (RvR.reschedule_input_plan && !RvR.input_plan_given)
+    tav_fatal(stderr, 1, "\nTAV: -reschedule_input_plan needs an input plan (-input_plan)\n");
   return true;
 }
 

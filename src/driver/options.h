@@ -15,6 +15,11 @@ void tav_usage();
 // Number of option words that process_command_line knows.
 size_t tav_option_count();
 
+// Whether `value` lies in the range of values with a meaning of the option
+// `word` (process_command_line refuses the others with status 1); true for
+// options without such a range.
+bool option_value_in_range(const char* word, double value);
+
 // Joins the argument words into gcomm_line, each followed by one blank. A
 // command line longer than the buffer is cut at 511 characters.
 void build_command_line(int argc, char** argv);

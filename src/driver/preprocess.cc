@@ -78,7 +78,7 @@ static void print_problem_analysis(int num_split) {
       printf("\n\tDerived predicates in actions' preconditions: %s\n", yes_no(RvR.derived_preds_in_preconds));
     printf("\n\nEvaluation function weights:\n     Action duration %.2f; Action cost %.2f\n\n",
            static_cast<double>(RvR.wtime), static_cast<double>(RvR.wcost));
-  } else {
+  } else if (RvR.info_search > 0) {
     printf("\n\tSplitted actions: %s\n", yes_no(RvR.actions_split));
     if (RvR.actions_split)
       printf("\nNum extended actions (normal + splitted): %d (%d actions have been splitted)\n", gextended_ef_conn,
@@ -221,7 +221,7 @@ void preprocess_run(int argc, char** argv, Preprocessed* out) {
     if (RvR.info_search == 0) {
       printf("\nComputing mutex... ");
       fflush(stdout);
-    } else {
+    } else if (RvR.info_search > 0) {
       printf("\n\n--- COMPUTE MUTEX BETWEEN FACTS ---\n");
     }
   }

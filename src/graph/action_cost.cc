@@ -129,7 +129,7 @@ float evaluated_duration(const EfConn* ef, int l, bool* warned) {
     }
   }
   restore_touched();
-  return round_to_four_decimals(d);
+  return round_duration(d);
 }
 
 // The last duration evaluated for each action, with the level and the state

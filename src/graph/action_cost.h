@@ -8,7 +8,7 @@
 
 #include "base/settings.h"
 #include "grounding/connectivity.h"
-#include "grounding/numeric.h"  // round_to_four_decimals
+#include "grounding/numeric.h"  // round_duration, round_to_four_decimals
 
 // The general case of the function below: an action whose cost is
 // evaluated on a level's values, or a floor flag to set.

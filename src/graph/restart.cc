@@ -136,8 +136,9 @@ void insert_stored_plan() {
     }
   }
   RvR.num_inconsistences = inconsistency_count();
-  // Threats created by the stored plan itself are not repaired.
-  while (RvR.num_treated_c_l > 0) {
+  // Threats created by the stored plan itself are not repaired. A plan that
+  // is only rescheduled keeps them: they make it no plan.
+  while (RvR.num_treated_c_l > 0 && RvR.reschedule_input_plan != 1) {
     Inconsistence* e = treated_c_l[0];
     GraphLevel* lev = held_level(e->level);
     if (lev == nullptr) graph_internal_error(__LINE__, "threat on a level that is not held");
@@ -294,11 +295,6 @@ int initialize(State* start, State* goal, int restart) {
   }
 
   RvR.initializing = 0;
-  if (RvR.reschedule_input_plan == 1) {
-    printf("\n Reschedule plan\n");
-    store_plan(1.0);
-    tav_exit(0);
-  }
   if (RvR.info_search > 1) printf("\n END INITIALIZE");
   return 1;
 }

@@ -756,6 +756,7 @@ void update_time(ActionNode* n) {
     int fact;
     float old_time;
     ActionNode* old_supporter;
+    bool start_effect;  // an at-start add or delete of the action
   };
   const int max_touched = ef.num_A + (ef.sf ? ef.sf->num_A_start + ef.sf->num_D_start : 0) + ef.num_D;
   Touched small[64];
@@ -765,9 +766,9 @@ void update_time(ActionNode* n) {
     r.time_f = t;
     r.action_f = s;
   };
-  auto remember = [&](int f) {
+  auto remember = [&](int f, bool start_effect = false) {
     FactNode& r = fact_at(L + 1, f);
-    touched[num_touched++] = {f, r.time_f, r.action_f};
+    touched[num_touched++] = {f, r.time_f, r.action_f, start_effect};
     return &r;
   };
   for (int i = 0; i < ef.num_A; i++) {
@@ -794,7 +795,7 @@ void update_time(ActionNode* n) {
     for (int i = 0; i < ef.sf->num_A_start; i++) {
       int f = ef.sf->A_start[i];
       if (f < 0) continue;
-      FactNode* r = remember(f);
+      FactNode* r = remember(f, true);
       FactNode& here = fact_at(L, f);
       NoopNode& noop = noop_at(L, f);
       if (here.w_is_true > 0) {
@@ -812,7 +813,7 @@ void update_time(ActionNode* n) {
       if (f < 0 || is_fact_in_additive_effects(a, f)) continue;
       FactNode& here = fact_at(L, f);
       if (here.w_is_true <= 0) continue;
-      FactNode* r = remember(f);
+      FactNode* r = remember(f, true);
       noop_at(L, f).time_f = here.time_f;
       noop_at(L, f).action_f = here.action_f;
       take(*r, here.time_f, here.action_f);
@@ -834,8 +835,9 @@ void update_time(ActionNode* n) {
     if (r.time_f >= 0) push_through_noop(L + 1, t.fact);
     if (r.time_f != t.old_time || r.action_f != t.old_supporter) {
       if (trace(3))
-        printf("\n\t-Delete End_eff: %s, level %d, time %.2f, true %d", print_ft_name_string(t.fact, temp_name),
-               L + 1, r.time_f, r.w_is_true);
+        printf(t.start_effect ? "\n\t-Delete Start_eff: %s, level %d, time %.2f, true %d"
+                              : "\n\t-Delete End_eff: %s, level %d, time %.2f, true %d",
+               print_ft_name_string(t.fact, temp_name), L + 1, r.time_f, r.w_is_true);
       queue_if_needs(L + 1, t.fact);
     }
   }

@@ -110,8 +110,12 @@ void add_cvar(Text* t, int c, int depth) {
   const CompositeNumVar* n = &gcomp_var[c];
   switch (n->op) {
     case FIX_NUMBER:
-      if (RvR.print_numeric_values == 1 && n->first_op >= 1 && n->orig_op != 0 && n->orig_op != FIX_NUMBER &&
-          n->orig_op != VARIABLE_OP && !is_effect_op(n->orig_op) && n->orig_op <= MAXIMIZE_OP) {
+      // A folded node keeps its operands: with the numeric values shown it
+      // prints as the expression it was (a variable by its name).
+      if (RvR.print_numeric_values == 1 && n->first_op >= 1 && n->orig_op == VARIABLE_OP) {
+        add_variable(t, c);
+      } else if (RvR.print_numeric_values == 1 && n->first_op >= 1 && n->orig_op != 0 && n->orig_op != FIX_NUMBER &&
+                 !is_effect_op(n->orig_op) && n->orig_op <= MAXIMIZE_OP) {
         add_operator(t, n->orig_op, n->first_op, n->second_op, depth);
       } else {
         t->add("%f", gcomp_var_value[c]);

@@ -35,6 +35,14 @@ float* gcomp_var_value_before = nullptr;
 uint32_t* gis_inertial = nullptr;
 std::vector<uint8_t> gis_duration_cvar;
 
+float round_duration(float duration) {
+  const float scaled = duration * 10000.0f;
+  // 9e18 keeps the conversion inside the 64-bit range; NaN fails the test.
+  if (!(std::fabs(scaled) < 9.0e18f)) return duration;
+  const int64_t units = static_cast<int64_t>(static_cast<double>(scaled) + 0.5);
+  return static_cast<float>(static_cast<double>(units) / 10000.0);
+}
+
 float round_to_four_decimals(float value) {
   double scaled = static_cast<double>(value) * 10000.0 + 0.5;
   // 9e18 keeps the conversion inside the 64-bit range; NaN fails the test.
@@ -57,7 +65,7 @@ void mark_duration_cvar(int k) {
   }
   if (gis_duration_cvar.size() <= (size_t)k) gis_duration_cvar.resize((size_t)k + 1, 0);
   gis_duration_cvar[(size_t)k] = 1;
-  if (gcomp_var_value != nullptr) gcomp_var_value[k] = round_to_four_decimals(gcomp_var_value[k]);
+  if (gcomp_var_value != nullptr) gcomp_var_value[k] = round_duration(gcomp_var_value[k]);
 }
 int goptimization_exp = -1;
 int max_num_value = NUM_VALUE_START;

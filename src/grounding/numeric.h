@@ -146,11 +146,17 @@ int add_numvar_with_node(NumVar* numvar);
 // Makes room for one more variable in gfullnum_initial.
 void ensure_fullnum_capacity();
 
-// A time or duration rounded to four decimals: widened to double,
-// multiplied by 10000, plus one half, truncated to a 64-bit integer, then
-// divided by 10000 in single precision. A value that is no finite number or
-// too large to count in units of 1/10000 is returned unchanged.
+// A plan time rounded to four decimals: widened to double, multiplied by
+// 10000, plus one half, truncated to a 64-bit integer, then divided by 10000
+// in single precision. A value that is no finite number or too large to
+// count in units of 1/10000 is returned unchanged.
 float round_to_four_decimals(float value);
+// A duration rounded to four decimals, constant or computed alike: the
+// value times 10000 in single precision, plus one half, truncated to an
+// integer (half a unit rounds up for positive values), divided by 10000. A
+// value that is no finite number or too large to count in units of 1/10000
+// is returned unchanged.
+float round_duration(float duration);
 
 // Nodes that are the computed duration of some durative action. Plans give
 // durations with four decimals and a plan's effects that read ?duration use
@@ -166,7 +172,7 @@ inline bool is_duration_cvar(int k) {
   return k >= 0 && (size_t)k < gis_duration_cvar.size() && gis_duration_cvar[(size_t)k] != 0;
 }
 // Value v of node k as the node holds it.
-inline float node_value(int k, float v) { return is_duration_cvar(k) ? round_to_four_decimals(v) : v; }
+inline float node_value(int k, float v) { return is_duration_cvar(k) ? round_duration(v) : v; }
 
 // Evaluates `node` (index `index`, -1 for a node not stored in gcomp_var),
 // reading leaves from `values` and storing computed values in

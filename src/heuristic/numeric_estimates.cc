@@ -442,7 +442,11 @@ float numeric_goal_interference(int ef, int level) {
       const float right = values[gcomp_var[c].second_op], left = values[gcomp_var[c].first_op];
       put_effects(false);
       if (holds) continue;
-      if (RvR.info_search > 4 && RvR.verbose) printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
+      if (RvR.info_search > 4 && RvR.verbose) {
+        printf("\n>>> NUMERIC THREAT: %s", print_cvar_string(c, temp_name));
+        print_cvar_tree(c, level);
+        print_numeric_ft(e.numeric_effects[i].effect);
+      }
       if (RvR.numeric_threats == 0) {
         cost += 1.0f;
         continue;
@@ -460,6 +464,8 @@ float numeric_goal_interference(int ef, int level) {
 
 bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
   const int k = p < 0 ? -p : p;
+  const bool traced = RvR.info_search > 4 && RvR.verbose;
+  if (traced) printf("\nNUMERIC CHECK FOR RELAXED PLAN PRECONDITION (COMMON LEVEL):%s", print_cvar_string(k, temp_name));
   const CompositeNumVar& c = gcomp_var[k];
   const int lhs = c.first_op, rhs = c.second_op;
   if (lhs < 0 || gcomp_var[lhs].op != VARIABLE_OP) return false;
@@ -491,6 +497,6 @@ bool does_numeric_prec_support_inconsistence_in_common_level(int p) {
   const float r = ri_eval_comp_var(target, U, L, flag);
   *changed = saved;
   const bool supports = std::fabs((double)r - 1.0) < 0.01;
-  if (supports && RvR.info_search > 4) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
+  if (supports && traced) printf("\nNUMERIC: PRECONDITION FOR RELAXED PLAN SOLVE INCONS");
   return supports;
 }

@@ -232,6 +232,7 @@ float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
     return 0.0f;
   }
   if (over_budget()) {
+    if (traced(3)) printf("\n STOP compute_dg_cost ");
     local_search.continue_eval = 0;
     Hvar.weight_facts_define_cost += 1.0f;
     c->best_action = -1;

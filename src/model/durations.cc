@@ -47,12 +47,6 @@ int32_t* copy_list(const int32_t* list, int n, int extra) {
 
 }  // namespace
 
-float round_duration(float duration) {
-  float scaled = duration * 10000.0f;
-  long units = static_cast<long>(static_cast<double>(scaled) + 0.5);
-  return static_cast<float>(static_cast<double>(units) / 10000.0);
-}
-
 float snap_cost(float cost) {
   if (fabs(fabs(static_cast<double>(cost)) - 0.1) < 1e-6) return 0.1f;
   return cost;

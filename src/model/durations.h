@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "grounding/connectivity.h"
+#include "grounding/numeric.h"  // round_duration
 
 // Shared scratch of the duration-variable walk.
 extern int32_t* tmp_dur_rvals;
@@ -13,9 +14,6 @@ extern int32_t* tmp_dur_rvals;
 // Counts of groups and facts including split parts and link facts.
 extern int gextended_ef_block;
 
-// A duration rounded to four decimals: the scaled value plus one half,
-// truncated to an integer (so half a unit rounds up for positive values).
-float round_duration(float duration);
 // A cost within 1e-6 of +-0.1 becomes +0.1; others stay.
 float snap_cost(float cost);
 

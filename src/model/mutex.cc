@@ -963,6 +963,19 @@ int are_mutex_ops(int a, int b) {
     return false;
   };
   if (touches_or(eb, lb, ea) || touches_or(ea, la, eb)) return 1;
+  // x deletes, at start or at end, what y adds at start or at end: the two
+  // may not happen at one time (the matrix holds the same pairs).
+  auto deletes_an_add_of = [](const EfConn& x, const Lists& lx, const EfConn& y, const Lists& ly) {
+    auto deleted = [&](int f) {
+      return f >= 0 && (list_contains(x.D, x.num_D, f) || list_contains(lx.d_start, lx.n_d_start, f));
+    };
+    for (int i = 0; i < y.num_A; i++)
+      if (deleted(y.A[i])) return true;
+    for (int i = 0; i < ly.n_a_start; i++)
+      if (deleted(ly.a_start[i])) return true;
+    return false;
+  };
+  if (deletes_an_add_of(ea, la, eb, lb) || deletes_an_add_of(eb, lb, ea, la)) return 1;
   auto conds_in_row = [](const uint32_t* row, const Lists& l) {
     auto any = [row](const int32_t* list, int n) {
       for (int i = 0; i < n; i++)

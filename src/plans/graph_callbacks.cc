@@ -154,7 +154,12 @@ int check_noops(const GraphLevel* lev, int l) {
       errors++;
     }
     // A fact deleted at the end of the level's action keeps its no-op in
-    // use only while the fact holds at the level.
+    // use exactly while the fact holds at the level.
+    if (n.w_is_overall == NADD_DEL && n.w_is_used <= 0 && lev->fact[f].w_is_true > 0) {
+      printf("\nNoop error: NADD_DEL noop used fact true -  noop %s w_is_used %d w_is_overall %d level %d", name(),
+             n.w_is_used, n.w_is_overall, l);
+      errors++;
+    }
     if (n.w_is_overall == NADD_DEL && n.w_is_used > 0 && lev->fact[f].w_is_true <= 0) {
       printf("\nNoop error: NADD_DEL noop used fact false -  noop %s w_is_used %d w_is_overall %d level %d", name(),
              n.w_is_used, n.w_is_overall, l);

@@ -1,6 +1,9 @@
 #include "plans/input_plan.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -41,6 +44,9 @@ void build_action_index() {
   bucket_head.assign(ACTION_HASH_BUCKETS, -1);
   bucket_next.assign((size_t)gnum_ef_conn, -1);
   for (int i = 0; i < gnum_ef_conn; i++) {
+    // The start and end parts of a split action carry its name but are no
+    // actions of the domain: a plan line names the action itself.
+    if (gef_conn[i].split_mark == SPLIT_MARK_START || gef_conn[i].split_mark == SPLIT_MARK_END) continue;
     const Action* a = gop_conn[gef_conn[i].op].action;
     if (a == nullptr || a->name == nullptr) continue;
     const uint32_t b = action_key(a->name, a->name_inst_table, a->num_name_vars) % ACTION_HASH_BUCKETS;
@@ -201,7 +207,13 @@ int load_pddl2_plan(const char* path, PlanAction** list, int) {
   make_per_action_arrays();
   FILE* fp = fopen(path, "r");
   if (fp == nullptr) tav_fatal(stdout, 2, "\nRVR: can't find plan file %s ! \n\n", path);
+  // A directory opens for reading but holds no lines: it is a plan file
+  // that cannot be read, as is one whose reading fails.
+  struct stat st;
+  if (fstat(fileno(fp), &st) == 0 && S_ISDIR(st.st_mode))
+    tav_fatal(stdout, 2, "\nRVR: can't read plan file %s: %s ! \n\n", path, strerror(EISDIR));
   const int n = init_act_vect(fp, list);
+  if (ferror(fp)) tav_fatal(stdout, 2, "\nRVR: can't read plan file %s: %s ! \n\n", path, strerror(errno));
   RvR.stored_plan_length = n;
   fclose(fp);
   RvR.init_plan_mode = 5;

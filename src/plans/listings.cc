@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
+#include "graph/plans_callbacks.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
@@ -87,6 +88,7 @@ void print_actions_in_plan() {
         if (node == nullptr) {
           printf("Error: end of splitted action %s [%d] not found.",
                  print_op_name_string(level->action.position, name), level->action.position);
+          print_actions_in_subgraph();
           continue;
         }
       }

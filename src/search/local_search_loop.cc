@@ -4,6 +4,8 @@
 #include <sys/times.h>
 
 #include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,12 +40,54 @@ float total_time_now() {
   return gtotal_time;
 }
 
+// The step budget times `factor`, truncated; a budget past the int range
+// is the largest int (the user may ask for steps up to that).
+int scaled_budget(int budget, float factor) {
+  const float f = (float)budget * factor;
+  return f >= 2147483648.0f ? INT_MAX : (int)f;
+}
+
 // Deadline of the "-quality" mode from the search time of the first plan.
 float quality_deadline(float t) {
   if (t <= 12) return 25 * t;
   if (t <= 100) return t + 300;
   if (t <= 1200) return t + 600;
   return 1740;
+}
+
+// "-reschedule_input_plan": the graph of the first restart holds the input
+// plan, scheduled. It is written as the run's plan and the run ends; a plan
+// that leaves a precondition, a goal, a threat or a time window unsatisfied
+// is no plan, and the run ends with status 1 without writing it.
+[[noreturn]] void end_with_rescheduled_plan() {
+  check_num_prec();
+  RvR.num_inconsistences = count_inconsistencies();
+  if (RvR.num_inconsistences == 0 && RvR.timed_facts && !written_plan_times_hold())
+    RvR.num_inconsistences = count_inconsistencies() > 0 ? count_inconsistencies() : 1;
+  if (RvR.num_inconsistences != 0) {
+    tav_fatal(stdout, 1,
+              "\n\nError: the rescheduled input plan is not a valid plan: %d unsupported preconditions or goals, "
+              "%d threatened facts, %d unsatisfied numeric conditions, %d conditions outside their time windows; "
+              "no plan is written.\n\n",
+              RvR.num_unsup_fact, RvR.num_treated_c_l, RvR.num_unsup_num_fact,
+              RvR.num_inconsistences - RvR.num_unsup_fact - RvR.num_treated_c_l - RvR.num_unsup_num_fact);
+  }
+  printf("\n Reschedule plan\n");
+  // Times as a found plan gets them.
+  if (!RvR.temporal_problem) compress_plan();
+  RvR.store_this_plan = 1;
+  if (RvR.modality == 2) {
+    // The quality-mode writer reads the kept list.
+    retime_plan_as_written();
+    hold_current_plan_for_quality_mode();
+    store_held_quality_plan(1.0);
+  } else {
+    // The STRIPS writer reads the saved list, which still holds the plan
+    // as read.
+    if (!RvR.durative_actions) save_curr_plan(RvR.curr_plan_length, &RvR.plan_actions);
+    store_plan(1.0);
+  }
+  tav_exit(0);
 }
 
 }  // namespace
@@ -118,6 +162,11 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
   const int initial_length = RvR.num_vectlevel - 1;
   RvR.curr_plan_length = initial_length;
   intial_heuristic_param();
+  if (RvR.reschedule_input_plan == 1) {
+    reset_heuristic_parameters();
+    initialize(start, goal, 0);
+    end_with_rescheduled_plan();
+  }
 
   bool better = true;
   float search_time = 0.0f;
@@ -125,12 +174,16 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
   for (int repeat = 1;; repeat++) {
     reset_heuristic_parameters();
     int budget = RvR.search_steps;
-    if (goal != nullptr && goal->num_facts > 100) budget *= 2;
+    if (goal != nullptr && goal->num_facts > 100) budget = scaled_budget(budget, 2.0f);
     if (RvR.max_restarts <= 0 || RvR.search_steps <= 0) return -1;
     if (progress()) printf("\n\nSearching ('.' = every 50 search steps):\n");
 
     for (int r = 0; r < RvR.max_restarts; r++) {
-      budget = (int)((float)budget * RvR.search_steps_growth);
+      // Also here: restarts of a few steps (or none) would otherwise never
+      // look at the clock, and with timed literals, numeric actions or
+      // derived predicates the repeats never run out.
+      if (check_cpu_time(&search_time)) return 0;
+      budget = scaled_budget(budget, RvR.search_steps_growth);
       RvR.curr_plan_length = initial_length;
       if (r > 0 && progress()) printf(" Restart");
       initialize(start, goal, r);
@@ -287,5 +340,6 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
                        RvR.derived_predicates;
     if (!again) break;
   }
-  return RvR.search_steps * RvR.max_restarts + num_try;
+  const int64_t steps = (int64_t)RvR.search_steps * RvR.max_restarts + num_try;
+  return steps > INT_MAX ? INT_MAX : (int)steps;
 }

@@ -215,13 +215,23 @@ bool action_helps_comparison(int a, int cvar, const float* values) {
   return helps;
 }
 
+// Action a is in tabu and so not offered as a removal (traced).
+bool removal_in_tabu(int a) {
+  if (!is_action_in_tabu(a)) return false;
+  if (trace(1)) {
+    char name[NAME_BUF_SIZE];
+    printf("\nAct in Tabu: %s previously remove at flip %d", print_op_name_string(a, name), gef_conn[a].tabu_step);
+  }
+  return true;
+}
+
 // Removal of the nearest action below level L that deletes f while f holds
 // there; whether a removal was added.
 bool add_threat_removal(int f, int L) {
   for (int l = L - 1; l >= 0; l--) {
     if (check_mutex_noop(f, l) >= 0) {
       const int b = vectlevel[l]->action.position;
-      if (vectlevel[l]->fact[f].w_is_true && !is_action_in_tabu(b)) {
+      if (vectlevel[l]->fact[f].w_is_true && !removal_in_tabu(b)) {
         add_move(b, l, C_T_REMOVE_ACTION, f);
         return true;
       }
@@ -354,7 +364,7 @@ int define_neighborhood(FactNode* node, int top) {
         const int a = act.position;
         if ((is_fact_in_preconditions(a, f) ||
              (is_fact_in_preconditions_overall(a, f) && !is_fact_in_additive_effects_start(a, f))) &&
-            !is_action_in_tabu(a)) {
+            !removal_in_tabu(a)) {
           if (RvR.extended_unsupported_facts) insert_extended_unsupported_facts_for_action(a, e);
           add_move(a, e, C_T_REMOVE_ACTION, f);
           added_here = true;
@@ -364,7 +374,7 @@ int define_neighborhood(FactNode* node, int top) {
       if (e > 0 && level_has_action(e - 1)) {
         const int b = vectlevel[e - 1]->action.position;
         if (is_fact_in_preconditions_end(b, f) && !is_fact_in_additive_effects_start(b, f) &&
-            !is_action_in_tabu(b)) {
+            !removal_in_tabu(b)) {
           add_move(b, e - 1, C_T_REMOVE_ACTION, f);
           break;
         }
@@ -427,13 +437,13 @@ int define_restricted_neighborhood(FactNode* node, int top) {
         const int a = act.position;
         if ((is_fact_in_preconditions(a, f) ||
              (is_fact_in_preconditions_overall(a, f) && !is_fact_in_additive_effects_start(a, f))) &&
-            !is_action_in_tabu(a)) {
+            !removal_in_tabu(a)) {
           if (RvR.extended_unsupported_facts) insert_extended_unsupported_facts_for_action(a, e);
           add_move(a, e, C_T_REMOVE_ACTION, f);
           added_here = true;
         }
         if (e > 0 && is_fact_in_preconditions_end(a, f) && !is_fact_in_additive_effects_start(a, f) &&
-            !is_action_in_tabu(a)) {
+            !removal_in_tabu(a)) {
           add_move(a, e, C_T_REMOVE_ACTION, f);
           break;
         }

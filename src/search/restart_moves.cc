@@ -329,12 +329,11 @@ void restart_MetricMaximizeCost() {
     if (n < 0 || n > MAX_NUM_ACTIONS_LIST) n = maximizing_list[MAX_NUM_ACTIONS_LIST] = 0;
     maximizing_weight = 0.0f;
     for (int i = 0; i < n; i++) maximizing_weight += std::fabs(gef_conn[maximizing_list[i]].cost);
+    // Said once: the list is made once and every restart would repeat it.
+    if (n == 0) printf("\nWarning: there are no maximizing actions.\n");
   }
   const int a = maximizing_list[MAX_NUM_ACTIONS_LIST];
-  if (a == 0) {
-    printf("\nWarning: there are no maximizing actions.\n");
-    return;
-  }
+  if (a == 0) return;
   const int insertions = a < 10 ? a : a < 30 ? 10 : a < 90 ? a / 3 : 30;
   if (RvR.info_search > 0) printf("\n\n----- Start inizialization: Insert Action for maximize plan quality");
   const double w = maximizing_weight;

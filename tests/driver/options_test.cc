@@ -47,7 +47,7 @@ struct FieldCase {
 const FieldCase kOptionCases[] = {
     {{"-info", "122"}, F(gcmd_line.info_level), 122},
     {{"-d", "5"}, F(gcmd_line.info_level), 1},
-    {{"-L", "-3"}, F(gcmd_line.max_plan_length), -3},
+    {{"-L", "3"}, F(gcmd_line.max_plan_length), 3},
     {{"-T", "2.5"}, F(gcmd_line.max_cpu_time), 2.5},
     {{"-out", "x"}, F(RvR.out_given), 1},
     {{"-timesteps"}, F(RvR.wtime), 1.0},
@@ -107,7 +107,8 @@ const FieldCase kOptionCases[] = {
     {{"-noise", "0.25"}, F(RvR.noise), 25},
     {{"-noise", "0.123"}, F(RvR.init_noise), 12},
     {{"-noise", "0.123"}, F(RvR.restart_noise), 12},
-    {{"-noise", "-0.057"}, F(RvR.noise), -5},
+    {{"-noise", "1"}, F(RvR.noise), 100},
+    {{"-noise", "0"}, F(RvR.restart_noise), 0},
     {{"-static_noise"}, F(RvR.static_noise), 1},
     {{"-maxnoise", "80"}, F(RvR.max_noise), 80},
     {{"-advanced_temporal_setting", "3"}, F(RvR.advanced_time), 1},
@@ -346,6 +347,15 @@ TEST(OptionsDeathTest, UnusableValuesAreRefused) {
   for (auto& args : range)
     EXPECT_EXIT(parse(args), testing::ExitedWithCode(1), "is out of range") << args[1];
 
+  // Values without a meaning are refused with the option's range.
+  // (RangesOfMeaningfulValues has the ranges.)
+  const std::vector<std::vector<std::string>> meaningless = {
+      {"-T", "-1", "at least 0"}, {"-noise", "1.5", "from 0 to 1"}, {"-t", "0", "from 0.0001 to 1"}};
+  for (auto& args : meaningless)
+    EXPECT_EXIT(parse({args[0], args[1]}), testing::ExitedWithCode(1),
+                "TAV: the value '" + args[1] + "' of option " + args[0] + " is out of range \\(" + args[2] + "\\)")
+        << args[0] << " " << args[1];
+
   std::string long_word(256, 'w');
   for (const char* opt : {"-p", "-o", "-f", "-out", "-input_plan", "-ps"})
     EXPECT_EXIT(parse({opt, long_word}), testing::ExitedWithCode(1),
@@ -353,12 +363,84 @@ TEST(OptionsDeathTest, UnusableValuesAreRefused) {
         << opt;
 }
 
+// The ranges of the values with a meaning: negative counts and time
+// limits, a noise that is no probability, a separation of happenings that
+// is not positive or not small are outside them (and refused).
+TEST(Options, RangesOfMeaningfulValues) {
+  const struct {
+    const char* word;
+    double value;
+    bool in_range;
+  } cases[] = {
+      {"-L", -1, false},
+      {"-L", 0, true},
+      {"-T", -1, false},
+      {"-T", 0, true},
+      {"-cputime", -0.5, false},
+      {"-cputime", 3.4e38, true},
+      {"-cputime_localsearch", -1, false},
+      {"-optimization_cpu_time", -2, false},
+      {"-input_plan_time_limit", -1, false},
+      {"-input_plan_percentage_limit", -50, false},
+      {"-search_steps", -1, false},
+      {"-search_steps", 0, true},
+      {"-search_steps", 2147483647, true},
+      {"-numtry", -5, false},
+      {"-num_flips", -2147483648.0, false},
+      {"-restarts", -1, false},
+      {"-num_tries", -3, false},
+      {"-numrestart", -1, false},
+      {"-restarts", 0, true},
+      {"-repeats", -1, false},
+      {"-numrepeats", -2, false},
+      {"-tabu_length", -1, false},
+      {"-tabu_length", 0, true},
+      {"-wcost", -1, false},
+      {"-wtime", -0.1, false},
+      {"-wtime", 0, true},
+      {"-noise", -0.001, false},
+      {"-noise", 0, true},
+      {"-noise", 1, true},
+      {"-noise", 1.5, false},
+      {"-noise", 100, false},
+      {"-maxnoise", -1, false},
+      {"-maxnoise", 100, true},
+      {"-maxnoise", 101, false},
+      {"-t", -0.01, false},
+      {"-t", 0, false},
+      {"-t", 0.00009, false},
+      {"-t", 0.0001, true},
+      {"-t", 1, true},
+      {"-t", 1.01, false},
+      {"-t", 1e30, false},
+      // No range beyond the type: a flip limit of 0 or less means none, a
+      // negative trace level is kept, any seed is a seed.
+      {"-max_num_flips", -1, true},
+      {"-info_search", -1, true},
+      {"-seed", -2147483648.0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(option_value_in_range(c.word, c.value), c.in_range) << c.word << " " << c.value;
+}
+
 TEST(Options, ExtremeValuesInRangeAreKept) {
-  parse({"-n", "2147483647", "-seed", "-2147483648", "-wcost", "3.4e38", "-noise", "21474830"});
+  parse({"-n", "2147483647", "-seed", "-2147483648", "-wcost", "3.4e38", "-search_steps", "2147483647"});
   EXPECT_EQ(RvR.num_solutions_wanted, INT_MAX);
   EXPECT_EQ(seed, INT_MIN);
   EXPECT_EQ(RvR.wcost, 3.4e38f);
-  EXPECT_EQ(RvR.noise, 2147483008);  // 21474830 * 100 rounded to float32
+  EXPECT_EQ(RvR.search_steps, INT_MAX);
+
+  // The ends of the ranges, and 0 for the limits where it means none.
+  parse({"-t", "0.0001", "-noise", "0", "-maxnoise", "100", "-L", "0", "-T", "0", "-restarts", "0", "-repeats", "0",
+         "-tabu_length", "0", "-max_num_flips", "-1", "-wtime", "0"});
+  EXPECT_EQ(RvR.time_tolerance, 0.0001);
+  EXPECT_EQ(RvR.noise, 0);
+  EXPECT_EQ(RvR.max_noise, 100);
+  EXPECT_EQ(RvR.max_restarts, 0);
+  EXPECT_EQ(RvR.max_num_flips, -1);
+  parse({"-t", "1"});
+  EXPECT_EQ(RvR.time_tolerance, 1.0);
+  EXPECT_EQ(RvR.quality_epsilon, 0.5);
 }
 
 // Defaults of initialize_preset_values (fields without one are 0).

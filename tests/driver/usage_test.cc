@@ -164,23 +164,27 @@ TEST(StartUp, NumbersRefused) {
   EXPECT_EQ(r.err, "\nTAV: the value '4294967297' of option -n is out of range\n");
 }
 
+// A negative limit has no meaning: it is refused with the option's range
+// (it used to end the run at the first check with a message that the limit
+// was reached); a positive plan-length limit never stops preprocessing.
 TEST(StartUp, PreprocessingLimits) {
   Example ex;
-  TavRun r = ex.run({"-speed", "-L", "-1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out, "\nError: max plan length reached\n\n")) << r.out;
-  EXPECT_EQ(r.out.find("Modality"), std::string::npos);
-  EXPECT_EQ(r.err, "");
+  const struct {
+    const char* option;
+    const char* value;
+  } refused[] = {{"-L", "-1"}, {"-T", "-1"}, {"-cputime", "-0.5"}};
+  for (const auto& c : refused) {
+    TavRun r = ex.run({"-speed", c.option, c.value});
+    EXPECT_EQ(r.status, 1) << c.option;
+    EXPECT_EQ(r.err, std::string("\nTAV: the value '") + c.value + "' of option " + c.option +
+                         " is out of range (at least 0)\n");
+    EXPECT_EQ(r.out.find("Modality"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("reached"), std::string::npos) << r.out;
+  }
 
-  r = ex.run({"-speed", "-L", "1"});
+  TavRun r = ex.run({"-speed", "-L", "1"});
+  EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.err, kNotAvailable);
-
-  r = ex.run({"-speed", "-T", "-1"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out, "\nError: max cpu-time reached\n\n")) << r.out;
-  r = ex.run({"-speed", "-cputime", "-0.5"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out, "\nError: max cpu-time reached\n\n")) << r.out;
 }
 
 }  // namespace

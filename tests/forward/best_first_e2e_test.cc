@@ -3,6 +3,7 @@
 // over is replayed step by step from the initial state.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/times.h>
 #include <unistd.h>
 
@@ -265,6 +266,44 @@ TEST(BestFirstSearch, ExhaustedSpaceProvesUnsolvability) {
   EXPECT_NE(r.search_output.find("\n\nbest first search space empty! problem proven unsolvable.\n\n"),
             std::string::npos)
       << r.search_output;
+}
+
+// The tokens problem with 16 switches beside it: 2^16 times more states,
+// every one of them searched before the space is empty. The CPU limit of
+// the run ends the search, as it ends the run before the search starts.
+TEST(BestFirstSearch, EndsAtTheCpuLimit) {
+  TempDir dir;
+  std::string domain = kTokensDomain, problem = kTokensProblem;
+  domain.replace(domain.find("(:types token job)"), 18, "(:types token job switch)");
+  domain.replace(domain.find("(:predicates"), 12, "(:predicates (on ?s - switch) (off ?s - switch)");
+  domain.replace(domain.rfind(')'), 1,
+                 "(:action flip :parameters (?s - switch) :precondition (off ?s)"
+                 " :effect (and (on ?s) (not (off ?s)))))");
+  std::string switches, off;
+  for (int i = 0; i < 16; i++) {
+    switches += " s" + std::to_string(i);
+    off += " (off s" + std::to_string(i) + ")";
+  }
+  problem.replace(problem.find("j3 - job"), 8, "j3 - job" + switches + " - switch");
+  problem.replace(problem.find("(have t2)"), 9, "(have t2)" + off);
+  dir.write("domain.pddl", domain);
+  dir.write("problem.pddl", problem);
+  const TavRun r = run_captured([&] {
+    if (chdir(dir.path.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
+    struct rlimit cpu = {10, 10};
+    setrlimit(RLIMIT_CPU, &cpu);
+    static char name[] = "tav";
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-onlybestfirst",
+                                     "-cputime", "0.5"};
+    std::vector<char*> argv = {name};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(TAV_BINARY, argv.data());
+  });
+  EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+  EXPECT_NE(r.out.find("\nError: max cpu-time reached\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("search space empty"), std::string::npos);
 }
 
 // Search speed on corpus problems, printed for the record; runs only when

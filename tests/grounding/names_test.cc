@@ -180,6 +180,28 @@ TEST_F(NumericNames, ExpressionsInStrings) {
   EXPECT_STREQ(print_numeric_ft_string(less, temp_name, gcomp_var), "(< (FUEL_C) 5.000000)");
 }
 
+// (< (FUEL_B) 5) with both the comparison and its variable folded by
+// inertia: named as a condition, the variable keeps its name.
+TEST_F(NumericNames, FoldedVariableOperandByName) {
+  NumVar* nv = new_NumVar();
+  nv->function = gfullnum_initial[0]->function;
+  nv->args[0] = 1;  // B
+  nv->value = 3;
+  add_numvar_with_node(nv);
+  const int fuel_b = gnum_comp_var - 1;
+  ASSERT_GE(gcomp_var[fuel_b].first_op, 1);
+  gcomp_var_value[fuel_b] = 3;
+  gcomp_var[fuel_b].orig_op = VARIABLE_OP;
+  gcomp_var[fuel_b].op = FIX_NUMBER;
+  const int cmp = node(FIX_NUMBER, fuel_b, five, 1);
+  gcomp_var[cmp].orig_op = LESS_THAN_OP;
+  EXPECT_STREQ(print_ft_name_string(-cmp, temp_name), " (< (FUEL_B) 5.000000)");
+  EXPECT_STREQ(print_ft_name_string(-fuel_b, temp_name), "(FUEL_B)");
+  // Without the numeric values both print as their values.
+  EXPECT_STREQ(print_cvar_string(cmp, temp_name), "1.000000");
+  EXPECT_STREQ(print_cvar_string(fuel_b, temp_name), "3.000000");
+}
+
 TEST_F(NumericNames, ExpressionTrees) {
   testing::internal::CaptureStdout();
   print_ft_name(-less);

@@ -15,6 +15,9 @@ TEST(DurationRounding, FourDecimalsHalfUp) {
       // Negative durations keep their rounded value; the half unit is added
       // before truncation toward zero.
       {-1.0f / 3.0f, -0.3332f}, {-0.00005f, 0.0f},
+      // 21 / 20000 computed in single precision is the float nearest to
+      // 0.00105, just below it, and rounds up like the written constant.
+      {21.0f / 20000.0f, 0.0011f}, {0.00105f, 0.0011f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

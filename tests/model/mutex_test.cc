@@ -156,8 +156,9 @@ TEST_F(MutexWorld, GripperFactAndActionMutexMatchHandComputation) {
     for (int b = 0; b <= a; b++) expected.insert({a, b});
   EXPECT_EQ(action_pairs(), expected);
 
-  // Symmetry and the on-demand answers: they agree with the matrix except
-  // for an action deleting what the other adds (mark/unmark).
+  // Symmetry and the on-demand answers: they agree with the matrix, also
+  // for an action deleting what the other adds (mark/unmark), which two
+  // actions of one time may not do.
   for (int a = 0; a < 7; a++)
     for (int b = 0; b < 7; b++) {
       RvR.mutex_mode = 0;
@@ -166,9 +167,7 @@ TEST_F(MutexWorld, GripperFactAndActionMutexMatchHandComputation) {
       RvR.mutex_mode = 1;
       int d = are_mutex_ops(a, b);
       EXPECT_EQ(d, are_mutex_ops(b, a));
-      bool documented = (a == 5 && b == 6) || (a == 6 && b == 5);
-      if (documented) EXPECT_TRUE(m && !d);
-      else EXPECT_EQ(m, d) << a << "," << b;
+      EXPECT_EQ(m, d) << a << "," << b;
     }
 }
 

@@ -60,6 +60,12 @@ const bool check_registered = register_graph_command("check", [](const GraphArgs
   if (what == "support") lev->fact[f].w_is_true++;
   if (what == "need") lev->fact[f].w_is_goal++;
   if (what == "derived_bit") toggle_bit(vectlevel[RvR.curr_plan_length]->fact_vect, (size_t)f);
+  // A no-op that an end delete of the level's action stops, out of use
+  // while its fact holds (bit kept in step).
+  if (what == "stopped_noop_unused") {
+    lev->noop[f].w_is_used = 0;
+    clear_bit(lev->noop_act_vect, (size_t)f);
+  }
   if (what == "length") check_plan(RvR.curr_plan_length + 1);
   else check_plan(RvR.curr_plan_length);
   if (what == "fact_bit") toggle_bit(lev->fact_vect, (size_t)f);
@@ -195,7 +201,9 @@ TEST(PartialOrderPlan, UnorderedActionsGiveAnEmptyListing) {
 
 TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
   ASSERT_TRUE(check_registered);
-  const std::string plan = "plan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
+  // "init" enters the initial facts as the search does, through their
+  // no-ops.
+  const std::string plan = "init\nplan_insert (pick box hall) 0\nplan_insert (move hall kitchen) 1\n";
   struct Case {
     const char* command;
     int status;
@@ -206,7 +214,7 @@ TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
       {"check fact_bit (hand-free)", 1,
        "\nCheck Plan... check:622, max 5\nFact error (hand-free ) w_is_true 0 bit 1  level 1 position "},
       {"check noop_bit (at letter kitchen)", 1,
-       "\nCheck Plan... check:622, max 5\nNoop error NOOP_AT(LETTER KITCHEN) w_is_used 0 bit 1  level 1\nCheck Plan: 1 "
+       "\nCheck Plan... check:622, max 5\nNoop error NOOP_AT(LETTER KITCHEN) w_is_used 1 bit 0  level 1\nCheck Plan: 1 "
        "errors in the action graph\n"},
       {"check support (holding box)", 1,
        "\nCheck Plan... check:622, max 5\nFact error (holding box) w_is_true 2 count 1 level 1 \nCheck Plan: 1 errors in "
@@ -215,6 +223,10 @@ TEST(PlanCheck, ReportsWhatDisagreesWithTheGraph) {
        "\nCheck Plan... check:622, max 5\nFact error (robot-at hall) w_is_goal 2 count 1 level 1 \nAction at level 1:   "
        "name (MOVE HALL KITCHEN) w_is_goal 1 pos "},
       {"check level_number", 1, "\nCheck Plan... check:622, max 5\n MODIFIED 0, vectlevel 1, level 7\n ERROR level 1\n"},
+      // MOVE HALL KITCHEN at level 1 deletes (robot-at hall) at its end.
+      {"check stopped_noop_unused (robot-at hall)", 1,
+       "\nCheck Plan... check:622, max 5\nNoop error: NADD_DEL noop used fact true -  noop NOOP_ROBOT-AT(HALL) "
+       "w_is_used 0 w_is_overall 5 level 1\nCheck Plan: 1 errors in the action graph\n"},
   };
   for (const Case& c : cases) {
     GraphRun r = run_graph_script(example_text("strips/domain.pddl"), example_text("strips/problem.pddl"),

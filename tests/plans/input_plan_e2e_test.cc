@@ -102,6 +102,8 @@ TEST(InputPlanRoundTrip, BadInputPlansEndTheRun) {
       {dir.path + "/missing.SOL", 2, "\nRVR: can't find plan file " + dir.path + "/missing.SOL ! \n\n"},
       {dir.write("cellar.SOL", "0: (MOVE HALL CELLAR) [1]\n"), 1,
        "\n\nget_index_of_constant: constant name CELLAR not found in params\n\n"},
+      // A directory opens for reading but is no plan file.
+      {dir.path, 2, "\nRVR: can't read plan file " + dir.path + ": Is a directory ! \n\n"},
   };
   for (const Case& c : cases) {
     TavRun r = run_tav({"-o", d, "-f", p, "-speed", "-input_plan", c.input}, dir.path);

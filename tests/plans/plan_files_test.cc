@@ -15,6 +15,7 @@
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
 #include "grounding/numeric.h"
+#include "plans/listings.h"
 #include "plans/output.h"
 #include "plans/plan_lists.h"
 #include "support/expect_fatal.h"
@@ -213,6 +214,27 @@ TEST_F(PlanFiles, TemporalPlanWithSplitActions) {
   // Without its end part the start part cannot be written: no plan file.
   vectlevel[2] = nullptr;
   EXPECT_FATAL(store_plan(0.5), 1, "end of splitted action .* \\[2\\] not found");
+}
+
+// The console listing of a split plan whose start part lost its end part
+// names it and lists the graph's actions.
+TEST_F(PlanFiles, ListingOfAStartPartWithoutItsEndPart) {
+  const int constants = gnum_constants;
+  gnum_constants = 2;  // BALL and ROOM
+  RvR.actions_split = 1;
+  RvR.curr_plan_length = 2;
+  level(0, 2, 0.0f);  // start part, no end part above
+  level(1, 0, 1.0f);  // PICK
+  store_action_vect(&RvR.plan_actions, 0, -1, 0.0f, 1.0f);
+  testing::internal::CaptureStdout();
+  print_actions_in_plan();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Error: end of splitted action (DROP BALL ROOM) [2] not found.\n\n>>> ACTIONS in subgraph"
+                     "\nLevel 1: (PICK BALL ROOM)  pos 0\nLevel 0: (DROP BALL ROOM)  pos 2\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n 0.0000: (PICK BALL ROOM) [D:1.0000; C:1.0000]"), std::string::npos) << out;
+  gnum_constants = constants;
 }
 
 TEST_F(PlanFiles, HeaderUserTextStaysInTheComment) {

@@ -118,38 +118,97 @@ TEST(LocalSearchRun, StepAndTimeLimitsEndTheRunWithStatusZero) {
 }
 
 // x starts at 0 and inc raises it only while x < 3, so the goal x >= 5 is
-// reachable in the relaxed analysis but not in fact: the local search of the
-// "-quality" mode never finds a plan and only the CPU limit ends the run.
-TEST(LocalSearchRun, QualityModeEndsAtTheCpuLimit) {
+// reachable in the relaxed analysis but not in fact: the local search never
+// finds a plan, and with a numeric action its repeats never run out: only
+// the CPU limit ends the run.
+struct CappedProblem {
   TempDir dir;
-  dir.write("domain.pddl", R"(
+  CappedProblem() {
+    dir.write("domain.pddl", R"(
 (define (domain capped)
   (:requirements :fluents)
   (:functions (x))
   (:action inc :parameters () :precondition (< (x) 3) :effect (increase (x) 1)))
 )");
-  dir.write("problem.pddl", R"(
+    dir.write("problem.pddl", R"(
 (define (problem capped-1) (:domain capped)
   (:init (= (x) 0))
   (:goal (>= (x) 5)))
 )");
-  // A run that ignores the limit is stopped by the process CPU limit instead
-  // of hanging the test.
-  TavRun r = run_captured([&] {
-    if (chdir(dir.path.c_str()) != 0) _exit(126);
-    setenv("LC_ALL", "C", 1);
-    struct rlimit cpu = {60, 60};
-    setrlimit(RLIMIT_CPU, &cpu);
-    static char name[] = "tav";
-    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-cputime", "1"};
-    std::vector<char*> argv = {name};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(TAV_BINARY, argv.data());
-  });
+  }
+  // A run that ignores the "-cputime" limit is stopped by the process CPU
+  // limit of `rlimit_seconds` instead of hanging the test.
+  TavRun run(const std::vector<std::string>& options, int rlimit_seconds) const {
+    return run_captured([&] {
+      if (chdir(dir.path.c_str()) != 0) _exit(126);
+      setenv("LC_ALL", "C", 1);
+      struct rlimit cpu = {(rlim_t)rlimit_seconds, (rlim_t)rlimit_seconds};
+      setrlimit(RLIMIT_CPU, &cpu);
+      static char name[] = "tav";
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
+      args.insert(args.end(), options.begin(), options.end());
+      std::vector<char*> argv = {name};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(TAV_BINARY, argv.data());
+    });
+  }
+};
+
+TEST(LocalSearchRun, QualityModeEndsAtTheCpuLimit) {
+  CappedProblem p;
+  TavRun r = p.run({"-quality", "-cputime", "1"}, 60);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("\n\nMax time exceeded.\n"), std::string::npos) << r.out;
-  EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl_1.SOL"));
+  EXPECT_FALSE(file_exists(p.dir.path + "/plan_problem.pddl_1.SOL"));
+}
+
+// Restarts too short for the step loop's own time checks, and step budgets
+// at the end of the int range (which the restarts' growth would carry past
+// it), still end at the CPU limit, in every mode. A restart of that many
+// steps may instead grow the plan to the capacity of the levels first (the
+// inc actions pile up), which ends the run with its own message.
+TEST(LocalSearchRun, EveryStepBudgetEndsAtTheCpuLimit) {
+  const struct {
+    std::vector<std::string> options;
+    bool may_fill_the_levels;
+  } cases[] = {
+      {{"-speed", "-search_steps", "1"}, false},
+      {{"-n", "3", "-search_steps", "5"}, false},
+      {{"-quality", "-search_steps", "3"}, false},
+      {{"-speed", "-search_steps", "2000000000"}, true},
+      {{"-n", "2", "-numtry", "2147483647"}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> options = c.options;
+    std::string shown;
+    for (const std::string& o : options) shown += o + " ";
+    SCOPED_TRACE(shown);
+    options.insert(options.end(), {"-cputime", "0.3"});
+    CappedProblem p;
+    TavRun r = p.run(options, 5);
+    const std::string tail = r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    if (c.may_fill_the_levels && r.status == 1) {
+      EXPECT_NE(tail.find("Size of the array for the levels exceeded."), std::string::npos) << tail << r.err;
+    } else {
+      EXPECT_EQ(r.status, 0) << tail << r.err;
+      EXPECT_NE(r.out.find("\n\nMax time exceeded.\n"), std::string::npos) << tail << r.err;
+    }
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+  }
+}
+
+// "-maximize" on a problem whose metric no action raises: the restarts that
+// look for maximizing actions find none, and say so once per run (it was
+// printed at every restart, tens of thousands of times a second).
+TEST(LocalSearchRun, NoMaximizingActionsIsSaidOnce) {
+  Example ex("strips");
+  TavRun r = ex.run({"-n", "3", "-maximize", "-seed", "1", "-cputime", "0.5"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  size_t count = 0;
+  const std::string warning = "\nWarning: there are no maximizing actions.\n";
+  for (size_t at = r.out.find(warning); at != std::string::npos; at = r.out.find(warning, at + 1)) count++;
+  EXPECT_EQ(count, 1u);
 }
 
 std::string without_times(const std::string& plan) {
