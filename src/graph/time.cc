@@ -19,6 +19,7 @@
 #include "graph/ordering.h"
 #include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
+#include "grounding/plops.h"
 #include "grounding/timed.h"
 #include "base/bits.h"
 #include "grounding/names.h"
@@ -321,6 +322,44 @@ float ordering_bounds(ActionNode* n, float d, float s, float delay) {
   return s;
 }
 
+// Raises the end `end` of action n (duration d) until neither of its
+// happenings lies within `delay` of an interfering happening of an action
+// at a lower level, which is timed already. The orderings keep the
+// happenings apart that the action graph relates; two unrelated happenings
+// can still meet, as when each follows the same earlier action by the same
+// amount, and one may add what the other reads (the graph does not order an
+// add before a reader that does not rely on it, and it keeps no facts that
+// are never false). Every raise puts a happening of n past a happening of
+// another action for good, so the loop ends.
+float clear_of_interfering_happenings(ActionNode* n, float d, float end, float delay) {
+  const SourceAtoms& mine = kept_source_atoms(n->position);
+  const int L = *n->level;
+  for (bool raised = true; raised;) {
+    raised = false;
+    for (int i = 0; i < L; i++) {
+      const ActionNode& o = action_at(i);
+      if (!in_plan(o) || o.time_f < 0) continue;
+      const float oe = o.time_f;
+      const float os = oe - duration(o);
+      const float times[2] = {end - d, end};
+      const float other[2] = {os, oe};
+      for (int x = 0; x < 2; x++)
+        for (int y = 0; y < 2; y++) {
+          if (std::fabs((double)times[x] - (double)other[y]) >= (double)delay) continue;
+          if (!source_happenings_interfere(mine, x, kept_source_atoms(o.position), y)) continue;
+          // The happening of n follows the other one by the separation.
+          const float wanted = x == 1 ? add_separation(other[y], delay) : add_separation(other[y] + d, delay);
+          if (wanted > end) {
+            end = wanted;
+            raised = true;
+          }
+        }
+      if (raised) break;
+    }
+  }
+  return end;
+}
+
 // Raises s by the times of the action's conditions at its level. With
 // `write_missing` a condition that is not true gets its earliest time.
 float condition_bounds(ActionNode* n, float d, float s, bool write_missing) {
@@ -572,6 +611,7 @@ int propagation_time(ActionNode* n, float delay) {
   if (separate) {
     if (s < 0) s = 0;
     separated_end = add_separation(s + d, delay);
+    if (RvR.durative_actions) separated_end = clear_of_interfering_happenings(n, d, separated_end, delay);
     s = separated_end - d;
   }
   float new_end;
@@ -654,9 +694,15 @@ int propagation_time(ActionNode* n, float delay) {
         r.time_f = noop.time_f;
         r.action_f = noop.action_f;
         changed = true;
-      } else if (r.action_f == noop.action_f && r.time_f != noop.time_f) {
+      } else if ((r.action_f == noop.action_f || r.action_f == n) &&
+                 (r.time_f != noop.time_f || r.action_f != noop.action_f)) {
+        // The fact above still holds what the no-op carried before: the
+        // same supporter at another time, or this action's own start from
+        // an earlier timing, which an earlier support at the level may have
+        // replaced in the no-op (the action now starts later than that).
         bound_written(L + 1, r.time_f, noop.time_f);
         r.time_f = noop.time_f;
+        r.action_f = noop.action_f;
         changed = true;
       }
       if (changed) {

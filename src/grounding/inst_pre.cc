@@ -145,6 +145,7 @@ void drop_operator(Operator* op) {
 void add_internal_numvar(int function) {
   NumVar* v = new_NumVar();
   v->function = function;
+  v->defined = 1;
   add_numvar_with_node(v);
 }
 

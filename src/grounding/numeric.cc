@@ -436,6 +436,7 @@ void make_VarAssign(NumVar* numvar, const PlNode* node, int num_vars) {
   }
   make_NumVar(numvar, node->children, num_vars);
   numvar->value = evaluate_exp(node->children != nullptr ? node->children->next : nullptr);
+  numvar->defined = 1;
 }
 
 float evaluate_exp(const PlNode* node) {

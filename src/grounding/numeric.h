@@ -51,6 +51,8 @@ struct NumVar {
   int32_t args[MAX_ARITY];   // constants; the first gfunarity[function] are used
   float value;               // initial value; 0 when first met in an action or goal
   int32_t cvar;              // its VARIABLE_OP node in gcomp_var
+  uint8_t defined;           // 1 when the initial state gives its value (and
+                             // for the internal variables)
 };
 
 // One node of the expression graph.

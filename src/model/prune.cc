@@ -8,10 +8,12 @@
 #include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
+#include "grounding/plops.h"
 #include "grounding/relevant.h"
 #include "base/bits.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
+#include "model/numeric_model.h"
 #include "pddl/memory.h"
 
 uint32_t* gis_not_appliable = nullptr;
@@ -56,6 +58,72 @@ bool has_false_folded(const int32_t* list, int n) {
   for (int i = 0; i < n; i++)
     if (folded_truth(list[i]) == 0) return true;
   return false;
+}
+
+// Variable nodes that never get a value: the initial state gives the
+// variable none and no effect assigns one (an increase or a decrease of a
+// variable without value gives it none either). Anything that reads such a
+// variable has no value; a plan may not apply an action whose conditions,
+// duration or effects read one. Filled by make_false_all_checks_on_not_init.
+std::vector<uint8_t> never_valued;
+
+void find_never_valued_variables() {
+  never_valued.assign(gnum_comp_var > 0 ? gnum_comp_var : 1, 0);
+  std::vector<uint8_t> assigned(never_valued.size(), 0);
+  for (int k = 1; k <= gnum_comp_var_effects; k++) {
+    const CompositeNumVar& e = gcomp_var_effects[k];
+    if (e.op == ASSIGN_OP && e.first_op >= 0 && e.first_op < gnum_comp_var) assigned[e.first_op] = 1;
+  }
+  // A suspected group the mutex computation may still take in can change
+  // the variable: it may assign it.
+  mark_vars_changed_by_suspected_groups(assigned.data(), gnum_comp_var);
+  for (int k = 0; k < gnum_comp_var; k++) {
+    const CompositeNumVar& n = gcomp_var[k];
+    if (n.op != VARIABLE_OP || n.first_op < 0 || n.first_op >= gnum_fullnum_initial || assigned[k]) continue;
+    const NumVar* v = gfullnum_initial[n.first_op];
+    if (v != nullptr && !v->defined) never_valued[k] = 1;
+  }
+}
+
+// Whether the expression under node k reads a variable without value.
+// Folding keeps the operands of a folded node; a folded variable keeps its
+// variable code in orig_op.
+bool reads_never_valued(int k) {
+  if (k < 0 || k >= gnum_comp_var) return false;
+  const CompositeNumVar& n = gcomp_var[k];
+  if (n.op == VARIABLE_OP || (n.op == FIX_NUMBER && n.orig_op == VARIABLE_OP))
+    return (size_t)k < never_valued.size() && never_valued[k];
+  if (n.op == TIME_VAR_OP) return false;
+  return reads_never_valued(n.first_op) || reads_never_valued(n.second_op);
+}
+
+bool effects_read_never_valued(const int32_t* list, int n) {
+  for (int i = 0; i < n; i++) {
+    if (list[i] >= 0 || -list[i] > gnum_comp_var_effects) continue;
+    const CompositeNumVar& e = gcomp_var_effects[-list[i]];
+    if (reads_never_valued(e.first_op) || reads_never_valued(e.second_op)) return true;
+  }
+  return false;
+}
+
+// Why the action of group ef can never be part of a valid plan.
+enum class NeverValid { No, ReadsNoValue, ZeroLengthInterferes };
+
+// Its duration or an effect reads a variable without value; or it is a
+// durative action whose duration is a constant 0, which puts its start and
+// its end at one instant, while the two interfere.
+NeverValid never_valid(int ef) {
+  const EfConn& e = gef_conn[ef];
+  if (e.has_duration && e.dur_var >= 0 && reads_never_valued(e.dur_var)) return NeverValid::ReadsNoValue;
+  if (effects_read_never_valued(e.A, e.num_A) ||
+      (e.sf != nullptr && effects_read_never_valued(e.sf->A_start, e.sf->num_A_start)))
+    return NeverValid::ReadsNoValue;
+  if (!RvR.durative_actions || !e.has_duration || e.dur_var < 0 || e.dur_var >= gnum_comp_var || gcomp_var[e.dur_var].op != FIX_NUMBER ||
+      e.duration != 0.0f)
+    return NeverValid::No;
+  SourceAtoms atoms;
+  const bool interfere = source_atoms_of_ef(ef, &atoms) && source_happenings_interfere(atoms, 0, atoms, 1);
+  return interfere ? NeverValid::ZeroLengthInterferes : NeverValid::No;
 }
 
 }  // namespace
@@ -103,6 +171,21 @@ void clean_numeric_preconditions() {
       disabled |= clean_list(e->sf->PC_overall, &e->sf->num_PC_overall);
       disabled |= clean_list(e->sf->PC_end, &e->sf->num_PC_end);
     }
+    // The parts of a split action are judged by the action they come from.
+    const bool part = e->split_mark == SPLIT_MARK_START || e->split_mark == SPLIT_MARK_END;
+    const int whole = part ? e->op : ef;
+    if (whole >= 0 && whole < gnum_ef_conn) {
+      const NeverValid why = never_valid(whole);
+      // A function without value leaves the action out as it leaves out
+      // one whose comparison reads such a function (a trace says so); a
+      // zero-length action that cannot happen is worth a word.
+      if (why == NeverValid::ZeroLengthInterferes && !part && RvR.verbose)
+        printf("\nWarning: action %s is never applied: its duration is 0 and its start and end interfere.",
+               print_op_name_string(ef, temp_name));
+      if (why == NeverValid::ReadsNoValue && !part && RvR.verbose && RvR.info_search > 0)
+        printf("\nAction %s is never applied: it reads a function without value.", print_op_name_string(ef, temp_name));
+      disabled |= why != NeverValid::No;
+    }
     if (!disabled) continue;
     e->level = -1;
     auto out = [ef](const int32_t* list, int count) {
@@ -121,9 +204,11 @@ void clean_numeric_preconditions() {
 }
 
 void make_false_all_checks_on_not_init() {
+  find_never_valued_variables();
   for (int i = 0; i < gnum_comp_var; i++) {
     const CompositeNumVar& v = gcomp_var[i];
-    if (v.op != VARIABLE_OP || v.first_op != -1 || v.affects == nullptr) continue;
+    if (v.op != VARIABLE_OP || v.affects == nullptr) continue;
+    if (v.first_op != -1 && !never_valued[i]) continue;
     std::vector<int> closure;
     for (IntList* l = v.affects; l != nullptr; l = l->next) closure.push_back(l->item);
     std::vector<uint8_t> seen(gnum_comp_var, 0);

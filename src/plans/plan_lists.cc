@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
+#include "grounding/plops.h"
 #include "grounding/numeric.h"
 
 namespace {
@@ -171,12 +173,48 @@ int restore_temp_plan(PlanAction* source, PlanAction** list) {
   return RvR.num_plan_actions;
 }
 
+namespace {
+
+// A line of the quality-mode plan as it will be written: its action and its
+// start and end in units of the fourth decimal.
+struct WrittenLine {
+  int action;
+  long long start, end;
+};
+
+long long in_units(double t) { return std::llround(t * 10000.0); }
+
+// Whether a line of `action` from `start` lasting `duration` would put one
+// of its happenings closer than the separation to an interfering happening
+// of a line before it. Lines of unrelated actions can meet: each start is
+// moved by its own multiple of the separation, so two happenings whose
+// times differ by such multiples come to one instant.
+bool meets_interfering_line(const std::vector<WrittenLine>& lines, int action, double start, float duration) {
+  const long long s = in_units(start);
+  const long long mine[2] = {s, s + in_units((double)duration)};
+  // Closer than the separation as written: below it by half a unit.
+  const long long apart = in_units(RvR.time_tolerance - 0.00005);
+  const SourceAtoms& atoms = kept_source_atoms(action);
+  for (const WrittenLine& w : lines) {
+    const long long other[2] = {w.start, w.end};
+    for (int x = 0; x < 2; x++)
+      for (int y = 0; y < 2; y++)
+        if (std::llabs(mine[x] - other[y]) < apart &&
+            source_happenings_interfere(atoms, x, kept_source_atoms(w.action), y))
+          return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void save_curr_temporal_plan(int n, PlanAction** list) {
   if (refuse_null(list)) return;
   release_list(list);
   if (list == &RvR.temporal_plan_actions) mark_quality_plan_held(true);
   last_temporal_node = nullptr;
   int k = 0;
+  std::vector<WrittenLine> written;
   for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
     const GraphLevel* level = vectlevel[l];
     if (level == nullptr) continue;
@@ -193,6 +231,14 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
     // float start rounded to it could bring a start and the end it follows
     // within the tolerance of each other in the written plan.
     const double s = std::floor(((double)level->action.time_f - (double)d) * 10000.0 + 0.5) / 10000.0;
+    // A line that would meet an interfering line before it takes the next
+    // multiple, and so do all lines after it: the lines that depend on it
+    // keep their distance to it.
+    if (RvR.durative_actions && e.split_mark != SPLIT_MARK_START) {
+      while (meets_interfering_line(written, a, s + (double)k * RvR.time_tolerance, d)) k++;
+      const double t = s + (double)k * RvR.time_tolerance;
+      written.push_back({a, in_units(t), in_units(t) + in_units((double)d)});
+    }
     store_temporal_action_vect(list, a, l, s + (double)k * RvR.time_tolerance, d);
   }
 }

@@ -221,6 +221,36 @@ TEST_F(DurativeTimes, OrderingBoundsOfEachKind) {
   EXPECT_EQ(n2->action_f, n1);
 }
 
+// An action that adds a fact at start which an earlier action already
+// provides at its level: while it starts first, the fact above takes its
+// start; when a re-timing moves its start past the earlier support, the
+// fact above holds from that support again, not from the action's old
+// start, which no longer happens then.
+TEST_F(DurativeTimes, AStartAddRetimedLaterGivesTheFactBackToTheEarlierSupport) {
+  const int kF = 1, kCond = 2;
+  int early = action({}, {kF}, 5);
+  int adder = action({kCond}, {}, 1, {kF});
+  levels(3);
+  truth(kCond, 0);
+  truth(kCond, 1);
+  carry(kCond, 0);
+  truth(kF, 1, 1, TIME_UNSET);
+  truth(kF, 2);
+  carry(kF, 1);
+  ActionNode* ne = place(early, 0);
+  ActionNode* na = place(adder, 1);
+  ASSERT_EQ(start(na), 0.0f);
+  EXPECT_EQ(vectlevel[2]->fact[kF].time_f, 0.0f) << "the action's own start is the earliest support";
+  EXPECT_EQ(vectlevel[2]->fact[kF].action_f, na);
+
+  vectlevel[1]->fact[kCond].time_f = 7;  // its condition now holds only from 7
+  propagation_time(na, 0);
+  ASSERT_EQ(start(na), 7.0f);
+  EXPECT_EQ(vectlevel[2]->fact[kF].time_f, 5.0f) << "the earlier action's end supports the fact from 5";
+  EXPECT_EQ(vectlevel[2]->fact[kF].action_f, ne);
+  check_times("start add moved past the earlier support");
+}
+
 TEST_F(DurativeTimes, MutexActionsAreOrderedWhenInserted) {
   int a = action({}, {1}, 5);
   int b = action({}, {}, 3);

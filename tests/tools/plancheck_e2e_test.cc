@@ -133,6 +133,27 @@ const char* kChainDomain = R"((define (domain chain)
 const char* kChainProblem = R"((define (problem p) (:domain chain) (:init (a)) (:goal (c)))
 )";
 
+// SHIP needs, for every product of its order, that the product is made;
+// MAKE needs every order of its product started. Orders and products are
+// linked by the static INCLUDES, so a ground condition names atoms that
+// its evaluation never reads.
+const char* kStacksDomain = R"((define (domain stacks) (:requirements :adl :durative-actions)
+  (:types order product)
+  (:predicates (started ?o - order) (includes ?o - order ?p - product) (made ?p - product) (shipped ?o - order))
+  (:durative-action ship :parameters (?o - order) :duration (= ?duration 1)
+    :condition (and (at start (started ?o))
+                    (at start (forall (?p - product) (imply (includes ?o ?p) (made ?p)))))
+    :effect (and (at start (not (started ?o))) (at end (shipped ?o))))
+  (:durative-action make :parameters (?p - product) :duration (= ?duration 2)
+    :condition (at start (forall (?o - order) (imply (includes ?o ?p) (started ?o))))
+    :effect (at end (made ?p)))
+  (:durative-action flip :parameters () :duration (= ?duration 0)
+    :condition (at start (started o1))
+    :effect (and (at start (not (started o1))) (at end (started o1))))))";
+const char* kStacksProblem = R"((define (problem p) (:domain stacks) (:objects o1 o2 - order p1 p2 - product)
+  (:init (started o1) (started o2) (includes o1 p1) (includes o2 p2) (made p1))
+  (:goal (and (shipped o1) (made p2)))))";
+
 // A start time whose digits overflow a double.
 const std::string kHugeTime = std::string(400, '9') + ": (PICK-UP A)\n";
 
@@ -205,6 +226,18 @@ const Case kCases[] = {
      "invalid: time 0.0000: line 1 (CHARGE) start: duration 10.5000 breaks (<= ?duration 10)"},
     {"durative action without a duration", kTimedDomain, kTimedProblem, "0: (PREPARE A)\n", 1,
      "invalid: line 1: durative action (PREPARE A) without a duration\n"},
+
+    // Interference reads the conditions as written
+    {"a delete of an atom that the other's condition names", kStacksDomain, kStacksProblem,
+     "0: (SHIP O1) [1]\n0: (MAKE P2) [2]\n", 1,
+     "invalid: time 0.0000: interfering happenings: line 1 (SHIP O1) start deletes (STARTED O1) that line 2 (MAKE P2) "
+     "start needs\n"},
+    {"the same actions apart", kStacksDomain, kStacksProblem, "0: (SHIP O1) [1]\n0.01: (MAKE P2) [2]\n", 0,
+     "valid: length 2, makespan 2.0100\n"},
+    {"start and end of a zero-length action interfere", kStacksDomain, kStacksProblem,
+     "0: (FLIP) [0]\n0.01: (SHIP O1) [1]\n0.01: (MAKE P2) [2]\n", 1,
+     "invalid: time 0.0000: interfering happenings: line 1 (FLIP) end adds (STARTED O1) that line 1 (FLIP) start "
+     "reads\n"},
 
     // Numeric effects at one time point: additive ones commute
     {"two decreases at one time point", kTankDomain, kTankProblem, "0: (DRAIN) [1]\n0: (DRAIN) [1]\n", 0,

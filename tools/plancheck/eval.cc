@@ -279,6 +279,65 @@ const PlNode* failing_timed_condition(const PlNode* n, int wrapper, EvalCtx& c) 
   return eval_formula(n, c) ? nullptr : n;
 }
 
+// Every fluent of an expression and of its siblings.
+static void record_fluent_reads(const PlNode* n, EvalCtx& c) {
+  for (; n != nullptr; n = n->next) {
+    if (n->connective == FN_HEAD) {
+      std::vector<int> args;
+      if (n->atom != nullptr && resolve_args(n->atom->next, c, args))
+        c.reads->fluents.push_back(intern_fluent(intern_func(n->atom->item), args.data(), (int)args.size()));
+      continue;
+    }
+    record_fluent_reads(n->children, c);
+  }
+}
+
+// Every atom and fluent of one condition, under every binding.
+static void record_reads(const PlNode* n, EvalCtx& c) {
+  if (n == nullptr) return;
+  switch (n->connective) {
+    case ATOM: {
+      // The evaluation records the atom (or the derived atom) it reads.
+      eval_formula(n, c);
+      return;
+    }
+    case NOT:
+    case AT_START:
+    case AT_END:
+    case OVER_ALL:
+      record_reads(n->children, c);
+      return;
+    case AND:
+    case OR:
+      for (const PlNode* k = n->children; k != nullptr; k = k->next) record_reads(k, c);
+      return;
+    case ALL:
+    case EX:
+      for_each_binding(n->quantified_vars, c, [&] {
+        record_reads(n->children, c);
+        return true;
+      });
+      return;
+    case BIN_COMP:
+      if (n->children != nullptr) record_fluent_reads(n->children->children, c);
+      return;
+  }
+}
+
+void record_timed_reads(const PlNode* n, int wrapper, EvalCtx& c) {
+  if (n == nullptr || c.reads == nullptr) return;
+  if (n->connective == AND) {
+    for (const PlNode* k = n->children; k != nullptr; k = k->next) record_timed_reads(k, wrapper, c);
+    return;
+  }
+  if (n->connective == AT_START || n->connective == AT_END || n->connective == OVER_ALL) {
+    if (n->connective == wrapper) record_reads(n->children, c);
+    return;
+  }
+  // A condition under no wrapper is read at the start.
+  if (wrapper == AT_START) record_reads(n, c);
+}
+
 // ---- Texts --------------------------------------------------------------------------------
 
 static const char* op_sign(int connective) {

@@ -50,6 +50,12 @@ std::string failing_part(const PlNode* n, EvalCtx& c);
 // under the wrapper `wrapper` (AT_START, AT_END or OVER_ALL). Returns the
 // first false member, or nullptr when all hold.
 const PlNode* failing_timed_condition(const PlNode* n, int wrapper, EvalCtx& c);
+// Records in c.reads every atom and fluent the conditions of one time point
+// name, as the condition is written: also the atoms of the branches that
+// the evaluation does not need (a disjunct after a true one, the antecedent
+// and consequent of an implication, every binding of a quantifier). Two
+// happenings interfere through such an atom as through one that is tested.
+void record_timed_reads(const PlNode* n, int wrapper, EvalCtx& c);
 
 // Object bound to a term: a variable of c's bindings or an object name;
 // -1 for an unbound variable.

@@ -259,6 +259,11 @@ void evaluate(const Happening& h, CheckState& state, HapEval& out, double tolera
     const PlNode* f = failing_timed_condition(s.op->preconds, AT_END, c);
     if (f != nullptr) out.failed = "at end condition not satisfied: " + failing_part(f, c);
   }
+  // Interference reads the conditions as written, not only the parts the
+  // evaluation needed.
+  EvalCtx r = c;
+  r.reads = &out.reads;
+  record_timed_reads(s.op->preconds, h.kind == HAP_END ? AT_END : AT_START, r);
   Phase ph = h.kind == HAP_INSTANT ? PHASE_INSTANT : h.kind == HAP_START ? PHASE_START : PHASE_END;
   if (!collect_effects(s.op->effects, c, ph, s.durative, out.eff))
     invalid("time %s: %s: %s", fmt_time(h.time), describe(h), c.error);
@@ -380,7 +385,7 @@ int check_plan(const PlanFile& plan, double tolerance) {
     // makes it.
     for (const Recent& r : recent)
       for (size_t j = 0; j < group.size(); j++) {
-        if (same_step(r.hap, group[j])) continue;
+        if (same_step(r.hap, group[j]) && !ssteps[r.hap.index].durative) continue;
         std::string an = describe(r.hap), bn = describe(group[j]);
         std::string why = interference(r.eval, an, evals[j], bn, state);
         if (why.empty()) why = interference(evals[j], bn, r.eval, an, state_before(r.group));
@@ -389,7 +394,9 @@ int check_plan(const PlanFile& plan, double tolerance) {
     for (size_t i = 0; i < group.size(); i++)
       for (size_t j = i + 1; j < group.size(); j++) {
         const Happening &a = group[i], &b = group[j];
-        if (same_step(a, b)) continue;
+        // The start and end of one durative action of length (about) 0 are
+        // two happenings at one instant: they must not interfere either.
+        if (same_step(a, b) && !ssteps[a.index].durative) continue;
         std::string an = describe(a), bn = describe(b);
         std::string why = interference(evals[i], an, evals[j], bn, state);
         if (why.empty()) why = interference(evals[j], bn, evals[i], an, state);
