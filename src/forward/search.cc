@@ -434,7 +434,7 @@ bool do_best_first_search() {
   for (long expanded = 0;; expanded++) {
     // The CPU limit of the run holds here too, as before the search: a
     // large space would otherwise keep the run going past it.
-    if (expanded % 256 == 255) check_time_and_length(0);
+    if (expanded % 16 == 15) check_time_and_length(0);
     BfsNode* n = open_pop();
     if (n == nullptr) {
       // The space is that of this search's model: it proves that no plan

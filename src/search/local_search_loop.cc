@@ -202,7 +202,10 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
           store_held_quality_plan(DeltaTime(search_start, search_end));
           tav_exit(0);
         }
-        if (num_try >= 5 && (num_try - 5) % 4 == 0 && check_cpu_time(&search_time)) return 0;
+        // Before every step: a step of a large problem can take a good part
+        // of a second, and reading the process times costs next to nothing
+        // beside it.
+        if (check_cpu_time(&search_time)) return 0;
         if (num_try % 50 == 0 && progress()) printf(".");
         set_param(RvR.num_inconsistences);
         search_step(num_try, RvR.curr_plan_length, r, plan_list, start, goal);
