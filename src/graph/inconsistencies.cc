@@ -59,10 +59,9 @@ int inconsistency_count() {
   return RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts;
 }
 
-void insert_unsup_fact(FactNode* node) {
-  int f = node->position;
-  int type = gft_conn[f].fact_type;
-  if (type == FT_SPLIT_PRECOND || node->false_position >= 0 || type == FT_TIMED) return;
+namespace {
+// Lists fact node `node` (fact `f`) as unsupported.
+void list_unsup_fact(FactNode* node, int f) {
   int slot = RvR.num_unsup_fact;
   Inconsistence* e = slot_for_insertion(unsup_fact, slot);
   e->fact = f;
@@ -76,6 +75,14 @@ void insert_unsup_fact(FactNode* node) {
   RvR.num_unsup_fact++;
   if (fact_trace(2)) printf("\n New False Fact: %s   Level %d ", print_ft_name_string(f, temp_name), *node->level);
 }
+}  // namespace
+
+void insert_unsup_fact(FactNode* node) {
+  int f = node->position;
+  int type = gft_conn[f].fact_type;
+  if (type == FT_SPLIT_PRECOND || node->false_position >= 0 || type == FT_TIMED) return;
+  list_unsup_fact(node, f);
+}
 
 namespace {
 // Entries made by insert_unheld_timed_goal since they were last dropped.
@@ -85,19 +92,8 @@ int unheld_timed_goals_listed = 0;
 bool insert_unheld_timed_goal(FactNode* node) {
   const int f = node->position;
   if (f < 0 || gft_conn[f].fact_type != FT_TIMED || node->false_position >= 0) return false;
-  int slot = RvR.num_unsup_fact;
-  Inconsistence* e = slot_for_insertion(unsup_fact, slot);
-  e->fact = f;
-  e->action = -1;
-  e->kind = UNSUP_FACT;
-  e->level = node->level;
-  e->relaxed_facts = nullptr;
-  e->relaxed_actions = nullptr;
-  define_supported_fact_for_relaxed_plan_of_inconsistences(e, 1);
-  node->false_position = slot;
-  RvR.num_unsup_fact++;
+  list_unsup_fact(node, f);
   unheld_timed_goals_listed++;
-  if (fact_trace(2)) printf("\n New False Fact: %s   Level %d ", print_ft_name_string(f, temp_name), *node->level);
   return true;
 }
 
