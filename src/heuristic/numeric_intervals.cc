@@ -42,6 +42,17 @@ void for_each_dependent(int v, Fn fn) {
 
 inline bool depends_on(int j, int v) { return test_bit(Numeric.affects[v], (size_t)j); }
 
+// A constant below zero: a factor or a divisor that turns the way its
+// other operand moves.
+bool negative_constant(int node) {
+  if (node < 0 || node >= gnum_comp_var) return false;
+  const CompositeNumVar& c = gcomp_var[node];
+  if (c.op == FIX_NUMBER) return gcomp_var_value[node] < 0.0f;
+  if (c.op == UMINUS_OP && c.first_op >= 0 && c.first_op < gnum_comp_var && gcomp_var[c.first_op].op == FIX_NUMBER)
+    return gcomp_var_value[c.first_op] > 0.0f;
+  return false;
+}
+
 void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool increase, int delta) {
   if (node < 0 || node >= gnum_comp_var) return;
   const CompositeNumVar& c = gcomp_var[node];
@@ -58,17 +69,23 @@ void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool in
       walk_tested(c.second_op, inc, dec, tested, false, delta);
       break;
     case MUL_OP:
+      walk_tested(c.first_op, inc, dec, tested, increase != negative_constant(c.second_op), delta);
+      walk_tested(c.second_op, inc, dec, tested, increase != negative_constant(c.first_op), delta);
+      break;
     case PLUS_OP:
       walk_tested(c.first_op, inc, dec, tested, increase, delta);
       walk_tested(c.second_op, inc, dec, tested, increase, delta);
       break;
     case DIV_OP:
+      walk_tested(c.first_op, inc, dec, tested, increase != negative_constant(c.second_op), delta);
+      walk_tested(c.second_op, inc, dec, tested, increase == negative_constant(c.first_op), delta);
+      break;
     case MINUS_OP:
       walk_tested(c.first_op, inc, dec, tested, increase, delta);
       walk_tested(c.second_op, inc, dec, tested, !increase, delta);
       break;
     case UMINUS_OP:
-      walk_tested(c.first_op, inc, dec, tested, increase, delta);
+      walk_tested(c.first_op, inc, dec, tested, !increase, delta);
       break;
     case VARIABLE_OP:
       if (delta > 0) {
@@ -83,6 +100,37 @@ void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool in
       break;
     default:
       break;
+  }
+}
+
+// Which ways the left side minus the right side of comparison `node` moves
+// when node `v` rises: 1 up, 2 down, 3 both, read as walk_tested reads the
+// expression (a divisor, a subtrahend or a negative constant factor turns
+// the way round; other factors count as positive).
+int rise_ways(int node, int v, bool up) {
+  if (node < 0 || node >= gnum_comp_var) return 0;
+  if (node == v) return up ? 1 : 2;
+  const CompositeNumVar& c = gcomp_var[node];
+  switch (c.op) {
+    case LESS_THAN_OP:
+    case LESS_THAN_OR_EQUAL_OP:
+    case EQUAL_OP:
+    case GREATER_THAN_OP:
+    case GREATER_OR_EQUAL_OP:
+    case MINUS_OP:
+      return rise_ways(c.first_op, v, up) | rise_ways(c.second_op, v, !up);
+    case DIV_OP:
+      return rise_ways(c.first_op, v, up != negative_constant(c.second_op)) |
+             rise_ways(c.second_op, v, up == negative_constant(c.first_op));
+    case MUL_OP:
+      return rise_ways(c.first_op, v, up != negative_constant(c.second_op)) |
+             rise_ways(c.second_op, v, up != negative_constant(c.first_op));
+    case PLUS_OP:
+      return rise_ways(c.first_op, v, up) | rise_ways(c.second_op, v, up);
+    case UMINUS_OP:
+      return rise_ways(c.first_op, v, !up);
+    default:
+      return 0;
   }
 }
 
@@ -175,10 +223,12 @@ void set_best_for_compvar(int ef, const float* U, const float* L) {
     if (v < 0 || v >= gnum_comp_var) continue;
     if (op == SCALE_UP_OP || op == SCALE_DOWN_OP) refuse_scaling();
     if (op == INCREASE_OP || op == DECREASE_OP) {
-      const bool inc = op == INCREASE_OP;
-      int32_t* best = inc ? Hvar.ri_best_increase_act : Hvar.ri_best_decrease_act;
-      float* amount = inc ? Hvar.ri_best_increase_amount : Hvar.ri_best_decrease_amount;
-      for_each_dependent(v, [&](int j) {
+      // The effect's own way for the variable; a comparison that reads the
+      // variable as a divisor or on its right side moves the other way.
+      auto offer = [&](int j, bool inc) {
+        int32_t* best = inc ? Hvar.ri_best_increase_act : Hvar.ri_best_decrease_act;
+        float* amount = inc ? Hvar.ri_best_increase_amount : Hvar.ri_best_decrease_amount;
+        const int kind = inc ? INCREASE_OP : DECREASE_OP;
         const int jop = gcomp_var[j].op;
         if (j == v) {
           if (best[v] == -1) {
@@ -204,7 +254,7 @@ void set_best_for_compvar(int ef, const float* U, const float* L) {
         if (!fits) return;
         if (best[j] == -1) {
           if (jop == EQUAL_OP) best[j] = ef;
-          else cri_insert_numeric_ftcost(j, ef, effect, op);
+          else cri_insert_numeric_ftcost(j, ef, effect, kind);
           return;
         }
         const int stored = best[j];
@@ -215,9 +265,19 @@ void set_best_for_compvar(int ef, const float* U, const float* L) {
           if (jop == EQUAL_OP) {
             if (U[m] > U[eff_amount(se)]) best[j] = ef;
           } else {
-            cri_insert_numeric_ftcost(j, ef, effect, op);
+            cri_insert_numeric_ftcost(j, ef, effect, kind);
           }
         }
+      };
+      const bool inc = op == INCREASE_OP;
+      for_each_dependent(v, [&](int j) {
+        if (j == v || !is_cmp(gcomp_var[j].op)) {
+          offer(j, inc);
+          return;
+        }
+        const int ways = rise_ways(j, v, true);
+        if (ways == 0 || (ways & 1) != 0) offer(j, inc);
+        if ((ways & 2) != 0) offer(j, !inc);
       });
     } else if (op == ASSIGN_OP) {
       for_each_dependent(v, [&](int j) {
@@ -298,6 +358,44 @@ bool apply_best_decrease_for_var(int v, float* U, float* L) {
   return moved;
 }
 
+namespace {
+
+// Product of two bounds, where zero times an unbounded side is zero.
+float bound_product(float x, float y) { return x == 0.0f || y == 0.0f ? 0.0f : x * y; }
+
+// Bounds [lo, hi] of the product of [al, au] and [bl, bu], whatever their
+// signs.
+void multiply_bounds(float al, float au, float bl, float bu, float* lo, float* hi) {
+  const float p[4] = {bound_product(al, bl), bound_product(al, bu), bound_product(au, bl), bound_product(au, bu)};
+  *lo = std::fmin(std::fmin(p[0], p[1]), std::fmin(p[2], p[3]));
+  *hi = std::fmax(std::fmax(p[0], p[1]), std::fmax(p[2], p[3]));
+}
+
+// Bounds of [al, au] / [bl, bu]. A divisor range that reaches zero from one
+// side has an unbounded reciprocal on that side; one that holds zero inside
+// (or is zero) leaves the quotient unbounded.
+void divide_bounds(float al, float au, float bl, float bu, float* lo, float* hi) {
+  const float inf = INFINITY;
+  float rl, ru;  // bounds of the reciprocal of the divisor
+  if (bl > 0.0f || bu < 0.0f) {
+    rl = 1.0f / bu;
+    ru = 1.0f / bl;
+  } else if (bl == 0.0f && bu > 0.0f) {
+    rl = 1.0f / bu;
+    ru = inf;
+  } else if (bu == 0.0f && bl < 0.0f) {
+    rl = -inf;
+    ru = 1.0f / bl;
+  } else {
+    *lo = -inf;
+    *hi = inf;
+    return;
+  }
+  multiply_bounds(al, au, rl, ru, lo, hi);
+}
+
+}  // namespace
+
 int refresh_max_min_value(float* U, float* L, const uint32_t* changed) {
   int newly_true = 0;
   const int words = (int)bit_words((size_t)gnum_comp_var);
@@ -313,12 +411,10 @@ int refresh_max_min_value(float* U, float* L, const uint32_t* changed) {
       float cmp;
       switch (c.op) {
         case MUL_OP:
-          U[i] = U[a] * U[s];
-          L[i] = L[a] * L[s];
+          multiply_bounds(L[a], U[a], L[s], U[s], &L[i], &U[i]);
           continue;
         case DIV_OP:
-          U[i] = U[a] / L[s];
-          L[i] = L[a] / U[s];
+          divide_bounds(L[a], U[a], L[s], U[s], &L[i], &U[i]);
           continue;
         case MINUS_OP:
           U[i] = U[a] - L[s];

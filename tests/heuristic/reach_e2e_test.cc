@@ -56,6 +56,32 @@ TEST(FixpointEndToEnd, NumericGoalsDecidedByTheFixpoint) {
   }
 }
 
+// Conditions where a rise of x brings the left side down: x as a divisor
+// (from 0, where the quotient is undefined, and from 1) or subtracted. Each
+// is reachable, and the search finds a valid plan.
+TEST(FixpointEndToEnd, ConditionsThatFallAsTheirVariableRises) {
+  struct Case {
+    std::string condition, initial;
+  } cases[] = {
+      {"(< (/ 10 (x)) 4)", "0"},
+      {"(< (/ 10 (x)) 4)", "1"},
+      {"(< (/ 10 (x)) 4)", "2"},
+      {"(< (- 0 (x)) -5)", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition + " from " + c.initial);
+    TempDir dir;
+    dir.write("domain.pddl", domain("(increase (x) 1)", c.condition));
+    dir.write("problem.pddl",
+              "(define (problem p) (:domain num) (:init (= (x) " + c.initial + ")) (:goal (done)))");
+    TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1", "-cputime", "10"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("ERROR in file"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(kUnreachable), std::string::npos) << r.out;
+    expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+  }
+}
+
 }  // namespace
 
 namespace {
