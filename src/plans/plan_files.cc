@@ -37,6 +37,7 @@
 #include "grounding/numeric.h"
 #include "plans/diagnostics.h"
 #include "plans/output.h"
+#include "plans/plan_lists.h"
 
 extern char** environ;
 
@@ -309,27 +310,20 @@ void check_split_parts(int n) {
   }
 }
 
-// A time as the plan file gives it ("%.4f"), in units of 1/10000.
-int64_t written_units(double t) {
-  char buf[64];
-  snprintf(buf, sizeof buf, "%.4f", t);
-  return std::llround(strtod(buf, nullptr) * 10000.0);
-}
-
 // Whether the start s or the end s + duration of a line, as written, lies
 // closer than two units (the checker's tolerance) to a written happening.
 bool meets_written_happening(const std::vector<int64_t>& happenings, double s, float duration) {
-  const int64_t start = written_units(s);
-  const int64_t end = start + written_units((double)duration);
+  const int64_t start = written_time_units(s);
+  const int64_t end = start + written_time_units((double)duration);
   for (int64_t h : happenings)
     if (std::llabs(h - start) < 2 || std::llabs(h - end) < 2) return true;
   return false;
 }
 
 void add_written_happenings(std::vector<int64_t>& happenings, double s, float duration) {
-  const int64_t start = written_units(s);
+  const int64_t start = written_time_units(s);
   happenings.push_back(start);
-  happenings.push_back(start + written_units((double)duration));
+  happenings.push_back(start + written_time_units((double)duration));
 }
 
 void write_temporal_body(FILE* fp, int n) {

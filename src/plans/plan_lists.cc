@@ -173,6 +173,14 @@ int restore_temp_plan(PlanAction* source, PlanAction** list) {
   return RvR.num_plan_actions;
 }
 
+long long written_time_units(double t) {
+  // "%.4f" rounds the exact binary value, llround(t * 10000) the rounded
+  // product: on a tie such as 105.53525 the two differ by one unit.
+  char text[64];
+  snprintf(text, sizeof text, "%.4f", t);
+  return std::llround(strtod(text, nullptr) * 10000.0);
+}
+
 namespace {
 
 // A line of the quality-mode plan as it will be written: its action and its
@@ -182,7 +190,6 @@ struct WrittenLine {
   long long start, end;
 };
 
-long long in_units(double t) { return std::llround(t * 10000.0); }
 
 // Whether a line of `action` from `start` lasting `duration` would put one
 // of its happenings closer than the separation to an interfering happening
@@ -190,10 +197,10 @@ long long in_units(double t) { return std::llround(t * 10000.0); }
 // moved by its own multiple of the separation, so two happenings whose
 // times differ by such multiples come to one instant.
 bool meets_interfering_line(const std::vector<WrittenLine>& lines, int action, double start, float duration) {
-  const long long s = in_units(start);
-  const long long mine[2] = {s, s + in_units((double)duration)};
+  const long long s = written_time_units(start);
+  const long long mine[2] = {s, s + written_time_units((double)duration)};
   // Closer than the separation as written: below it by half a unit.
-  const long long apart = in_units(RvR.time_tolerance - 0.00005);
+  const long long apart = std::llround((RvR.time_tolerance - 0.00005) * 10000.0);
   const SourceAtoms& atoms = kept_source_atoms(action);
   for (const WrittenLine& w : lines) {
     const long long other[2] = {w.start, w.end};
@@ -237,7 +244,7 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
     if (RvR.durative_actions && e.split_mark != SPLIT_MARK_START) {
       while (meets_interfering_line(written, a, s + (double)k * RvR.time_tolerance, d)) k++;
       const double t = s + (double)k * RvR.time_tolerance;
-      written.push_back({a, in_units(t), in_units(t) + in_units((double)d)});
+      written.push_back({a, written_time_units(t), written_time_units(t) + written_time_units((double)d)});
     }
     store_temporal_action_vect(list, a, l, s + (double)k * RvR.time_tolerance, d);
   }

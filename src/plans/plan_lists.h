@@ -36,6 +36,9 @@ int restore_temp_plan(PlanAction* source, PlanAction** list);
 // each start shifted by its rank times RvR.time_tolerance.
 void save_curr_temporal_plan(int n, PlanAction** list);
 
+// A time in units of the fourth decimal as a plan file writes it ("%.4f").
+long long written_time_units(double t);
+
 // Sets whether the quality mode's kept plan (RvR.temporal_plan_actions) is
 // waiting to be written; save_curr_temporal_plan into it sets it, the plan
 // writers clear it.

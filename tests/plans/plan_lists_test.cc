@@ -250,4 +250,21 @@ TEST_F(PlanLists, QualityModeListKeepsTheSeparationAtLargeTimes) {
   }
 }
 
+// The quality-mode list tells interfering lines apart by their times as the
+// plan file writes them. Starts shifted by multiples of 0.00025 often fall
+// on a tie of the fourth decimal, where rounding the product t * 10000
+// gives one unit more than "%.4f": two lines written 0.0001 apart counted
+// as 0.0002 apart, and a plan whose happenings interfere was written.
+TEST(WrittenTimeUnits, CountAsThePlanFileWrites) {
+  for (double t : {105.53524999999999, 105.53575, 105.4450 + 0.00025 * 400, 0.00025, 7000.1234, 2168.02605}) {
+    SCOPED_TRACE(t);
+    char text[64];
+    snprintf(text, sizeof text, "%.4f", t);
+    const std::string written = text;
+    const long long units = written_time_units(t);
+    EXPECT_EQ(written, std::to_string(units / 10000) + "." + std::to_string(10000 + units % 10000).substr(1));
+  }
+  EXPECT_EQ(written_time_units(105.53524999999999), 1055352);
+}
+
 }  // namespace
