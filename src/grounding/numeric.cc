@@ -51,6 +51,15 @@ float round_to_four_decimals(float value) {
   return static_cast<float>(units) / 10000.0f;
 }
 
+bool is_negative_constant(int node) {
+  if (node < 0 || node >= gnum_comp_var) return false;
+  const CompositeNumVar& c = gcomp_var[node];
+  if (c.op == FIX_NUMBER) return gcomp_var_value[node] < 0.0f;
+  if (c.op == UMINUS_OP && c.first_op >= 0 && c.first_op < gnum_comp_var && gcomp_var[c.first_op].op == FIX_NUMBER)
+    return gcomp_var_value[c.first_op] > 0.0f;
+  return false;
+}
+
 void mark_duration_cvar(int k) {
   if (k < 0 || k >= gnum_comp_var) return;
   switch (gcomp_var[k].op) {

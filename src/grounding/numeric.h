@@ -151,6 +151,11 @@ void ensure_fullnum_capacity();
 // in single precision. A value that is no finite number or too large to
 // count in units of 1/10000 is returned unchanged.
 float round_to_four_decimals(float value);
+
+// Whether expression node `node` is a constant below zero (a number, or the
+// negation of a positive number): a factor or a divisor that turns the way
+// its other operand moves.
+bool is_negative_constant(int node);
 // A duration rounded to four decimals, constant or computed alike: the
 // value times 10000 in single precision, plus one half, truncated to an
 // integer (half a unit rounds up for positive values), divided by 10000. A

@@ -42,17 +42,6 @@ void for_each_dependent(int v, Fn fn) {
 
 inline bool depends_on(int j, int v) { return test_bit(Numeric.affects[v], (size_t)j); }
 
-// A constant below zero: a factor or a divisor that turns the way its
-// other operand moves.
-bool negative_constant(int node) {
-  if (node < 0 || node >= gnum_comp_var) return false;
-  const CompositeNumVar& c = gcomp_var[node];
-  if (c.op == FIX_NUMBER) return gcomp_var_value[node] < 0.0f;
-  if (c.op == UMINUS_OP && c.first_op >= 0 && c.first_op < gnum_comp_var && gcomp_var[c.first_op].op == FIX_NUMBER)
-    return gcomp_var_value[c.first_op] > 0.0f;
-  return false;
-}
-
 void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool increase, int delta) {
   if (node < 0 || node >= gnum_comp_var) return;
   const CompositeNumVar& c = gcomp_var[node];
@@ -69,16 +58,16 @@ void walk_tested(int node, int32_t* inc, int32_t* dec, uint32_t* tested, bool in
       walk_tested(c.second_op, inc, dec, tested, false, delta);
       break;
     case MUL_OP:
-      walk_tested(c.first_op, inc, dec, tested, increase != negative_constant(c.second_op), delta);
-      walk_tested(c.second_op, inc, dec, tested, increase != negative_constant(c.first_op), delta);
+      walk_tested(c.first_op, inc, dec, tested, increase != is_negative_constant(c.second_op), delta);
+      walk_tested(c.second_op, inc, dec, tested, increase != is_negative_constant(c.first_op), delta);
       break;
     case PLUS_OP:
       walk_tested(c.first_op, inc, dec, tested, increase, delta);
       walk_tested(c.second_op, inc, dec, tested, increase, delta);
       break;
     case DIV_OP:
-      walk_tested(c.first_op, inc, dec, tested, increase != negative_constant(c.second_op), delta);
-      walk_tested(c.second_op, inc, dec, tested, increase == negative_constant(c.first_op), delta);
+      walk_tested(c.first_op, inc, dec, tested, increase != is_negative_constant(c.second_op), delta);
+      walk_tested(c.second_op, inc, dec, tested, increase == is_negative_constant(c.first_op), delta);
       break;
     case MINUS_OP:
       walk_tested(c.first_op, inc, dec, tested, increase, delta);
@@ -120,11 +109,11 @@ int rise_ways(int node, int v, bool up) {
     case MINUS_OP:
       return rise_ways(c.first_op, v, up) | rise_ways(c.second_op, v, !up);
     case DIV_OP:
-      return rise_ways(c.first_op, v, up != negative_constant(c.second_op)) |
-             rise_ways(c.second_op, v, up == negative_constant(c.first_op));
+      return rise_ways(c.first_op, v, up != is_negative_constant(c.second_op)) |
+             rise_ways(c.second_op, v, up == is_negative_constant(c.first_op));
     case MUL_OP:
-      return rise_ways(c.first_op, v, up != negative_constant(c.second_op)) |
-             rise_ways(c.second_op, v, up != negative_constant(c.first_op));
+      return rise_ways(c.first_op, v, up != is_negative_constant(c.second_op)) |
+             rise_ways(c.second_op, v, up != is_negative_constant(c.first_op));
     case PLUS_OP:
       return rise_ways(c.first_op, v, up) | rise_ways(c.second_op, v, up);
     case UMINUS_OP:

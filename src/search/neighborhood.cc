@@ -120,11 +120,18 @@ void mark_compvar(int cvar, int increase, int* list, int level) {
   const CompositeNumVar& c = gcomp_var[cvar];
   switch (c.op) {
     case MUL_OP:
+      // A negative constant factor turns the way the other one moves.
+      mark_compvar(c.first_op, (increase != 0) != is_negative_constant(c.second_op), list, level);
+      mark_compvar(c.second_op, (increase != 0) != is_negative_constant(c.first_op), list, level);
+      break;
     case PLUS_OP:
       mark_compvar(c.first_op, increase, list, level);
       mark_compvar(c.second_op, increase, list, level);
       break;
     case DIV_OP:
+      mark_compvar(c.first_op, (increase != 0) != is_negative_constant(c.second_op), list, level);
+      mark_compvar(c.second_op, (increase != 0) == is_negative_constant(c.first_op), list, level);
+      break;
     case MINUS_OP:
       mark_compvar(c.first_op, increase, list, level);
       mark_compvar(c.second_op, !increase, list, level);

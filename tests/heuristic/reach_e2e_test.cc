@@ -57,8 +57,9 @@ TEST(FixpointEndToEnd, NumericGoalsDecidedByTheFixpoint) {
 }
 
 // Conditions where a rise of x brings the left side down: x as a divisor
-// (from 0, where the quotient is undefined, and from 1) or subtracted. Each
-// is reachable, and the search finds a valid plan.
+// (from 0, where the quotient is undefined, and from 1), subtracted, or
+// beside a negative constant. Each is reachable, and the search finds a
+// valid plan.
 TEST(FixpointEndToEnd, ConditionsThatFallAsTheirVariableRises) {
   struct Case {
     std::string condition, initial;
@@ -67,6 +68,8 @@ TEST(FixpointEndToEnd, ConditionsThatFallAsTheirVariableRises) {
       {"(< (/ 10 (x)) 4)", "1"},
       {"(< (/ 10 (x)) 4)", "2"},
       {"(< (- 0 (x)) -5)", "0"},
+      {"(< (* (x) -1) -3)", "0"},
+      {"(> (/ -6 (x)) -2)", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.condition + " from " + c.initial);
