@@ -207,6 +207,12 @@ void preprocess_run(int argc, char** argv, Preprocessed* out) {
   make_false_all_checks_on_not_init();
   propagate_inertias();
   if (goptimization_exp != -1) set_cost_and_time_coeffs();
+  // Plans of durative actions, and every plan with "-xml_addition_info",
+  // are written with start times, and only a temporal problem keeps the
+  // orderings of its actions while it searches: without them (no
+  // total-time metric) the times would follow the conditions alone, and an
+  // action could start where another one has deleted what it needs.
+  if (RvR.durative_actions || RvR.xml_addition_info != 0) RvR.temporal_problem = 1;
   create_descnumeff_of_efconns();
 
   // The search starts from the initial numeric values.

@@ -16,6 +16,7 @@
 #include "graph/heuristic_callbacks.h"
 #include "graph/numeric.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "base/bits.h"
 #include "model/mutex.h"
 #include "grounding/numeric.h"
@@ -393,6 +394,10 @@ void reset_constraint_matrix() {
   num_act_ord = 0;
 }
 
+namespace {
+bool changes_derivation(int a, int b);
+}  // namespace
+
 void temporal_constraints(ActionNode* node) {
   allocate_ordering_tables();
   if (RvR.temporal_problem && !holds_ordering_slot(node)) {
@@ -413,12 +418,20 @@ void temporal_constraints(ActionNode* node) {
     if (i == level) continue;
     ActionNode& other = vectlevel[i]->action;
     if (other.position < 0 || other.w_is_used <= 0) continue;
-    if (check_mutex_action(a, i) < 0) continue;
+    // Actions are also ordered where one changes what a derived condition
+    // of the other rests on: the fact lists of the two show no relation.
+    const bool mutex = check_mutex_action(a, i) >= 0;
+    auto derivation_changed = [&] {
+      return RvR.derived_predicates && gnum_dp_conn > 0 &&
+             (changes_derivation(a, other.position) || changes_derivation(other.position, a));
+    };
+    if (!mutex && !derivation_changed()) continue;
     if (other.ord_pos < 0 || other.ord_pos >= MAX_NUM_ACTIONS) continue;
     uint8_t kind = ORDER_END_START;
-    if (RvR.advanced_time != 0 && RvR.durative_actions) {
+    if (mutex && RvR.advanced_time != 0 && RvR.durative_actions) {
       kind = i < level ? (uint8_t)Econstraint_type(other.position, i, a, level)
                        : (uint8_t)Econstraint_type(a, level, other.position, i);
+      if (kind == ORDER_NONE && derivation_changed()) kind = ORDER_END_START;
     }
     if (i < level) set_ordering_kind(other.ord_pos, node->ord_pos, kind);
     else set_ordering_kind(node->ord_pos, other.ord_pos, kind);
@@ -426,6 +439,65 @@ void temporal_constraints(ActionNode* node) {
 }
 
 namespace {
+
+// The basic facts that the derived conditions of action ef rest on, through
+// the bodies of every rule deriving them, sorted; kept per action for the
+// current model.
+const std::vector<int>& derivation_of_conditions(int ef) {
+  static std::vector<std::vector<int>> sets;
+  static std::vector<char> known;
+  static const EfConn* model = nullptr;
+  static const DpConn* rules = nullptr;
+  if (model != gef_conn || rules != gdp_conn || known.size() != (size_t)gnum_ef_conn) {
+    sets.assign((size_t)gnum_ef_conn, {});
+    known.assign((size_t)gnum_ef_conn, 0);
+    model = gef_conn;
+    rules = gdp_conn;
+  }
+  std::vector<int>& out = sets[(size_t)ef];
+  if (known[(size_t)ef]) return out;
+  known[(size_t)ef] = 1;
+  const DerivedRuleIndex& x = derived_rule_index();
+  std::vector<char> seen((size_t)x.num_facts, 0);
+  std::vector<int> stack;
+  auto visit = [&](int f) {
+    if (f < 0 || f >= x.num_facts || seen[(size_t)f]) return;
+    seen[(size_t)f] = 1;
+    if (x.derived[f]) stack.push_back(f);
+    else out.push_back(f);
+  };
+  const ActionLists l = lists_of(ef);
+  for (const CondList* list : {&l.pc_start, &l.pc_overall, &l.pc_end})
+    for (int i = 0; i < list->count; i++) {
+      const int f = list->items[i];
+      if (f >= 0 && f < x.num_facts && x.derived[f]) visit(f);
+    }
+  // The derived conditions themselves are no basic facts.
+  out.clear();
+  while (!stack.empty()) {
+    const int d = stack.back();
+    stack.pop_back();
+    for (int32_t k = x.a_start[d]; k < x.a_start[d + 1]; k++) {
+      const int r = x.a_rules[k];
+      for (int32_t b = x.body_start[r]; b < x.body_start[r + 1]; b++) visit(x.body[b]);
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Whether an effect of action a adds or deletes a fact that a derived
+// condition of action b rests on: the derived fact can change with it,
+// although no fact of b's conditions is in a's effects.
+bool changes_derivation(int a, int b) {
+  const std::vector<int>& facts = derivation_of_conditions(b);
+  if (facts.empty()) return false;
+  const ActionLists l = lists_of(a);
+  for (const CondList* list : {&l.add_start, &l.del_start, &l.add_end, &l.del_end})
+    for (int i = 0; i < list->count; i++)
+      if (std::binary_search(facts.begin(), facts.end(), list->items[i])) return true;
+  return false;
+}
 
 // temporal_constraints for the action of every level, in level order.
 void order_each_plan_action() {
@@ -466,7 +538,10 @@ void order_plan_actions() {
       if (higher.position < 0 || !valid_slot(higher)) continue;
       // A visit reaches only actions in use.
       if (higher.w_is_used <= 0 && lower.w_is_used <= 0) continue;
-      if (!ef_ef_mutex_bit(lower.position, higher.position)) continue;
+      if (!ef_ef_mutex_bit(lower.position, higher.position) &&
+          !(RvR.derived_predicates && gnum_dp_conn > 0 &&
+            (changes_derivation(lower.position, higher.position) || changes_derivation(higher.position, lower.position))))
+        continue;
       set_ordering_kind(lower.ord_pos, higher.ord_pos, ORDER_END_START);
     }
   }

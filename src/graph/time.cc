@@ -19,6 +19,7 @@
 #include "graph/ordering.h"
 #include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
+#include "grounding/derived_rules.h"
 #include "grounding/plops.h"
 #include "grounding/timed.h"
 #include "base/bits.h"
@@ -341,14 +342,18 @@ float clear_of_interfering_happenings(ActionNode* n, float d, float end, float d
       if (!in_plan(o) || o.time_f < 0) continue;
       const float oe = o.time_f;
       const float os = oe - duration(o);
-      const float times[2] = {end - d, end};
-      const float other[2] = {os, oe};
+      // Without durative actions a plan written with times applies an
+      // action's effects at its start, where its conditions are read.
+      const bool instant = !RvR.durative_actions;
+      const float times[2] = {end - d, instant ? end - d : end};
+      const float other[2] = {os, instant ? os : oe};
       for (int x = 0; x < 2; x++)
         for (int y = 0; y < 2; y++) {
           if (std::fabs((double)times[x] - (double)other[y]) >= (double)delay) continue;
           if (!source_happenings_interfere(mine, x, kept_source_atoms(o.position), y)) continue;
           // The happening of n follows the other one by the separation.
-          const float wanted = x == 1 ? add_separation(other[y], delay) : add_separation(other[y] + d, delay);
+          const float wanted =
+              x == 1 && !instant ? add_separation(other[y], delay) : add_separation(other[y] + d, delay);
           if (wanted > end) {
             end = wanted;
             raised = true;
@@ -360,6 +365,38 @@ float clear_of_interfering_happenings(ActionNode* n, float d, float end, float d
   return end;
 }
 
+// The time from which derived fact f holds at level L: the earliest over
+// the rules that derive it with their whole body true there of the latest
+// time of a body fact (derived ones in turn). The fact node of a derived
+// fact keeps no time of its own: the facts it is derived from are made
+// true by actions, and a condition on it must wait for them. -1 when no
+// rule's body holds (or the rules nest deeper than `depth` allows).
+float derived_fact_time(int f, int L, int depth) {
+  if (depth > 64) return -1.0f;
+  const DerivedRuleIndex& x = derived_rule_index();
+  if (f < 0 || f >= x.num_facts) return -1.0f;
+  float best = -1.0f;
+  for (int32_t k = x.a_start[f]; k < x.a_start[f + 1]; k++) {
+    const int r = x.a_rules[k];
+    float latest = 0.0f;
+    bool holds = true;
+    for (int32_t b = x.body_start[r]; b < x.body_start[r + 1] && holds; b++) {
+      const int p = x.body[b];
+      if (p < 0) continue;
+      const FactNode& pn = fact_at(L, p);
+      if (pn.w_is_true <= 0) {
+        holds = false;
+        break;
+      }
+      float t = x.derived[p] ? derived_fact_time(p, L, depth + 1) : pn.time_f;
+      if (t < 0 && x.derived[p]) holds = false;
+      if (t > latest) latest = t;
+    }
+    if (holds && (best < 0 || latest < best)) best = latest;
+  }
+  return best;
+}
+
 // Raises s by the times of the action's conditions at its level. With
 // `write_missing` a condition that is not true gets its earliest time.
 float condition_bounds(ActionNode* n, float d, float s, bool write_missing) {
@@ -368,6 +405,8 @@ float condition_bounds(ActionNode* n, float d, float s, bool write_missing) {
   const EfConn& ef = gef_conn[a];
   auto time_of = [&](int f, bool set_supporter_on_write) -> float {
     FactNode& fn = fact_at(L, f);
+    if (fn.w_is_true > 0 && RvR.derived_predicates && gft_conn[f].fact_type == FT_DERIVED)
+      return std::max(fn.time_f, derived_fact_time(f, L, 0));
     if (fn.w_is_true > 0 || !write_missing) return fn.time_f;
     float t = gft_conn[f].fact_type == FT_SPLIT_PRECOND ? 0.0f : hvar_fact_earliest_time(f);
     fn.time_f = t;
@@ -611,7 +650,9 @@ int propagation_time(ActionNode* n, float delay) {
   if (separate) {
     if (s < 0) s = 0;
     separated_end = add_separation(s + d, delay);
-    if (RvR.durative_actions) separated_end = clear_of_interfering_happenings(n, d, separated_end, delay);
+    // Also where a plan without durative actions is written with times.
+    if (RvR.durative_actions || RvR.xml_addition_info != 0)
+      separated_end = clear_of_interfering_happenings(n, d, separated_end, delay);
     s = separated_end - d;
   }
   float new_end;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/fatal.h"
+#include "base/settings.h"
 #include "grounding/records.h"
 
 SpecialFacts* new_SpecialFacts() { return tav_alloc<SpecialFacts>(1, "inst_utils", __LINE__); }
@@ -254,6 +255,52 @@ bool clashing_changes(const std::vector<SourceAtom>& x, const std::vector<Source
   return false;
 }
 
+// The predicates of the rule bodies of the derived predicate `p`, the
+// bodies of derived predicates among them unfolded in turn.
+void collect_rule_reads(const PlNode* n, std::vector<bool>* seen);
+
+void collect_derivation(int p, std::vector<bool>* seen) {
+  for (const PlOperator* rule = gderived_predicates; rule != nullptr; rule = rule->next)
+    if (rule->name != nullptr && predicate_named(rule->name) == p) collect_rule_reads(rule->preconds, seen);
+}
+
+void collect_rule_reads(const PlNode* n, std::vector<bool>* seen) {
+  for (; n != nullptr; n = n->next) {
+    if (n->connective == ATOM && n->atom != nullptr && n->atom->item != nullptr) {
+      const int q = predicate_named(n->atom->item);
+      if (q < 0 || q >= (int)seen->size() || (*seen)[(size_t)q]) continue;
+      (*seen)[(size_t)q] = true;
+      if (gpredicates_type[q] == 1) collect_derivation(q, seen);
+      continue;
+    }
+    collect_rule_reads(n->children, seen);
+  }
+}
+
+// A happening that reads a derived fact relies on every fact its rules read:
+// an action that changes one of them at the same instant can make it false.
+// The reads are added for any arguments, as the rules bind their own.
+void add_derivation_reads(std::vector<SourceAtom>* reads) {
+  if (!RvR.derived_predicates || gderived_predicates == nullptr) return;
+  std::vector<bool> seen((size_t)gnum_predicates, false);
+  bool any = false;
+  for (const SourceAtom& r : *reads)
+    if (r.predicate >= 0 && r.predicate < gnum_predicates && gpredicates_type[r.predicate] == 1 &&
+        !seen[(size_t)r.predicate]) {
+      seen[(size_t)r.predicate] = true;
+      collect_derivation(r.predicate, &seen);
+      any = true;
+    }
+  if (!any) return;
+  for (int q = 0; q < gnum_predicates; q++) {
+    if (!seen[(size_t)q] || gpredicates_type[q] == 1) continue;
+    SourceAtom all;
+    all.predicate = q;
+    all.args.assign((size_t)(garity[q] > 0 ? garity[q] : 0), -1);
+    reads->push_back(all);
+  }
+}
+
 }  // namespace
 
 bool source_atoms_of_ef(int ef, SourceAtoms* out) {
@@ -267,6 +314,7 @@ bool source_atoms_of_ef(int ef, SourceAtoms* out) {
   walk_conditions(w, plop->preconds, 0);
   walk_effects(w, plop->effects, 1);
   walk_fluents(w, plop->duration, 0);
+  for (std::vector<SourceAtom>& reads : out->reads) add_derivation_reads(&reads);
   return true;
 }
 

@@ -198,7 +198,8 @@ struct WrittenLine {
 // times differ by such multiples come to one instant.
 bool meets_interfering_line(const std::vector<WrittenLine>& lines, int action, double start, float duration) {
   const long long s = written_time_units(start);
-  const long long mine[2] = {s, s + written_time_units((double)duration)};
+  // Without durative actions an action's effects count at its start.
+  const long long mine[2] = {s, RvR.durative_actions ? s + written_time_units((double)duration) : s};
   // Closer than the separation as written: below it by half a unit.
   const long long apart = std::llround((RvR.time_tolerance - 0.00005) * 10000.0);
   const SourceAtoms& atoms = kept_source_atoms(action);
@@ -241,10 +242,11 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
     // A line that would meet an interfering line before it takes the next
     // multiple, and so do all lines after it: the lines that depend on it
     // keep their distance to it.
-    if (RvR.durative_actions && e.split_mark != SPLIT_MARK_START) {
+    if ((RvR.durative_actions || RvR.xml_addition_info != 0) && e.split_mark != SPLIT_MARK_START) {
       while (meets_interfering_line(written, a, s + (double)k * RvR.time_tolerance, d)) k++;
       const double t = s + (double)k * RvR.time_tolerance;
-      written.push_back({a, written_time_units(t), written_time_units(t) + written_time_units((double)d)});
+      const long long start = written_time_units(t);
+      written.push_back({a, start, RvR.durative_actions ? start + written_time_units((double)d) : start});
     }
     store_temporal_action_vect(list, a, l, s + (double)k * RvR.time_tolerance, d);
   }

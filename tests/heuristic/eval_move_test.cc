@@ -154,7 +154,8 @@ TEST(MoveEvaluation, MaxCombinedEvaluation) {
   // one achiever below with nothing left to repair (estimate 1), and the
   // second unsatisfied precondition adds 1; its end is the later achiever's
   // end (switch: 3) plus its own duration. A removal early in a restart is
-  // scaled by the tabu penalty.
+  // scaled by the tabu penalty; the problem has durative actions, so it is
+  // temporal and the removal's time is kept (0), as in the bare moves above.
   GraphRun r = lab(R"(
 ev_max (move r0 r1) 0
 ev_max (work r1) 1
@@ -166,7 +167,7 @@ ev_max (move r0 r1) 0 rem
   EXPECT_EQ(r.out,
             "= max 0.00 w 0.00 n 0 c 1.00 t 2.00\n"
             "= max 2.00 w 2.00 n 0 c 2.00 t 7.00\n"
-            "= max 0.00 w 0.00 n 0 c -1.00 t -2.00\n");
+            "= max 0.00 w 0.00 n 0 c -1.00 t 0.00\n");
 }
 
 TEST(MoveEvaluation, MaxCombinedFactEstimate) {
