@@ -97,35 +97,11 @@ bool insert_unheld_timed_goal(FactNode* node) {
   return true;
 }
 
-void remove_unheld_timed_goals() {
-  if (unheld_timed_goals_listed == 0) return;
-  unheld_timed_goals_listed = 0;
-  for (int pos = RvR.num_unsup_fact - 1; pos >= 0; pos--) {
-    Inconsistence* e = unsup_fact[pos];
-    if (e == nullptr || e->fact < 0 || gft_conn[e->fact].fact_type != FT_TIMED) continue;
-    FactNode* node = fact_node_of(e);
-    const int last = RvR.num_unsup_fact - 1;
-    if (pos != last) {
-      unsup_fact[pos] = unsup_fact[last];
-      fact_node_of(unsup_fact[pos])->false_position = pos;
-      unsup_fact[last] = e;
-    }
-    e->action = -1;
-    e->fact = -1;
-    e->kind = -1;
-    node->false_position = -1;
-    RvR.num_unsup_fact--;
-  }
-}
-
-void remove_false_fact(FactNode* node) {
-  int pos = node->false_position;
-  if (pos < 0) return;
-  int f = node->position;
-  int l = *node->level;
-  if (gft_conn[f].fact_type != FT_DERIVED && node->w_is_used != 0 && l > 0 && !supported_from(vectlevel[l - 1], f))
-    return;
-  int last = RvR.num_unsup_fact - 1;
+namespace {
+// Takes entry `pos` of the unsupported facts (that of fact node `node`) off
+// the list: the last entry moves into its place.
+void drop_unsup_fact_entry(FactNode* node, int pos) {
+  const int last = RvR.num_unsup_fact - 1;
   Inconsistence* removed = unsup_fact[pos];
   if (pos != last) {
     unsup_fact[pos] = unsup_fact[last];
@@ -137,6 +113,27 @@ void remove_false_fact(FactNode* node) {
   removed->kind = -1;
   node->false_position = -1;
   RvR.num_unsup_fact--;
+}
+}  // namespace
+
+void remove_unheld_timed_goals() {
+  if (unheld_timed_goals_listed == 0) return;
+  unheld_timed_goals_listed = 0;
+  for (int pos = RvR.num_unsup_fact - 1; pos >= 0; pos--) {
+    Inconsistence* e = unsup_fact[pos];
+    if (e == nullptr || e->fact < 0 || gft_conn[e->fact].fact_type != FT_TIMED) continue;
+    drop_unsup_fact_entry(fact_node_of(e), pos);
+  }
+}
+
+void remove_false_fact(FactNode* node) {
+  int pos = node->false_position;
+  if (pos < 0) return;
+  int f = node->position;
+  int l = *node->level;
+  if (gft_conn[f].fact_type != FT_DERIVED && node->w_is_used != 0 && l > 0 && !supported_from(vectlevel[l - 1], f))
+    return;
+  drop_unsup_fact_entry(node, pos);
   if (fact_trace(2)) printf("\n New True Fact: %s   Level %d ", print_ft_name_string(f, temp_name), l);
 }
 
