@@ -257,6 +257,8 @@ const OptionSpec kOptions[] = {
     {"-T", Val::Real, REAL_TO(gcmd_line.max_cpu_time)},
     {"-out", Val::Word,
      [](const OptionValue& v) {
+       // An empty name would make the plan file ".SOL" and the copy fail.
+       if (v.word[0] == '\0') tav_fatal(stderr, 1, "\nTAV: the value of option -out is empty\n");
        copy_word(gcmd_line.out_file_name, v);
        RvR.out_given = 1;
      }},

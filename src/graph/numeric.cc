@@ -411,7 +411,7 @@ float ri_eval_comp_var(int cvar, const float* upper, const float* lower, bool fl
       return ri_eval_comp_var(a, upper, lower, flag) * ri_eval_comp_var(b, upper, lower, flag);
     case DIV_OP: {
       float divisor = ri_eval_comp_var(b, upper, lower, !flag);
-      if (divisor == 0.0f) printf("\n\nWARNING: Division by zero in ri_eval_comp_var\n");
+      if (divisor == 0.0f) printf("\n\nWARNING: Division by zero in ri_eval_comp_var\n\n");
       return ri_eval_comp_var(a, upper, lower, flag) / divisor;
     }
     case MINUS_OP:

@@ -44,7 +44,7 @@ void cost_comparison(int c, int l, int k, int parent, NegEffAccum* acc, bool at_
   const int op = gcomp_var[c].op;
   const bool goal_less = parent == kGoalParent && at_once && (op == LESS_THAN_OP || op == LESS_THAN_OR_EQUAL_OP);
   if (rec.act_time > acc->end_time && (goal_less || rec.act_time < (float)MAXCOST)) acc->end_time = rec.act_time;
-  if (parent == kGoalParent && at_once && goal_less && r == 0) printf("ZERO!!");
+  if (parent == kGoalParent && at_once && goal_less && r == 0) printf("ZERO!!\n");
 }
 
 // Tests comparison c at level k and costs it when the move breaks it or

@@ -315,15 +315,13 @@ bool is_action_in_tabu(int a) {
 
 void insert_element_in_neighb(const Neighbor* n) {
   char name[NAME_BUF_SIZE];
-  // A move needs an action; a removal needs that action at its level.
+  // A move needs an action; a removal needs that action at its level. Such a
+  // move cannot be applied, so it is dropped without a word.
   const bool no_action = n->act_pos < 0 || n->act_pos >= gnum_ef_conn;
   if (no_action || (n->constraint_type == C_T_REMOVE_ACTION &&
                     (n->act_level < 0 || n->act_level >= RvR.curr_plan_length || vectlevel[n->act_level] == nullptr ||
-                     vectlevel[n->act_level]->action.position != n->act_pos))) {
-    if (trace(1))
-      printf("\nDo not insert the move at level %d in the neighborhood: no such action there", n->act_level);
+                     vectlevel[n->act_level]->action.position != n->act_pos)))
     return;
-  }
   if (n->constraint_type == C_T_INSERT_ACTION && frozen_by_input_plan(n->act_level)) {
     if (trace(1))
       printf("\nDo not insert  %s in the neighborhood at level %d ", print_op_name_string(n->act_pos, name),

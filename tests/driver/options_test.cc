@@ -361,6 +361,9 @@ TEST(OptionsDeathTest, UnusableValuesAreRefused) {
     EXPECT_EXIT(parse({opt, long_word}), testing::ExitedWithCode(1),
                 "is longer than 255 characters")
         << opt;
+
+  // An empty plan-file name is refused before anything is written.
+  EXPECT_EXIT(parse({"-out", ""}), testing::ExitedWithCode(1), "the value of option -out is empty");
 }
 
 // The ranges of the values with a meaning: negative counts and time

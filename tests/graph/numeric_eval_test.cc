@@ -121,7 +121,7 @@ TEST_F(NodeWorld, ExactEvaluationWithOneArrayAndZeroDivisor) {
   v[y] = 0;
   testing::internal::CaptureStdout();
   float q = ri_eval_comp_var(div, v.data(), v.data(), true);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\nWARNING: Division by zero in ri_eval_comp_var\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n\nWARNING: Division by zero in ri_eval_comp_var\n\n");
   EXPECT_TRUE(std::isinf(q));
 }
 
