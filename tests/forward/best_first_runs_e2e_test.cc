@@ -1,9 +1,10 @@
-// The planner run end to end into the best-first search by each of its
+// The planner run end to end into the best-first search: by each of its
 // ways in, on problems whose ground model the forward search reads only in
-// part: timed initial literals take conditions out of the actions' lists,
-// derived facts come from rules, durative actions are split in two.
+// part (timed initial literals take conditions out of the actions' lists,
+// derived facts come from rules); and the figures it reports of its plan.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ TEST(BestFirstEntries, TimedLiteralsAndDerivedFacts) {
     std::string message;  // expected on standard output when not planned
   } cases[] = {
       {"window open long enough", kDeliveryDomain, delivery_problem("100"), true, ""},
+      // The fastest delivery ends at 13: the reachability analysis, which
+      // lets the actions overlap, finds the goal in time.
       {"window closes before delivery", kDeliveryDomain, delivery_problem("12.5"), false,
        "\n\nThe plan of the best-first search does not fit the time windows of the timed literals: it is not "
        "stored.\n"},
@@ -111,6 +114,88 @@ TEST(BestFirstEntries, TimedLiteralsAndDerivedFacts) {
       EXPECT_EQ(r.out.find("Solution found") != std::string::npos, written) << r.out;
       if (written) expect_valid_plan(dir.path, plan);
       if (!c.message.empty()) EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+  }
+}
+
+// Paying is free, the toll road costs 2: the plan's metric value is 2,
+// while the search gives an action of no cost a small cost of its own.
+const char kTollDomain[] = R"(
+(define (domain toll)
+  (:requirements :strips :action-costs)
+  (:predicates (at-a) (at-b) (at-c) (paid))
+  (:functions (total-cost))
+  (:action pay :parameters () :precondition (at-a) :effect (paid))
+  (:action go-ab :parameters () :precondition (and (at-a) (paid))
+    :effect (and (at-b) (not (at-a)) (increase (total-cost) 2)))
+  (:action go-bc :parameters () :precondition (at-b) :effect (and (at-c) (not (at-b)))))
+)";
+const char kTollProblem[] = R"(
+(define (problem toll-1) (:domain toll)
+  (:init (at-a) (= (total-cost) 0))
+  (:goal (at-c))
+  (:metric minimize (total-cost)))
+)";
+
+// The same with durations, and a metric that weighs the makespan (6) twice
+// besides the cost: 14.
+const char kTimedTollDomain[] = R"(
+(define (domain dtoll)
+  (:requirements :durative-actions :fluents)
+  (:predicates (at-a) (at-b) (at-c) (paid))
+  (:functions (total-cost))
+  (:durative-action pay :parameters () :duration (= ?duration 1)
+    :condition (at start (at-a)) :effect (at end (paid)))
+  (:durative-action go-ab :parameters () :duration (= ?duration 3)
+    :condition (and (at start (at-a)) (at start (paid)))
+    :effect (and (at start (not (at-a))) (at end (at-b)) (at end (increase (total-cost) 2))))
+  (:durative-action go-bc :parameters () :duration (= ?duration 2)
+    :condition (at start (at-b)) :effect (and (at start (not (at-b))) (at end (at-c)))))
+)";
+const char kTimedTollProblem[] = R"(
+(define (problem dtoll-1) (:domain dtoll)
+  (:init (at-a) (= (total-cost) 0))
+  (:goal (at-c))
+  (:metric minimize (+ (* 2 (total-time)) (total-cost))))
+)";
+
+double figure(const std::string& text, const std::string& label) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(label + " *([-0-9.]+)"))) return -1;
+  return std::stod(m[1]);
+}
+
+// The execution cost and the quality that the run reports of a best-first
+// plan are the written plan's: its metric value, as the plan file's header
+// gives it and the plan checker computes it, in every mode.
+TEST(BestFirstRuns, ReportedFiguresAreTheWrittenPlans) {
+  struct Case {
+    std::string name, domain, problem;
+    double metric;
+  } cases[] = {
+      {"free and paid actions", kTollDomain, kTollProblem, 2},
+      {"time and cost in the metric", kTimedTollDomain, kTimedTollProblem, 14},
+  };
+  const std::vector<std::vector<std::string>> modes = {{"-speed"}, {"-n", "1"}, {"-quality"}};
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& mode : modes) {
+      SCOPED_TRACE(c.name + " with " + mode[0]);
+      TempDir dir;
+      dir.write("domain.pddl", c.domain);
+      dir.write("problem.pddl", c.problem);
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-onlybestfirst", "-seed", "1"};
+      args.insert(args.end(), mode.begin(), mode.end());
+      const TavRun r = run_tav(args, dir.path);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      std::string plan = "plan_problem.pddl.SOL";
+      if (!file_exists(dir.path + "/" + plan)) plan = "plan_problem.pddl_1.SOL";
+      const std::string file = read_file(dir.path + "/" + plan);
+      const TavRun check = check_plan(dir.path, plan);
+      ASSERT_EQ(check.status, 0) << check.out << file;
+      EXPECT_NEAR(figure(check.out, "metric"), c.metric, 0.01) << check.out;
+      EXPECT_DOUBLE_EQ(figure(file, "; MetricValue"), c.metric) << file;
+      EXPECT_DOUBLE_EQ(figure(r.out, "\nExecution cost:"), c.metric) << r.out;
+      EXPECT_DOUBLE_EQ(figure(r.out, "\nPlan quality:"), c.metric) << r.out;
     }
   }
 }
