@@ -455,7 +455,9 @@ void setup_extraction() {
   for (int i = 0; i < gnum_op_conn; i++) gop_conn[i].used_at = -1;
   for (int i = 0; i < gnum_ef_conn; i++) gef_conn[i].rp_in_plan = 0;
   grow_array(&lch_F, gnum_ft_conn);
-  grow_array(&lused_O, gnum_op_conn);
+  // An operator is listed once per step that selects one of its actions,
+  // and an action is selected at one step only (the one after its layer).
+  grow_array(&lused_O, std::max(gnum_op_conn, gnum_ef_conn));
   grow_array(&gin_plan_E, gnum_ef_conn);
   lnum_ch_F = lnum_used_O = gnum_in_plan_E = 0;
 }
