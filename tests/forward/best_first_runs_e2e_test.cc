@@ -68,7 +68,9 @@ const char kLightsProblem[] = R"(
 )";
 
 // The ways into the best-first search: at once, with no restart of the
-// local search, and after a local search that has no step to take.
+// local search, and after a local search that has no step to take. (With
+// timed literals or derived facts the local search's repeats never run
+// out, so "-repeats 0" does not lead there.)
 const std::vector<std::vector<std::string>> kEntries = {
     {"-onlybestfirst"},
     {"-restarts", "0"},
@@ -78,7 +80,7 @@ const std::vector<std::vector<std::string>> kEntries = {
 // Every way into the search ends the run without a signal, with a valid
 // plan where the search's plan fits the timed literals, and without a plan
 // file where it does not.
-TEST(BestFirstEntries, TimedLiteralsAndDerivedFacts) {
+TEST(BestFirstRuns, EveryWayInOnTimedLiteralsAndDerivedFacts) {
   struct Case {
     std::string name, domain, problem;
     bool planned;         // a valid plan is expected from each entry
