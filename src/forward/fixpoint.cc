@@ -193,7 +193,6 @@ void copy_add_lists() {
   });
 }
 
-
 // Gives both goal sets room for at least `n` facts.
 void ensure_goal_capacity(int n) {
   if (lgoals != nullptr && n <= lgoals_capacity) return;
