@@ -108,23 +108,26 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
     plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;
     plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
     plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
-    plan_info_for_quality_mode.plan_quality =
-        RvR.curr_plan_quality * RvR.wcost + RvR.curr_plan_duration * RvR.wtime;
+    plan_info_for_quality_mode.plan_quality = RvR.curr_plan_quality;
     retime_plan_as_written();
     save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
     store_plan(t);
   }
 
-  const float q = RvR.wcost * RvR.curr_plan_cost + RvR.wtime * RvR.curr_plan_duration;
+  // The figures of the plan as written: its quality is the metric's value
+  // (without a metric, the sum of the action costs), which the plan file's
+  // header gives and the local search's plans are listed and compared by.
+  // The search's own action costs, with their floor for actions of no
+  // cost, are not the plan's.
+  const float q = RvR.curr_plan_quality;
   if (RvR.modality == 3) {
     printf("\n\nSolution number: %d\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nExecution "
            "cost:  %.2f\nDuration:        %.3f\nPlan quality:    %.3f",
-           RvR.num_solutions, gtotal_time, gsearch_time, RvR.num_plan_actions, RvR.curr_plan_cost,
-           RvR.curr_plan_duration, q);
+           RvR.num_solutions, gtotal_time, gsearch_time, RvR.num_plan_actions, q, RvR.curr_plan_duration, q);
   } else {
     printf("\n\nSolution found: \nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nExecution "
            "cost:  %.2f\nDuration:        %.3f\nPlan quality:    %.3f",
-           gtotal_time, gsearch_time, RvR.num_plan_actions, RvR.curr_plan_cost, RvR.curr_plan_duration, q);
+           gtotal_time, gsearch_time, RvR.num_plan_actions, q, RvR.curr_plan_duration, q);
   }
   print_plan_file_name();
   if (RvR.info_search > 0 && RvR.verbose) output_planner_info();

@@ -90,28 +90,81 @@ std::vector<uint8_t> numeric_goal_holds;
 
 // Per action, the number of distinct precondition entries (at start, over
 // all, at end): a fact needed both over all and at end stands in both lists
-// but counts once, as the fact lists name the action once for it. Numeric
-// entries are never reached.
+// but counts once. Numeric entries are never reached. An action that no
+// operator applies counts as never reachable.
 std::vector<int32_t> precondition_count;
-
-int count_precondition_entries(const EfConn& e) {
-  std::vector<int32_t> all(e.PC, e.PC + e.num_PC);
-  if (e.sf != nullptr) {
-    all.insert(all.end(), e.sf->PC_overall, e.sf->PC_overall + e.sf->num_PC_overall);
-    all.insert(all.end(), e.sf->PC_end, e.sf->PC_end + e.sf->num_PC_end);
-  }
-  std::sort(all.begin(), all.end());
-  return (int)(std::unique(all.begin(), all.end()) - all.begin());
-}
 
 int num_precondition_entries(int a) { return precondition_count[(size_t)a]; }
 
-// The actions that have each fact as a precondition (FtConn.PC), copied
-// fact after fact into one array: the fixpoint reads them for every fact it
-// reaches, and the lists of the facts lie apart in memory. Made with the
-// other per-model arrays; pc_begin[f] .. pc_begin[f + 1] is the list of f.
+// The actions that have each fact among their preconditions, one array
+// fact after fact: pc_begin[f] .. pc_begin[f + 1] is the list of f, in
+// ascending action order. The lists are made from the actions' own
+// condition lists, so that reaching all the facts of an action's list is
+// exactly what makes its counter reach num_precondition_entries. The
+// facts' own lists (FtConn.PC) are not that: they were made when the
+// conditions of an action were still one list, and name the action for
+// conditions taken out of its lists since (the timed facts, which the
+// action graph places in windows), so an action would be counted reached
+// with a condition never reached.
 std::vector<int32_t> pc_flat;
 std::vector<int32_t> pc_begin;
+
+// Marks the actions the forward search applies: those of the operators'
+// action lists. The start and end parts of split durative actions are the
+// action graph's and belong to no operator.
+std::vector<uint8_t> applied_actions() {
+  std::vector<uint8_t> applied(gnum_ef_conn > 0 ? (size_t)gnum_ef_conn : 0, 0);
+  for (int o = 0; o < gnum_op_conn; o++)
+    for (int k = 0; k < gop_conn[o].num_E; k++) {
+      const int a = gop_conn[o].E[k];
+      if (a >= 0 && a < gnum_ef_conn) applied[(size_t)a] = 1;
+    }
+  return applied;
+}
+
+// Distinct precondition entries of an action (facts and numeric
+// comparisons), sorted.
+void distinct_preconditions(const EfConn& e, std::vector<int32_t>* all) {
+  all->assign(e.PC, e.PC + e.num_PC);
+  if (e.sf != nullptr) {
+    all->insert(all->end(), e.sf->PC_overall, e.sf->PC_overall + e.sf->num_PC_overall);
+    all->insert(all->end(), e.sf->PC_end, e.sf->PC_end + e.sf->num_PC_end);
+  }
+  std::sort(all->begin(), all->end());
+  all->erase(std::unique(all->begin(), all->end()), all->end());
+}
+
+// Fills precondition_count and the per-fact lists pc_flat / pc_begin.
+void index_preconditions() {
+  const size_t num_ef = gnum_ef_conn > 0 ? (size_t)gnum_ef_conn : 0;
+  const size_t num_ft = gnum_ft_conn > 0 ? (size_t)gnum_ft_conn : 0;
+  const std::vector<uint8_t> applied = applied_actions();
+  precondition_count.assign(num_ef, 0);
+  pc_begin.assign(num_ft + 1, 0);
+  std::vector<int32_t> all;
+  // First pass: the counts, and the length of every fact's list.
+  for (size_t a = 0; a < num_ef; a++) {
+    distinct_preconditions(gef_conn[a], &all);
+    precondition_count[a] = (int32_t)all.size();
+    if (!applied[a]) continue;
+    for (int32_t f : all)
+      if (f >= 0 && (size_t)f < num_ft) pc_begin[(size_t)f + 1]++;
+  }
+  for (size_t f = 0; f < num_ft; f++) pc_begin[f + 1] += pc_begin[f];
+  // Second pass: the lists, in ascending action order.
+  pc_flat.assign((size_t)pc_begin[num_ft], 0);
+  std::vector<int32_t> fill(pc_begin.begin(), pc_begin.end() - 1);
+  for (size_t a = 0; a < num_ef; a++) {
+    if (!applied[a]) continue;
+    distinct_preconditions(gef_conn[a], &all);
+    for (int32_t f : all)
+      if (f >= 0 && (size_t)f < num_ft) pc_flat[(size_t)fill[(size_t)f]++] = (int32_t)a;
+  }
+  // One that no operator applies is never reached (and so not among the
+  // actions without preconditions).
+  for (size_t a = 0; a < num_ef; a++)
+    if (!applied[a]) precondition_count[a] = -1;
+}
 
 // In the same way the adds of each action: its adds (at end) followed by
 // its adds at start; add_begin[a] .. add_begin[a + 1].
@@ -140,13 +193,6 @@ void copy_add_lists() {
   });
 }
 
-void copy_precondition_lists() {
-  flatten_lists(gnum_ft_conn, pc_flat, pc_begin, [](int f, std::vector<int32_t>& flat) {
-    const FtConn& ft = gft_conn[f];
-    flat.insert(flat.end(), ft.PC, ft.PC + ft.num_PC);
-  });
-}
-
 // Gives both goal sets room for at least `n` facts.
 void ensure_goal_capacity(int n) {
   if (lgoals != nullptr && n <= lgoals_capacity) return;
@@ -169,14 +215,13 @@ void setup_fixpoint() {
   grow_array(&lch_E, gnum_ef_conn);
   grow_array(&l0P_E, gnum_ef_conn);
   lnum_F = lnum_E = lnum_ch_E = lnum_0P_E = 0;
-  precondition_count.assign(gnum_ef_conn > 0 ? (size_t)gnum_ef_conn : 0, 0);
+  index_preconditions();
   for (int i = 0; i < gnum_ef_conn; i++) {
     EfConn& e = gef_conn[i];
     e.level = -1;
     e.reached = 0;
     e.num_reached_PC = 0;
     e.fp_changed = 0;
-    precondition_count[(size_t)i] = count_precondition_entries(e);
     if (precondition_count[(size_t)i] == 0) l0P_E[lnum_0P_E++] = i;
   }
   for (int i = 0; i < gnum_op_conn; i++) gop_conn[i].in_applicable = 0;
@@ -188,7 +233,6 @@ void setup_fixpoint() {
   rule_reached_PC.assign(gnum_dp_conn > 0 ? (size_t)gnum_dp_conn : 0, 0);
   rule_level.assign(rule_reached_PC.size(), -1);
   rules_changed.clear();
-  copy_precondition_lists();
   copy_add_lists();
 }
 
@@ -269,11 +313,6 @@ void activate_rules(const FtConn& ft, int layer) {
   ft.level = layer;
   gft_level_version++;
   if (derived_rules_active()) activate_rules(ft, layer);
-#ifdef __SANITIZE_ADDRESS__
-  if (pc_begin[(size_t)f + 1] - pc_begin[(size_t)f] != ft.num_PC ||
-      !std::equal(ft.PC, ft.PC + ft.num_PC, pc_flat.begin() + pc_begin[(size_t)f]))
-    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   The copied precondition lists differ.\n");
-#endif
   const int32_t* pc = pc_flat.data() + pc_begin[(size_t)f];
   const int num_pc = pc_begin[(size_t)f + 1] - pc_begin[(size_t)f];
   for (int i = 0; i < num_pc; i++) {
@@ -415,7 +454,9 @@ void setup_extraction() {
   for (int i = 0; i < gnum_op_conn; i++) gop_conn[i].used_at = -1;
   for (int i = 0; i < gnum_ef_conn; i++) gef_conn[i].rp_in_plan = 0;
   grow_array(&lch_F, gnum_ft_conn);
-  grow_array(&lused_O, gnum_op_conn);
+  // An operator is listed once per step that selects one of its actions,
+  // and an action is selected at one step only (the one after its layer).
+  grow_array(&lused_O, std::max(gnum_op_conn, gnum_ef_conn));
   grow_array(&gin_plan_E, gnum_ef_conn);
   lnum_ch_F = lnum_used_O = gnum_in_plan_E = 0;
 }
@@ -440,6 +481,10 @@ void note_changed_fact(int f) {
 
 void add_goal(int f) {
   const int level = gft_conn[f].level;
+  // Every goal and every condition of a selected achiever was reached by
+  // the fixpoint, at one of its layers.
+  if (level < 0 || (size_t)level >= lgoals_at.size())
+    tav_fatal(stdout, 1, "\n\nWarning:  The code contains a bug. \n   A relaxed-plan goal was never reached.\n");
   lgoals_at[(size_t)level].push_back(f);
   gft_conn[f].rp_goal = 1;
   note_changed_fact(f);

@@ -203,6 +203,26 @@ TEST_F(ForwardWorld, DurativeConditionsCountInTheFixpoint) {
   EXPECT_EQ(applicable({0, 1}), (List{1, 2}));
 }
 
+// The fixpoint reads the conditions an action has now. The timed facts have
+// left the actions' lists for the time windows, while the facts' lists
+// still name the actions; and the parts of split actions belong to no
+// operator.
+TEST_F(ForwardWorld, ConditionsTakenOutAndSplitPartsStayOutOfTheFixpoint) {
+  Act deliver{1, {}, {3}, {}};  // needs 1 over all and the timed fact 2 at end
+  deliver.durative = true;
+  deliver.overall = {1};
+  deliver.end = {2};
+  Act part{0, {}, {3}, {}};  // a start part: its op field names its split action
+  build(4, {{0, {0}, {1}, {}}, deliver, part}, {0, 2}, {3});
+  gef_conn[1].sf->num_PC_end = 0;  // the timed fact taken out
+  gop_conn[0].num_E = 1;           // the part is no action of operator 0
+  EXPECT_EQ(h({0, 2}, {3}), 2);    // 1 first, then deliver
+  EXPECT_EQ(in_plan_actions(), (std::set<int>{0, 1}));
+  EXPECT_EQ(h({2}, {3}), -1);
+  EXPECT_EQ(applicable({2}), (List{}));
+  EXPECT_EQ(applicable({0, 1}), (List{0, 1}));
+}
+
 // A numeric goal counts as reached only when it holds initially and no
 // numeric effect can change it; otherwise no plan could be trusted to reach
 // it, so the goals are unreachable.
