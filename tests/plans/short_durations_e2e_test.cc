@@ -117,4 +117,41 @@ TEST(ShortDurations, SplitPlansWriteAndListShortActions) {
   expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
 }
 
+TEST(ShortDurations, AnActionThatCannotBeWrittenApartFromItselfIsNoPartOfAPlan) {
+  // PING, the one way to the goal, lasts x / 1000000, written 0.0000: its
+  // end deletes what its start reads, at the same instant. No plan exists;
+  // neither search may report one.
+  TempDir dir;
+  dir.write("domain.pddl", R"(
+(define (domain ping)
+  (:requirements :durative-actions :fluents)
+  (:predicates (h) (g) (ok))
+  (:functions (x))
+  (:durative-action ping
+    :parameters ()
+    :duration (= ?duration (/ (x) 1000000))
+    :condition (and (at start (h)) (at start (ok)))
+    :effect (and (at end (not (ok))) (at end (g))))
+  (:durative-action bump
+    :parameters ()
+    :duration (= ?duration 1)
+    :condition (at start (h))
+    :effect (at end (increase (x) 1))))
+)");
+  dir.write("problem.pddl", "(define (problem ping-1) (:domain ping) (:init (h) (ok) (= (x) 1)) (:goal (g)))\n");
+  for (const char* search : {"-restarts", "-onlybestfirst"}) {
+    SCOPED_TRACE(search);
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1", "-cputime", "3",
+                                     search};
+    if (std::string(search) == "-restarts") args.push_back("10");
+    const TavRun r = run_tav(args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl.SOL")) << r.out << read_file(dir.path + "/plan_problem.pddl.SOL");
+    EXPECT_NE(r.out.find("\n\nThe plan of the best-first search needs an action whose start and end interfere within "
+                         "the time tolerance: it is not stored.\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
 }  // namespace
