@@ -109,6 +109,47 @@ TEST(DurationRounding, EffectsReadTheRoundedDurationOthersTheExactValue) {
   expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
 }
 
+TEST(DurationRounding, EffectsReadTheWrittenDurationOfAVariableOrAConstant) {
+  // TICK adds ?duration * 3 to b and lasts either the variable t, which
+  // PREPARE sets to z / 3, or the constant 0.33333: written 0.3333 both
+  // times, so b becomes 0.9999, within the goal; 0.99999 would not be.
+  struct Case {
+    const char* what;
+    const char* duration;
+  };
+  for (const Case& c : {Case{"variable", "(t)"}, Case{"constant", "0.33333"}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.write("domain.pddl", std::string(R"(
+(define (domain vard)
+  (:requirements :durative-actions :fluents)
+  (:predicates (h) (set))
+  (:functions (z) (t) (b))
+  (:durative-action prepare
+    :parameters ()
+    :duration (= ?duration 1)
+    :condition (at start (h))
+    :effect (and (at end (assign (t) (/ (z) 3))) (at end (set))))
+  (:durative-action tick
+    :parameters ()
+    :duration (= ?duration )") + c.duration + R"()
+    :condition (at start (set))
+    :effect (at end (increase (b) (* ?duration 3)))))
+)");
+    dir.write("problem.pddl", R"(
+(define (problem vard-1) (:domain vard)
+  (:init (h) (= (z) 1) (= (t) 0) (= (b) 0))
+  (:goal (and (>= (b) 0.9) (<= (b) 0.99995))))
+)");
+    const TavRun r = run_in(dir, {"-speed", "-seed", "1", "-cputime", "5"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_TRUE(file_exists(dir.path + "/plan_problem.pddl.SOL")) << r.out;
+    const std::string plan = read_file(dir.path + "/plan_problem.pddl.SOL");
+    EXPECT_NE(plan.find("(TICK) [0.3333]"), std::string::npos) << plan;
+    expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+  }
+}
+
 TEST(DurationRounding, WrittenDurationDoesNotDependOnOtherDurations) {
   // LONG lasts 1 + z / 20000 = 1.00005, just below the half in single
   // precision: written 1.0000. TIMER, which lasts z / 20000 (written
