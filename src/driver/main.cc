@@ -22,6 +22,7 @@
 #include "plans/output.h"
 #include "plans/plan_lists.h"
 #include "search/local_search.h"
+#include "search/search_checks.h"
 
 // Capacity of the fact arrays of the search's own states.
 static const int kStateFacts = 10000;
@@ -68,6 +69,17 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
   printf("\nimproving the parallelism of the plan");
   build_temporal_plan();
 
+  // An action whose start and end cannot be written apart is no part of a
+  // plan: the plan without it is checked again, and a plan that needs one
+  // is no solution.
+  if (remove_short_self_interfering_actions() > 0) {
+    check_num_prec();
+    if (RvR.num_unsup_fact + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts > 0) {
+      printf("\n\nThe plan of the best-first search needs an action whose start and end interfere within the time "
+             "tolerance: it is not stored.\n");
+      return;
+    }
+  }
   if (!numeric_goals_hold(goal)) {
     printf("\n\nThe plan of the best-first search does not satisfy the numeric goals: it is not stored.\n");
     return;

@@ -34,6 +34,7 @@ float* gcomp_var_value = nullptr;
 float* gcomp_var_value_before = nullptr;
 uint32_t* gis_inertial = nullptr;
 std::vector<uint8_t> gis_duration_cvar;
+std::vector<int> gduration_read_of;
 
 float round_duration(float duration) {
   const float scaled = duration * 10000.0f;
@@ -61,20 +62,9 @@ bool is_negative_constant(int node) {
 }
 
 void mark_duration_cvar(int k) {
-  if (k < 0 || k >= gnum_comp_var) return;
-  switch (gcomp_var[k].op) {
-    case MUL_OP:
-    case DIV_OP:
-    case MINUS_OP:
-    case UMINUS_OP:
-    case PLUS_OP:
-      break;
-    default:
-      return;
-  }
+  if (k < 0) return;
   if (gis_duration_cvar.size() <= (size_t)k) gis_duration_cvar.resize((size_t)k + 1, 0);
   gis_duration_cvar[(size_t)k] = 1;
-  if (gcomp_var_value != nullptr) gcomp_var_value[k] = round_duration(gcomp_var_value[k]);
 }
 int goptimization_exp = -1;
 int max_num_value = NUM_VALUE_START;
@@ -168,6 +158,9 @@ void reset_numvar_hash_table() {
 
 void reset_cvar_hash_table() {
   for (int i = 0; i < CVAR_HASH_SIZE; i++) cvar_hash_table[i] = -1;
+  // The nodes read for ?duration belong to the model the table held.
+  gis_duration_cvar.clear();
+  gduration_read_of.clear();
 }
 
 void reset_cvar_hash_table_effects() {

@@ -115,6 +115,7 @@ NumVar* new_NumVar();
 CompositeNumVar* new_CompositeNumVar(int op);
 
 void reset_numvar_hash_table();
+// Empties the node hash table (and forgets the nodes read for ?duration).
 void reset_cvar_hash_table();
 void reset_cvar_hash_table_effects();
 
@@ -163,16 +164,22 @@ bool is_negative_constant(int node);
 // is returned unchanged.
 float round_duration(float duration);
 
-// Nodes that are the computed duration of some durative action. Plans give
+// Nodes that conditions and effects read for a ?duration. Plans give
 // durations with four decimals and a plan's effects that read ?duration use
 // that printed value, so such a node holds its value rounded to four
 // decimals wherever it is evaluated: the effects then change the variables
 // by the same amounts as when the plan is executed, and no rounding error
 // piles up along a plan (an energy recharged by ?duration * rate, ...).
+// Such a node is read for ?duration only, never as an expression of its
+// own: equal expressions elsewhere keep their exact value.
 extern std::vector<uint8_t> gis_duration_cvar;
-// Marks node k as a duration (only computed nodes: constants and plain
-// variables keep their value) and rounds its current value.
+// Marks computed node k as such a node; the caller gives it its rounded
+// value.
 void mark_duration_cvar(int k);
+// For each duration expression node, the node read for ?duration where it
+// is the duration (-1 while none is made). Emptied with gis_duration_cvar
+// when the node hash table is reset for a new model.
+extern std::vector<int> gduration_read_of;
 inline bool is_duration_cvar(int k) {
   return k >= 0 && (size_t)k < gis_duration_cvar.size() && gis_duration_cvar[(size_t)k] != 0;
 }

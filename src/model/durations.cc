@@ -88,7 +88,6 @@ void calc_duration_of_actions(int from, int to) {
       if (k < 0) tav_fatal(stdout, 1, "\n\nDuration inequalities are not supported by this version\n");
       float d = eval_comp_var(&gcomp_var[k], k, gcomp_var_value);
       gef_conn[ef].dur_var = k;
-      mark_duration_cvar(k);
       // A duration that is no finite number (a division by zero) or too large
       // to count in units of 1/10000 cannot be rounded.
       if (!std::isfinite(d)) {

@@ -141,6 +141,69 @@ int append_cvar(const CompositeNumVar& node, float value) {
   return k;
 }
 
+// The constant node of `value`, made when new.
+int constant_node(float value) {
+  CompositeNumVar tmp{};
+  tmp.op = FIX_NUMBER;
+  tmp.first_op = tmp.second_op = -1;
+  int k = search_cvar_in_cvars(&tmp, value);
+  if (k >= 0) return k;
+  k = append_cvar(tmp, value);
+  set_bit(gis_inertial, k);
+  resize_num_var_vects();
+  return k;
+}
+
+// The node that conditions and effects of a durative action read for its
+// ?duration when the duration's expression is node k: the duration as the
+// plan file writes it, rounded to four decimals, so that the numeric state
+// follows the written plan. Node k itself keeps its exact value: equal
+// expressions are one node, which other actions, conditions, effects and
+// the metric may read. A computed expression gets a copy of its top node
+// that no other expression shares (it is not entered in the hash table;
+// durations with equal expressions share it), a variable a copy that adds
+// zero to it, a constant the constant of its rounded value.
+int make_duration_read(int k) {
+  const CompositeNumVar top = gcomp_var[k];  // the array may move below
+  const float exact = gcomp_var_value[k];
+  const float rounded = round_duration(exact);
+  CompositeNumVar read{};
+  read.in_goal_or_metric = top.in_goal_or_metric;
+  switch (top.op) {
+    case FIX_NUMBER:
+      return rounded == exact ? k : constant_node(rounded);
+    case VARIABLE_OP:
+      read.op = PLUS_OP;
+      read.first_op = k;
+      read.second_op = constant_node(0.0f);
+      break;
+    case MUL_OP:
+    case DIV_OP:
+    case MINUS_OP:
+    case UMINUS_OP:
+    case PLUS_OP:
+      read.op = top.op;
+      read.first_op = top.first_op;
+      read.second_op = top.second_op;
+      break;
+    default:
+      return k;
+  }
+  if (gnum_comp_var >= max_num_value) {
+    tav_fatal(stdout, 1, "\nNumeric variables exceed num var array. Check allocation.");
+  }
+  const int r = gnum_comp_var++;
+  read.position = r;
+  read.hash_next = -1;
+  gcomp_var[r] = read;
+  mark_duration_cvar(r);
+  gcomp_var_value[r] = gcomp_var_value_before[r] = rounded;
+  if (read.first_op >= 0) gcomp_var[read.first_op].affects = prepend(gcomp_var[read.first_op].affects, r);
+  if (read.second_op >= 0) gcomp_var[read.second_op].affects = prepend(gcomp_var[read.second_op].affects, r);
+  resize_num_var_vects();
+  return r;
+}
+
 // Walks the effects of a parsed operator: the children of its conjunction,
 // or the formula and its following siblings.
 template <typename F>
@@ -210,6 +273,16 @@ int get_numvar_index_of_fn_head(const PlNode* head, int ef) {
   return add_numvar_with_node(v);
 }
 
+int duration_read_node(int k) {
+  if (k < 0 || k >= gnum_comp_var) return k;
+  if (gduration_read_of.size() <= (size_t)k) gduration_read_of.resize((size_t)k + 1, -1);
+  if (gduration_read_of[(size_t)k] < 0) {
+    const int r = make_duration_read(k);
+    gduration_read_of[(size_t)k] = r;
+  }
+  return gduration_read_of[(size_t)k];
+}
+
 int index_in_cvars_of_expression(const PlNode* expr, int ef) {
   if (expr == nullptr) return -1;
   CompositeNumVar tmp{};
@@ -222,16 +295,8 @@ int index_in_cvars_of_expression(const PlNode* expr, int ef) {
     case METRIC:
       return index_in_cvars_of_expression(expr->children, ef);
     case ATOM:
-    case NUM_EXP: {
-      tmp.op = FIX_NUMBER;
-      float value = evaluate_exp(expr);
-      int k = search_cvar_in_cvars(&tmp, value);
-      if (k >= 0) return k;
-      k = append_cvar(tmp, value);
-      set_bit(gis_inertial, k);
-      resize_num_var_vects();
-      return k;
-    }
+    case NUM_EXP:
+      return constant_node(evaluate_exp(expr));
     case TIME_VAR: {
       tmp.op = TIME_VAR_OP;
       int k = search_cvar_in_cvars(&tmp, 0.0f);
@@ -250,7 +315,7 @@ int index_in_cvars_of_expression(const PlNode* expr, int ef) {
       if (ef < 0) tav_fatal(stdout, 1, "\n\nindex_in_cvars_of_expression: shouldnt get here\n");
       int k = gef_conn[ef].dur_var;
       if (k == -1) printf("\n\nwarning! shouldn't be -1\n");
-      return k;
+      return duration_read_node(k);
     }
     case TOTAL_TIME:
       sub_affects_list(1, gis_inertial);
@@ -837,7 +902,6 @@ void add_composite_vars(int from, int to) {
       if (plop != nullptr && plop->duration != nullptr) {
         int k = index_in_cvars_of_expression(duration_rhs_of(ef), ef);
         gef_conn[ef].dur_var = k;
-        mark_duration_cvar(k);
         gef_conn[ef].has_duration = 1;
       } else {
         gef_conn[ef].has_duration = 0;

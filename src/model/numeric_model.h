@@ -41,6 +41,12 @@ extern float* gcomp_var_value_start;
 // for an effect its index in gcomp_var_effects; -1 for no expression.
 int index_in_cvars_of_expression(const PlNode* expr, int ef);
 
+// The node read as ?duration by the conditions and effects of an action
+// whose duration expression is node k: the duration rounded to four
+// decimals as the plan file writes it. Equal expressions elsewhere read
+// node k, whose value stays exact. Made when first asked for.
+int duration_read_node(int k);
+
 // Index in gfullnum_initial of the variable of a function term, created
 // when new. The term's parameters are bound by the action of group `ef`.
 int get_numvar_index_of_fn_head(const PlNode* head, int ef);

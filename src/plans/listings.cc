@@ -96,7 +96,6 @@ void print_actions_in_plan() {
       const int a = node->position;
       const int at = *node->level;
       const float duration = get_action_time(a, at);
-      if (duration_is_expression(a) && duration < 0.001f) continue;
       printf("\n %.4f: %s", node->time_f - duration, print_op_name_string(a, name));
       printf(" [D:%.4f; C:%.4f]", duration, get_action_cost(a, at, nullptr));
     }

@@ -76,9 +76,6 @@ void retime_plan_as_written();
 // in every mode, copied to "-out", never validated.
 void store_pop(const char* problem_name);
 
-// Whether action a's duration is an expression, not a constant number.
-bool duration_is_expression(int a);
-
 // The metadata of one plan action on its temporal plan line; `start` is the
 // start time written on the line.
 void store_action_metada(FILE* fp, ActionNode* node, float start);

@@ -222,12 +222,6 @@ void write_items(FILE* fp, const int32_t* list, int n, bool precondition, const 
 
 }  // namespace
 
-bool duration_is_expression(int a) {
-  const EfConn& e = gef_conn[a];
-  return e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 && e.dur_var < gnum_comp_var &&
-         gcomp_var[e.dur_var].op != FIX_NUMBER;
-}
-
 void store_action_metada(FILE* fp, ActionNode* node, float start) {
   const int a = node->position;
   const int level = *node->level;
@@ -355,7 +349,6 @@ void write_temporal_body(FILE* fp, int n) {
     const int a = node->position;
     const int node_level = *node->level;
     const float duration = get_action_time(a, node_level);
-    if (duration_is_expression(a) && duration < 0.001f) continue;
 
     double s;
     if (!RvR.actions_split) {

@@ -232,9 +232,6 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
     k++;
     const EfConn& e = gef_conn[a];
     const float d = get_action_time(a, l);
-    const bool expression = e.has_duration && gcomp_var != nullptr && e.dur_var >= 0 &&
-                            e.dur_var < gnum_comp_var && gcomp_var[e.dur_var].op != FIX_NUMBER;
-    if (expression && d < 0.001f) continue;
     // In double: from 2048 s on a float step is about the tolerance, and a
     // float start rounded to it could bring a start and the end it follows
     // within the tolerance of each other in the written plan.

@@ -215,6 +215,13 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         if (RvR.num_inconsistences == 0) {
           check_num_prec();
           RvR.num_inconsistences = count_inconsistencies();
+          // An action that cannot be written apart from itself is no part
+          // of a plan: without it the graph is a plan, or the search goes on
+          // with what its removal leaves to repair.
+          if (RvR.num_inconsistences == 0 && remove_short_self_interfering_actions() > 0) {
+            check_num_prec();
+            RvR.num_inconsistences = count_inconsistencies();
+          }
           // The plan file separates dependent happenings, which moves
           // actions later than the search timed them: a plan whose written
           // times leave a window is no solution. The window it misses is an

@@ -5,9 +5,12 @@
 #include "base/settings.h"
 #include "graph/graph_records.h"
 #include "graph/inconsistencies.h"
+#include "graph/action_cost.h"
 #include "graph/numeric.h"
+#include "graph/plan_change.h"
 #include "grounding/connectivity.h"
 #include "grounding/numeric.h"
+#include "grounding/plops.h"
 #include "model/queries.h"
 #include "search/search_checks.h"
 
@@ -34,6 +37,27 @@ void check_list(const int32_t* list, int n, int level, bool at_start) {
 }
 
 }  // namespace
+
+int remove_short_self_interfering_actions() {
+  if (!RvR.durative_actions) return 0;
+  int removed = 0;
+  for (int l = 0; l < RvR.curr_plan_length && l < MAX_PLAN_LENGTH; l++) {
+    GraphLevel* lev = vectlevel[l];
+    if (lev == nullptr) continue;
+    const int a = lev->action.position;
+    if (a < 0 || lev->action.w_is_used == 0 || is_artificial_action(a)) continue;
+    const EfConn& e = gef_conn[a];
+    // A plain action is one happening; the parts of a split action stand
+    // on levels of their own.
+    if (!e.has_duration || e.split_mark == SPLIT_MARK_START || e.split_mark == SPLIT_MARK_END) continue;
+    if (!((double)get_action_time(a, l) < RvR.time_tolerance)) continue;
+    const SourceAtoms& atoms = kept_source_atoms(a);
+    if (!source_happenings_interfere(atoms, 0, atoms, 1)) continue;
+    remove_action_through_plan_change(a, l, RvR.remove_useless_acts);
+    if (lev->action.position != a) removed++;
+  }
+  return removed;
+}
 
 void check_num_prec() {
   if (RvR.curr_plan_length < 0) return;

@@ -6,6 +6,16 @@
 // numeric, and enters the failures in the inconsistency lists.
 void check_num_prec();
 
+// Removes from the graph every durative action (not a part of a split
+// action) whose duration at its level is shorter than the separation of
+// happenings, RvR.time_tolerance, while its start and its end interfere:
+// the plan file would write the two closer than any checker separates them,
+// so no valid plan holds such an action. A recharge that finds the battery
+// full lasts 0, for instance, and reads and changes the charge. Returns
+// how many were removed; what their removal leaves unsupported is entered
+// in the inconsistency lists.
+int remove_short_self_interfering_actions();
+
 // The current graph, whose only inconsistencies are unsupported timed
 // preconditions, beats the best quasi-solution.
 int is_quasi_sol_better();

@@ -189,8 +189,8 @@ TEST_F(PlanLists, CompressionPathLeavesNoSharedNodes) {
 }
 
 TEST_F(PlanLists, QualityModeListShiftsStartsByRank) {
-  // Action 1's duration is an expression that evaluates to 0: left out;
-  // action 2 has the constant duration 0: kept.
+  // Every action of the plan is listed: action 1's duration is an
+  // expression that evaluates to 0, action 2 has the constant duration 0.
   actions({{2, 1}, {0, 1}, {0, 1}, {1, 1}});
   gnum_comp_var = 2;
   gcomp_var = static_cast<CompositeNumVar*>(calloc(2, sizeof(CompositeNumVar)));
@@ -209,14 +209,17 @@ TEST_F(PlanLists, QualityModeListShiftsStartsByRank) {
   PlanAction* list = nullptr;
   save_curr_temporal_plan(5, &list);
   const std::vector<Entry> got = entries(list);
-  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].act, 0);
   EXPECT_FLOAT_EQ(got[0].start, 0.001f);  // rank 1
-  EXPECT_EQ(got[1].act, 2);
-  EXPECT_FLOAT_EQ(got[1].start, 2.003f);  // rank 3: the left-out action counts
-  EXPECT_EQ(got[2].act, 3);
-  EXPECT_FLOAT_EQ(got[2].start, 2.504f);
-  EXPECT_EQ(got[2].duration, 1.0f);
+  EXPECT_EQ(got[1].act, 1);
+  EXPECT_FLOAT_EQ(got[1].start, 2.002f);  // rank 2
+  EXPECT_EQ(got[1].duration, 0.0f);
+  EXPECT_EQ(got[2].act, 2);
+  EXPECT_FLOAT_EQ(got[2].start, 2.003f);  // rank 3
+  EXPECT_EQ(got[3].act, 3);
+  EXPECT_FLOAT_EQ(got[3].start, 2.504f);
+  EXPECT_EQ(got[3].duration, 1.0f);
   RvR.temporal_plan_actions = list;
   save_curr_temporal_plan(1, &RvR.temporal_plan_actions);
   EXPECT_EQ(entries(RvR.temporal_plan_actions).size(), 1u);
