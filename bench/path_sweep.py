@@ -203,6 +203,7 @@ class Sweep:
         self.lock = threading.Lock()
         self.fed = {}  # (problem, action lines) -> outcome of its feedback run
         self.serial = 0
+        self.running = set()  # process groups to stop when the sweep is interrupted
 
     def folder(self, problem, files=()):
         with self.lock:
@@ -235,6 +236,7 @@ class Sweep:
         with open(os.path.join(cwd, "out.txt"), "wb") as out, open(os.path.join(cwd, "err.txt"), "wb") as err:
             proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out, stderr=err, preexec_fn=limits,
                                     env=dict(os.environ, LC_ALL="C"), start_new_session=True)
+            self.running.add(proc.pid)
             while True:
                 pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
                 if pid:
@@ -246,6 +248,7 @@ class Sweep:
                     break
                 time.sleep(0.02)
             proc.returncode = 0  # reaped here
+            self.running.discard(proc.pid)
         code = os.WEXITSTATUS(status) if os.WIFEXITED(status) else -os.WTERMSIG(status)
         cpu = usage.ru_utime + usage.ru_stime
         killed = killed or code == -signal.SIGXCPU or (code == -signal.SIGKILL and cpu >= soft)
@@ -425,6 +428,7 @@ class Sweep:
         if r["failures"]:
             r["kept"] = self.keep(r)
         shutil.rmtree(r["cwd"], ignore_errors=True)
+        r.pop("out", None)  # outputs can be large
 
     def keep(self, r):
         safe = lambda s: re.sub(r"[^A-Za-z0-9._-]+", "_", s).strip("_") or "run"
@@ -456,7 +460,7 @@ def report(results, sweep):
     for r in results:
         rows.setdefault(r["kind"], []).append(r)
     head = "%-22s %5s %5s %6s %6s %5s %5s %5s %5s %7s %6s %5s" % (
-        "runs", "runs", "plans", "invald", "signal", "sanit", "over", "kills", "fed", "refused", "fbfail", "pop")
+        "run kind", "runs", "plans", "invald", "signal", "sanit", "over", "kills", "fed", "refused", "fbfail", "pop")
     print("\n" + head + "\n" + "-" * len(head))
     for kind, rs in rows.items():
         count = lambda k: sum(1 for r in rs if any(f[0].startswith(k) for f in r["failures"]))
@@ -502,6 +506,7 @@ def main():
     ap.add_argument("-k", dest="keep", default=os.path.join(HERE, "path-sweep-failures"))
     ap.add_argument("--problems", default="")
     args = ap.parse_args()
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
     chosen = problems(os.path.join(SOURCE, "..", "shared"), args.problems)
     if not chosen:
         sys.exit("path_sweep: no problem chosen")
@@ -513,16 +518,27 @@ def main():
         args.jobs))
     sys.stdout.flush()
     results, started = [], time.monotonic()
+    pool = ThreadPoolExecutor(max(1, args.jobs))
     try:
-        with ThreadPoolExecutor(max(1, args.jobs)) as pool:
-            futures = [pool.submit(*t) for t in tasks]
-            for n, f in enumerate(as_completed(futures), 1):
+        futures = [pool.submit(*t) for t in tasks]
+        for n, f in enumerate(as_completed(futures), 1):
+            try:
                 results += f.result()
-                if n % 100 == 0 or n == len(tasks):
-                    print("  %d/%d tasks, %d runs, %.0f s" % (n, len(tasks), len(results), time.monotonic() - started))
-                    sys.stdout.flush()
-    finally:
+            except Exception as e:  # a task that cannot run must not end the sweep
+                print("  a task failed: %r" % e)
+            if n % 100 == 0 or n == len(tasks):
+                print("  %d/%d tasks, %d runs, %.0f s" % (n, len(tasks), len(results), time.monotonic() - started))
+                sys.stdout.flush()
+    except KeyboardInterrupt:
+        for pgid in list(sweep.running):
+            try:
+                os.killpg(pgid, signal.SIGKILL)
+            except OSError:
+                pass
         shutil.rmtree(sweep.work, ignore_errors=True)
+        os._exit(130)  # the pool would wait for every queued task
+    pool.shutdown()
+    shutil.rmtree(sweep.work, ignore_errors=True)
     kinds = ([" ".join(o) for o in SEARCH_PATHS] + ["pop " + " ".join(m) for m in POP_MODES] +
              ["plain " + " ".join(m) for m in POP_MODES] + ["feedback"])
     results.sort(key=lambda r: (kinds.index(r["kind"]), r["problem"], r["options"]))
