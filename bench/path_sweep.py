@@ -344,7 +344,9 @@ class Sweep:
 
     def check_pop(self, p, q, mode):
         bad = p["failures"]
-        files = p["plans"]
+        # A "no solution" file is written as without -pop.
+        files = [f for f in p["plans"] if not re.search(r"^no solution$", open(os.path.join(p["cwd"], f),
+                                                                                 errors="replace").read(), re.M)]
         if not files:
             return
         named = [os.path.basename(m.group(1)) for m in re.finditer(r"Plan file:\s+(\S+)", p["out"])]
@@ -352,17 +354,18 @@ class Sweep:
         edges_of, texts = {}, {}
         for f in files:
             texts[f] = open(os.path.join(p["cwd"], f), errors="replace").read()
-            edges = []
+            edges, odd = [], {}  # the first odd line of each kind
             for line in texts[f].splitlines():
                 m = POP_LINE.match(line.strip())
                 if not m:
                     if line.strip():
-                        bad.append(("pop malformed line", "%s: %r" % (f, line[:120])))
+                        odd.setdefault("pop malformed line", "%s: %r" % (f, line[:120]))
                     continue
                 if m.group(2) or m.group(4):
-                    bad.append(("pop trace mark", "%s: %s" % (f, line.strip()[:160])))
+                    odd.setdefault("pop trace mark", "%s: %s" % (f, line.strip()[:160]))
                 edges.append((norm(m.group(1)), norm(m.group(3))))
             edges_of[f] = edges
+            bad += sorted(odd.items())
         own = last_listing(p["out"])
         # The plain run's plans by the name of the partial order of the same
         # plan: "-n" numbers both alike, "-speed" writes one plan (without
@@ -395,11 +398,19 @@ class Sweep:
                     bad.append(("pop names actions not in the plan", "%s vs %s: %d of %d names foreign, e.g. (%s)" %
                                 (f, what, len(foreign), len(names), foreign[0])))
             plan = plan_of(f)
+            pairs = collections.Counter(edges_of[f])
             count = collections.Counter(plan or [])
-            if plan is None:
-                # Without the plan, a pair written twice (or a self-order)
+            # One line per ordered pair of the plan's actions at most.
+            over = [(a, b, n) for (a, b), n in sorted(pairs.items()) if a != b and n > count[a] * count[b]]
+            if plan is not None and names <= set(plan) and over:
+                a, b, n = over[0]
+                bad.append(("pop pair written too often", "%s: (%s)-->(%s) %d times; the plan holds them %d and %d "
+                            "times" % (f, a, b, n, count[a], count[b])))
+            if plan is None or not names <= set(plan) or over:
+                # Without its plan, a pair written twice (or a self-order)
                 # may come from an action the plan holds twice.
-                for (a, b), n in collections.Counter(edges_of[f]).items():
+                count = collections.Counter()
+                for (a, b), n in pairs.items():
                     if n > 1 or a == b:
                         count[a] = count[b] = 2
             for group in cycle_groups(edges_of[f]):
@@ -474,8 +485,10 @@ def report(results, sweep):
     over = sorted((r for r in results if any(f[0] == "over the CPU limit" for f in r["failures"])),
                   key=lambda r: -r["cpu"] / r["limit"])
     if over:
-        print("\nover the CPU limit (CPU s/limit s): " + "; ".join(
-            "%s [%s] %.1f/%g" % (r["problem"], " ".join(r["options"][:4]), r["cpu"], r["limit"]) for r in over))
+        print("\nover the CPU limit (CPU s / limit s):")
+        for problem in sorted({r["problem"] for r in over}):
+            print("  %s: %s" % (problem, "; ".join("%s %.1f/%g" % (" ".join(r["options"]), r["cpu"], r["limit"])
+                                                 for r in over if r["problem"] == problem)))
     groups = collections.OrderedDict()
     for r in results:
         for kind, text in r["failures"]:
