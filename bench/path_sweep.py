@@ -406,9 +406,10 @@ class Sweep:
                 a, b, n = over[0]
                 bad.append(("pop pair written too often", "%s: (%s)-->(%s) %d times; the plan holds them %d and %d "
                             "times" % (f, a, b, n, count[a], count[b])))
-            if plan is None or not names <= set(plan) or over:
-                # Without its plan, a pair written twice (or a self-order)
-                # may come from an action the plan holds twice.
+            if plan is None or not names <= set(plan) or (over and f not in twin):
+                # Without its plan (the run's own listing may be of another
+                # plan than the file), a pair written twice (or a
+                # self-order) may come from an action the plan holds twice.
                 count = collections.Counter()
                 for (a, b), n in pairs.items():
                     if n > 1 or a == b:
