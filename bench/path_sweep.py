@@ -24,15 +24,16 @@ status above 128; a sanitizer report on standard error), its CPU time
 than max(0.5 s, 10%) past it), and every plan file with
 "plancheck -t 0.0002". A safety limit (RLIMIT_CPU at 3 x the limit + 10 s,
 and a wall-clock limit) stops a run that ignores its own; such kills are
-counted. Checked for every "-pop" run: (i) the actions of the last
-partial-order file are actions of the plan the run lists last (its own
-"Plan computed:" listing, else the plain run's plan file of the same
-number), and every numbered file against the plain run's file of that
-number; (ii) the ordering has no cycle (self-loops included; a cycle
-through an action the plan holds twice cannot be told from a sound order
-and is only noted); (iii) no name carries a trace mark such as "[#1]";
-also that the console ends with the partial-order lines of the last file,
-not a timed listing, and that its "Actions:" counts the plan's actions.
+counted. Checked for every "-pop" run ("no solution" files aside): (i)
+the actions of the last partial-order file are actions of the plan the run
+lists last (its own "Plan computed:" listing; with "-speed" and "-n" also
+the plain run's plan of the same number, checked for every numbered file),
+and no ordered pair is written more often than that plan's actions allow;
+(ii) the ordering has no cycle (self-loops included; a cycle through an
+action the plan may hold twice cannot be told from a sound order and is
+only noted); (iii) no name carries a trace mark such as "[#1]"; also that
+the console shows the partial-order lines of the last file, not a timed
+listing, and that its last "Actions:" counts the plan's actions.
 
 The folder of every failing run is kept (-k) with the files, out.txt,
 err.txt, the checker's verdicts and command.txt with the command that
@@ -370,22 +371,17 @@ class Sweep:
         # The plain run's plans by the name of the partial order of the same
         # plan: "-n" numbers both alike, "-speed" writes one plan (without
         # a number), "-quality" writes only its best plan at its deadline.
-        twin_last = plan_actions(os.path.join(q["cwd"], q["plans"][-1])) if q["plans"] else None
         if mode[0] == "-n":
             twin = {f: plan_actions(os.path.join(q["cwd"], f)) for f in q["plans"]}
+        elif mode[0] == "-speed" and q["plans"]:
+            twin = {last: plan_actions(os.path.join(q["cwd"], q["plans"][-1]))}
         else:
-            twin = {last: twin_last} if mode[0] == "-speed" and twin_last is not None else {}
+            twin = {}
 
         def plan_of(f):
-            """The plan that file f should order, best source first: the plain
-            run's plan of that file, else (for the last file) the plain
-            run's last plan when it holds the actions of the run's own
-            listing, else that listing (it lists a split action twice)."""
-            if f in twin:
-                return twin[f]
-            if f == last and own is not None:
-                return twin_last if twin_last is not None and set(twin_last) == set(own) else own
-            return None
+            """The plan that file f should order: the plain run's plan of that
+            file, else (for the last file) the run's own listing."""
+            return twin.get(f, own if f == last else None)
 
         for f in files:
             names = {a for e in edges_of[f] for a in e}
