@@ -259,8 +259,8 @@ class Sweep:
              "out": open(os.path.join(cwd, "out.txt"), errors="replace").read()}
         err_text = open(os.path.join(cwd, "err.txt"), errors="replace").read()
         if killed:
-            r["failures"].append(("safety kill", "stopped by the safety limit after %.1f s CPU, %.0f s wall (-cputime %g)"
-                                  % (cpu, r["wall"], limit)))
+            r["failures"].append(("safety kill", "stopped by the safety limit after %.1f s CPU, %.0f s wall "
+                                  "(-cputime %g)" % (cpu, r["wall"], limit)))
         elif code < 0 or code > 128:
             r["failures"].append(("signal", "signal %d" % (-code if code < 0 else code - 128)))
         if "runtime error:" in err_text or "Sanitizer" in err_text:
@@ -497,8 +497,8 @@ def report(results, sweep):
             seed = r["options"][r["options"].index("-seed") + 1] if "-seed" in r["options"] else r.get("origin", "-")
             seeds.setdefault(r["kind"], []).append(seed)
         runs = "; ".join("%s: %s" % (k, ",".join(sorted(set(v)))) for k, v in seeds.items())
-        print("- %s: %s (%d runs: %s)\n    %s\n    repeat: %s" % (kind, problem, len({id(r) for r, _ in items}), runs[:200],
-                                                                 items[0][1], items[0][0]["command"]))
+        print("- %s: %s (%d runs: %s)\n    %s\n    repeat: %s" % (
+            kind, problem, len({id(r) for r, _ in items}), runs[:200], items[0][1], items[0][0]["command"]))
     notes = collections.Counter((k, r["problem"]) for r in results for k, _ in r["notes"])
     if notes:
         print("\nnotes: " + "; ".join("%s: %s (%d)" % (k, p, n) for (k, p), n in sorted(notes.items())))
