@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/bits.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
@@ -19,6 +20,7 @@
 #include "model/mutex_links.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
+#include "grounding/records.h"
 #include "grounding/timed.h"
 #include "model/numeric_reach.h"
 #include "model/queries.h"
@@ -668,15 +670,77 @@ void cut_suspected_ef_conns() {
 // ---- Suspected actions around splitting ---------------------------------------
 
 namespace {
+// The set-aside records, the index the first of them had, and the number of
+// facts when they were set aside (splitting makes its linking facts behind
+// them).
 std::vector<EfConn> set_aside;
+int set_aside_first = 0;
+int set_aside_facts = 0;
+// Per per-action bit set, the bits of the set-aside records.
+std::vector<uint8_t> set_aside_bits[3];
+
+uint32_t** per_action_set(int i) {
+  uint32_t** sets[3] = {&RvR.bit_vect_numeric_actions, &RvR.bit_vect_variable_cost_actions,
+                        &RvR.bit_vect_timed_prec_actions};
+  return sets[i];
 }
+
+// Renumbers the entries of `list` that name a set-aside record.
+void follow_move(int32_t* list, int n, int shift) {
+  if (list == nullptr) return;
+  const int end = set_aside_first + (int)set_aside.size();
+  for (int i = 0; i < n; i++)
+    if (list[i] >= set_aside_first && list[i] < end) list[i] += shift;
+}
+
+// Every reference to a set-aside record made before it was set aside moves
+// by `shift` with it: the operators' action lists, the effects' groups, the
+// implied groups of the records themselves, the conditional effects' groups
+// and the lists of the facts that existed then. Splitting enters its parts
+// in none of these (only in the lists of its own linking facts), so every
+// entry in the old range names a set-aside record.
+void renumber_set_aside_references(int shift) {
+  for (int j = 0; j < gnum_op_conn; j++) {
+    OpConn& o = gop_conn[j];
+    follow_move(o.E, o.num_E, shift);
+    Action* a = o.action;
+    if (a == nullptr) continue;
+    for (int k = 0; k < a->num_effects; k++) follow_move(&a->effects[k].ef_conn, 1, shift);
+  }
+  for (int i = 0; i < (int)set_aside.size(); i++) {
+    EfConn& e = gef_conn[gnum_ef_conn + i];
+    follow_move(e.I, e.num_I, shift);
+  }
+  for (int c = 0; c < gnum_condef_conn; c++) follow_move(&gcondef_conn[c].ef, 1, shift);
+  for (int f = 0; f < set_aside_facts && f < gnum_ft_conn; f++) {
+    FtConn& ft = gft_conn[f];
+    follow_move(ft.PC, ft.num_PC, shift);
+    follow_move(ft.A, ft.num_A, shift);
+    follow_move(ft.D, ft.num_D, shift);
+  }
+}
+}  // namespace
 
 int set_aside_suspected_ef_conns() {
   const int first = gfirst_suspected_ef_conn;
   const int d = gnum_ef_conn - first;
   set_aside.clear();
+  set_aside_first = first;
+  set_aside_facts = gnum_ft_conn;
+  for (std::vector<uint8_t>& bits : set_aside_bits) bits.clear();
   if (d <= 0) return 0;
   set_aside.assign(gef_conn + first, gef_conn + gnum_ef_conn);
+  // Their bits leave with them: the split parts take the vacated indices
+  // and set only the bits that are theirs.
+  for (int s = 0; s < 3; s++) {
+    uint32_t* set = *per_action_set(s);
+    if (set == nullptr) continue;
+    set_aside_bits[s].assign((size_t)d, 0);
+    for (int i = 0; i < d; i++) {
+      set_aside_bits[s][(size_t)i] = test_bit(set, (size_t)(first + i)) ? 1 : 0;
+      clear_bit(set, (size_t)(first + i));
+    }
+  }
   // The records moved out with their lists; the slots are free for the
   // split parts.
   memset(static_cast<void*>(gef_conn + first), 0, sizeof(EfConn) * (size_t)d);
@@ -703,8 +767,17 @@ void restore_suspected_ef_conns() {
       // A useless action keeps its mark; every other record its new index.
       if (e.position >= 0) e.position = gnum_ef_conn + i;
     }
+    const int shift = gnum_ef_conn - set_aside_first;
+    if (shift != 0) renumber_set_aside_references(shift);
   }
   set_num_ef_conn(gnum_ef_conn + d);
+  for (int s = 0; s < 3; s++) {
+    uint32_t* set = *per_action_set(s);
+    if (set == nullptr) continue;
+    for (size_t i = 0; i < set_aside_bits[s].size(); i++)
+      if (set_aside_bits[s][i]) set_bit(set, (size_t)(gfirst_suspected_ef_conn) + i);
+    set_aside_bits[s].clear();
+  }
   set_aside.clear();
 }
 

@@ -84,11 +84,14 @@ extern int gnum_dropped_suspected_ef_conns;
 
 // Moves the suspected action records (the tail from gfirst_suspected_ef_conn)
 // out of gef_conn so that splitting does not see them; returns how many.
-// The vacated slots are cleared.
+// The vacated slots are cleared, and so are their bits in the per-action
+// bit sets.
 int set_aside_suspected_ef_conns();
 // Appends the set-aside records behind the current last action (the split
-// parts when splitting took place), renumbering their positions, and
-// restores gnum_ef_conn and gnum_ef_block.
+// parts when splitting took place) and restores gnum_ef_conn and
+// gnum_ef_block. Every reference to a set-aside record follows it to its new
+// index: its position, the operators' action lists, the effects' groups,
+// the fact lists and its bits in the per-action bit sets.
 void restore_suspected_ef_conns();
 
 // After the suspected actions were modelled in the second phase, gives the

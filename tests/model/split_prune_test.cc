@@ -1,5 +1,6 @@
-// Split durative groups and the pruning of folded numeric conditions on
-// hand-built effect groups, and the internal error of the numeric model.
+// Split durative groups, the suspected groups set aside around splitting and
+// the pruning of folded numeric conditions on hand-built effect groups, and
+// the internal error of the numeric model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include "grounding/connectivity.h"
 #include "base/bits.h"
 #include "model/durations.h"
+#include "model/mutex.h"
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 #include "grounding/plops.h"
+#include "grounding/records.h"
 #include "model/prune.h"
 #include "support/expect_fatal.h"
 
@@ -145,6 +148,75 @@ TEST_F(SplitPrune, FalseFoldedConditionDisablesTheGroup) {
   EXPECT_EQ(gft_conn[2].num_A, 0);
   remove_unappliable_actions();
   EXPECT_TRUE(test_bit(gis_not_appliable, 0));
+}
+
+// A suspected group set aside while group 0 is split comes back behind the
+// two parts, and every reference to it follows: its operator's action list,
+// its effect's group, the fact lists and its bit among the numeric actions;
+// the parts that take its old index inherit none of them.
+TEST_F(SplitPrune, SuspectedGroupKeepsItsReferencesBehindTheParts) {
+  durative_group({0}, {3});
+  gef_conn = static_cast<EfConn*>(realloc(gef_conn, 2 * sizeof(EfConn)));
+  gef_conn[1] = EfConn{};
+  EfConn& susp = gef_conn[1];
+  susp.op = 1;
+  susp.PC = list_of({0});
+  susp.num_PC = 1;
+  susp.A = list_of({2});
+  susp.num_A = 1;
+  susp.D = list_of({3});
+  susp.num_D = 1;
+  susp.position = 1;
+  susp.suspected = 1;
+  susp.split_mark = SPLIT_MARK_NONE;
+  susp.start_part = susp.end_part = -1;
+  gnum_ef_conn = gextended_ef_conn = max_num_efconn = 2;
+  gfirst_suspected_ef_conn = 1;
+  gft_conn[0].PC = list_of({1});
+  gft_conn[0].num_PC = 1;
+  gft_conn[2].A = list_of({1});
+  gft_conn[2].num_A = 1;
+  gft_conn[3].D = list_of({1});
+  gft_conn[3].num_D = 1;
+  gnum_op_conn = 2;
+  gop_conn = static_cast<OpConn*>(calloc(2, sizeof(OpConn)));
+  for (int j = 0; j < 2; j++) {
+    Action* a = static_cast<Action*>(calloc(1, sizeof(Action)));
+    a->effects = static_cast<ActionEffect*>(calloc(1, sizeof(ActionEffect)));
+    a->num_effects = 1;
+    a->effects[0].ef_conn = j;
+    gop_conn[j].action = a;
+    gop_conn[j].E = list_of({j});
+    gop_conn[j].num_E = 1;
+  }
+  RvR.bit_vect_numeric_actions = alloc_ef_set();
+  set_bit(RvR.bit_vect_numeric_actions, 1);
+
+  ASSERT_EQ(set_aside_suspected_ef_conns(), 1);
+  split_actions();
+  set_num_ef_conn(gextended_ef_conn);
+  gnum_ft_conn = gextended_ft_conn;
+  restore_suspected_ef_conns();
+
+  ASSERT_EQ(gnum_ef_conn, 4);
+  EXPECT_EQ(gfirst_suspected_ef_conn, 3);
+  EXPECT_EQ(gef_conn[0].start_part, 1);
+  EXPECT_EQ(gef_conn[0].end_part, 2);
+  EXPECT_EQ(gef_conn[3].op, 1);
+  EXPECT_EQ(gef_conn[3].position, 3);
+  EXPECT_EQ(gef_conn[3].suspected, 1);
+  EXPECT_EQ(gop_conn[0].E[0], 0);
+  EXPECT_EQ(gop_conn[1].E[0], 3);
+  EXPECT_EQ(gop_conn[1].action->effects[0].ef_conn, 3);
+  EXPECT_EQ(entries(gft_conn[0].PC, gft_conn[0].num_PC), (std::vector<int>{3}));
+  EXPECT_EQ(entries(gft_conn[2].A, gft_conn[2].num_A), (std::vector<int>{3}));
+  EXPECT_EQ(entries(gft_conn[3].D, gft_conn[3].num_D), (std::vector<int>{3}));
+  // The linking fact names the parts.
+  EXPECT_EQ(entries(gft_conn[4].PC, gft_conn[4].num_PC), (std::vector<int>{2}));
+  EXPECT_EQ(entries(gft_conn[4].A, gft_conn[4].num_A), (std::vector<int>{1}));
+  EXPECT_FALSE(test_bit(RvR.bit_vect_numeric_actions, 1));
+  EXPECT_FALSE(test_bit(RvR.bit_vect_numeric_actions, 2));
+  EXPECT_TRUE(test_bit(RvR.bit_vect_numeric_actions, 3));
 }
 
 TEST_F(SplitPruneDeathTest, EffectNodeAmongExpressions) {
