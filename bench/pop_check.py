@@ -25,6 +25,9 @@ without "-pop" runs beside it. A partial-order file is faulty when
 
 usage: bench/pop_check.py [-b BUILD] [-j JOBS] [-t CPU_SECONDS] [--seeds N]
            [--modes LIST] [--only REGEX] [-k KEEP_DIR]
+
+The work folders of the faulty runs are kept in KEEP_DIR (default
+bench/sweep-failures/pop). The last line reads "N passed, N failed".
 """
 
 import argparse
@@ -230,7 +233,7 @@ def main():
     ap.add_argument("--seeds", type=int, default=3)
     ap.add_argument("--modes", default="speed,n3,quality")
     ap.add_argument("--only", default="")
-    ap.add_argument("-k", default=os.path.join(HERE, "pop-failures"))
+    ap.add_argument("-k", default=os.path.join(HERE, "sweep-failures", "pop"))
     a = ap.parse_args()
     jobs = [(n, d, p, mode, seed, a.b, a.t, a.k) for n, d, p in problems() if re.search(a.only, n)
             for mode in a.modes.split(",") for seed in range(1, a.seeds + 1)]

@@ -167,6 +167,14 @@ TEST(PartialOrderPlanFile, SplitActionIsOrderedAsOneAction) {
     EXPECT_EQ(actions_line(r.out), "         1") << mode << r.out;
     EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl_2.SOL")) << mode << r.out;
   }
+  // Without "-pop" the kept plan of "-quality" is listed with one line for
+  // WORK, as its plan file writes it.
+  TavRun q = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-seed", "1", "-cputime", "5"}, dir.path);
+  ASSERT_EQ(q.status, 0) << q.out << q.err;
+  const std::string listing = text_between(q.out, "Plan computed:", "\n\n");
+  EXPECT_NE(listing.find("(WORK)"), std::string::npos) << q.out;
+  EXPECT_EQ(listing.find("(WORK)"), listing.rfind("(WORK)")) << q.out;
+  EXPECT_EQ(actions_line(q.out), "         1") << q.out;
 
   TempDir two;
   two.write("domain.pddl", R"(
@@ -197,6 +205,44 @@ TEST(PartialOrderPlanFile, SplitActionIsOrderedAsOneAction) {
     EXPECT_EQ(file, "(WORK)-->(REPORT)[ES]\n") << seed << r.out;
     EXPECT_NE(r.out.find("\n\n" + file), std::string::npos) << r.out;
     EXPECT_EQ(actions_line(r.out), "         2") << seed << r.out;
+  }
+}
+
+// On corpus problems, every file is the order of the plan the run without
+// "-pop" writes under the same number (writing the order changes nothing
+// the search reads), and the summaries count that plan's lines: umts splits
+// most of its actions.
+TEST(PartialOrderPlanFile, OrdersThePlansOfTheRun) {
+  struct Case {
+    const char* family;
+    std::vector<std::string> mode;
+    int plans;
+  } cases[] = {
+      {"umts-temporal-time-windows-strips", {"-speed"}, 1},
+      {"satellite-time-automatic", {"-n", "3"}, 3},
+  };
+  for (const Case& c : cases) {
+    // Both runs write plan_problem.pddl_K.SOL in "-n" mode.
+    TempDir dir, pop_dir;
+    if (!copy_corpus_pair(dir, c.family, "instance-1.pddl") || !copy_corpus_pair(pop_dir, c.family, "instance-1.pddl"))
+      GTEST_SKIP() << "no benchmarks";
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", "1", "-cputime", "10"};
+    args.insert(args.end(), c.mode.begin(), c.mode.end());
+    TavRun plain = run_tav(args, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    args.push_back("-pop");
+    TavRun pop = run_tav(args, pop_dir.path);
+    ASSERT_EQ(pop.status, 0) << pop.out << pop.err;
+    std::string rest = pop.out;
+    for (int k = 1; k <= c.plans; k++) {
+      const std::string plan = read_file(dir.path + (c.plans == 1 ? "/plan_problem.pddl.SOL"
+                                                                   : "/plan_problem.pddl_" + std::to_string(k) + ".SOL"));
+      const std::string order = read_file(pop_dir.path + "/plan_problem.pddl_" + std::to_string(k) + ".SOL");
+      EXPECT_NE(order, "") << c.family << " " << k;
+      EXPECT_EQ(pop_faults(order, plan), "") << c.family << " " << k << "\n" << order << plan;
+      rest = rest.substr(rest.find("\nActions:") + 1);
+      EXPECT_EQ(std::stoul(actions_line("\n" + rest)), plan_actions(plan).size()) << c.family << " " << k;
+    }
   }
 }
 
