@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "graph/graph_harness.h"
 #include "graph/graph_records.h"
+#include "graph/ordering.h"
 #include "graph/plans_callbacks.h"
 #include "graph/plan_world.h"
 #include "grounding/numeric.h"
@@ -72,6 +73,16 @@ const bool quality_pop_registered =
       printf("<1>%s</1>", read_file(dir + "/plan_p.pddl_1.SOL").c_str());
       printf("<2>%s</2>\n", file_exists(dir + "/plan_p.pddl_2.SOL") ? "written" : "");
     });
+
+// Sets the ordering kind the search keeps between the actions of two levels
+// and prints the partial order of the plan.
+const bool order_registered = register_graph_command("order_and_print", [](const GraphArgs& a) {
+  const ActionNode& x = vectlevel[a.level(1)]->action;
+  const ActionNode& y = vectlevel[a.level(2)]->action;
+  if (x.ord_pos == y.ord_pos) printf("= one slot\n");
+  set_ordering_kind(x.ord_pos, y.ord_pos, (uint8_t)a.integer(3));
+  printf("= %s", partial_order_text().c_str());
+});
 
 // check_plan on the graph as it is, and after one fault put in (and taken
 // out again, so that the harness's own checks hold afterwards).
@@ -230,6 +241,31 @@ TEST(PartialOrderPlan, QualityModeWritesTheKeptPlan) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("<1>(DRIVE R1 BASE RIDGE)-->(SAMPLE R1 RIDGE)[ES]\n</1><2></2>"), std::string::npos)
       << r.out;
+}
+
+// Both starts and both ends ordered (kind 2) is written as the one of the
+// two that gives the other: the end order after a longer action, the start
+// order after a shorter one (a drive lasts 5, a sample 2).
+TEST(PartialOrderPlan, StartsAndEndsOrderedAsTheStrongerOfTheTwo) {
+  ASSERT_TRUE(order_registered);
+  struct Case {
+    const char* plan;
+    const char* kind;
+    const char* expected;
+  } cases[] = {
+      {"plan_insert (drive r1 base ridge) 0\nplan_insert (sample r2 base) 1\n", "2",
+       "= (DRIVE R1 BASE RIDGE)-->(SAMPLE R2 BASE)[EE]\n"},
+      {"plan_insert (sample r2 base) 0\nplan_insert (drive r1 base ridge) 1\n", "2",
+       "= (SAMPLE R2 BASE)-->(DRIVE R1 BASE RIDGE)[SS]\n"},
+      {"plan_insert (sample r2 base) 0\nplan_insert (drive r1 base ridge) 1\n", "5",
+       "= (SAMPLE R2 BASE)-->(DRIVE R1 BASE RIDGE)[SE]\n"},
+  };
+  for (const Case& c : cases) {
+    GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
+                                  "checks off\n" + std::string(c.plan) + "order_and_print 0 1 " + c.kind + "\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.plan << r.out;
+  }
 }
 
 TEST(PartialOrderPlan, UnorderedActionsGiveAnEmptyListing) {
