@@ -168,8 +168,11 @@ def one(job):
         if status not in (0, 1):
             report["faults"].append("status %s" % status)
         pop_dir = os.path.join(work, "pop")
+        # A "no solution" file of the plan writers has the same name as a
+        # first partial-order file in "-n" and "-quality" modes.
         numbered = sorted((int(m.group(1)), f) for f in os.listdir(pop_dir)
-                          for m in [re.match(r"plan_problem\.pddl_(\d+)\.SOL$", f)] if m)
+                          for m in [re.match(r"plan_problem\.pddl_(\d+)\.SOL$", f)]
+                          if m and not open(os.path.join(pop_dir, f)).read().startswith("\n; Version"))
         report["files"] = len(numbered)
         texts = [open(os.path.join(pop_dir, f)).read() for _, f in numbered]
         for (k, _), text in zip(numbered, texts):
@@ -204,7 +207,15 @@ def one(job):
         for k, text, plan_file, fig, pfig in pairs:
             if plan_file is None or fig is None or fig != pfig:
                 continue
-            plan = plan_names(open(plan_file).read())
+            plan_text = open(plan_file).read()
+            # "-quality" reports and lists the plan it keeps: that listing is
+            # the plan (its STRIPS file can hold a later plan of the same
+            # quality with fewer actions).
+            if mode == "quality" and "\nPlan computed:" in pout:
+                listing = pout[pout.rindex("\nPlan computed:"):]
+                plan_text = listing[:listing.find("\n\n", 1)]
+                plan_text = "\n".join(l for l in plan_text.splitlines() if re.match(r"\s*[0-9.]+: \(", l))
+            plan = plan_names(plan_text)
             report["compared"] += 1
             for f in pop_faults(text, plan):
                 report["faults"].append("file %d against the plan: %s" % (k, f))
