@@ -147,35 +147,48 @@ void add_fact_words(Text* t, const Fact* f) {
   }
 }
 
-}  // namespace
-
-char* print_op_name_string(int ef, char* buf, size_t size) {
-  Text t(buf, size);
+// The action name of effect group `ef` into `t`; the index of the action it
+// names, or -1 for none.
+int add_op_name(Text* t, int ef) {
   if (ef == -2) {
-    t.add("INITIAL_ACTION");
-    return buf;
+    t->add("INITIAL_ACTION");
+    return -1;
   }
   if (ef < 0) {
-    t.add("(UNREACHABLE)");
-    return buf;
+    t->add("(UNREACHABLE)");
+    return -1;
   }
   // Every effect group names its action through `op`, a split part through
   // the group it was split from; group and action indices need not agree.
   int action = ef;
   if (ef < gnum_ef_conn || (RvR.actions_split && ef < gextended_ef_conn)) action = action_of_ef_conn(ef);
   if (action < 0 || action >= gnum_op_conn || gop_conn[action].action == nullptr) {
-    t.add("(UNREACHABLE)");
-    return buf;
+    t->add("(UNREACHABLE)");
+    return -1;
   }
   const Action* a = gop_conn[action].action;
   if (a->norm_operator != nullptr || a->pseudo_action != nullptr) {
-    t.add("(%s", a->name);
-    for (int i = 0; i < a->num_name_vars && i < MAX_VARS; i++) t.add(" %s", constant_name(a->name_inst_table[i]));
-    t.add(")");
+    t->add("(%s", a->name);
+    for (int i = 0; i < a->num_name_vars && i < MAX_VARS; i++) t->add(" %s", constant_name(a->name_inst_table[i]));
+    t->add(")");
   } else {
-    t.add("REACH-GOAL");
+    t->add("REACH-GOAL");
   }
-  if (RvR.info_search > 1 && RvR.verbose) t.add("[#%d]", action);
+  return action;
+}
+
+}  // namespace
+
+char* print_op_plain_name_string(int ef, char* buf, size_t size) {
+  Text t(buf, size);
+  add_op_name(&t, ef);
+  return buf;
+}
+
+char* print_op_name_string(int ef, char* buf, size_t size) {
+  Text t(buf, size);
+  const int action = add_op_name(&t, ef);
+  if (action >= 0 && RvR.info_search > 1 && RvR.verbose) t.add("[#%d]", action);
   return buf;
 }
 

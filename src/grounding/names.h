@@ -17,6 +17,9 @@ extern char temp_name[NAME_BUF_SIZE];
 // artificial goal action, INITIAL_ACTION for -2, (UNREACHABLE) for other
 // negative values; "[#index]" follows at search display levels above 1.
 char* print_op_name_string(int ef, char* buf, size_t size = NAME_BUF_SIZE);
+// The same name without "[#index]" at any display level: the name that plan
+// files and the final plan listings use.
+char* print_op_plain_name_string(int ef, char* buf, size_t size = NAME_BUF_SIZE);
 
 // (pred const const) in lower case; a negative index -k names numeric
 // comparison k and prints it in prefix form, folded constants as written.

@@ -2,6 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/bits.h"
 #include "base/fatal.h"
@@ -26,32 +31,50 @@ bool is_plan_level(int l) {
          !is_artificial_action(lev->action.position);
 }
 
-// An add f of the action at level `la`, carried up through the no-ops of f:
-// every plan action above gets the ordering its use of f asks for.
+// The orderings between the graph actions of the plan: the kinds the search
+// put into mat_ord, completed from the causal links of the plan. Kept in a
+// matrix of its own: writing the plan does not change what the search reads.
+struct GraphOrders {
+  std::vector<int> levels;  // the plan's levels, rising
+  std::vector<int> index;   // level -> position in `levels`, -1 for none
+  std::vector<uint8_t> kind;
+
+  uint8_t& at(int i, int j) { return kind[(size_t)i * levels.size() + (size_t)j]; }
+};
+
+// An add f of the action at position `a`, carried up through the no-ops of
+// f: every plan action above gets the ordering its use of f asks for.
 template <typename Rule>
-void walk_carried_fact(int la, int f, Rule rule) {
+void walk_carried_fact(GraphOrders& g, int a, int f, Rule rule) {
   const int top = RvR.curr_plan_length;
-  for (int j = la + 1; j < top; j++) {
-    if (is_plan_level(j)) {
-      const int i = vectlevel[la]->action.ord_pos;
-      const int k = vectlevel[j]->action.ord_pos;
-      uint8_t m = ordering_kind(i, k);
-      rule(vectlevel[j]->action.position, m);
-      set_ordering_kind(i, k, m);
-    }
+  for (int j = g.levels[(size_t)a] + 1; j < top; j++) {
+    const int b = g.index[(size_t)j];
+    if (b >= 0) rule(vectlevel[j]->action.position, g.at(a, b));
     if (vectlevel[j]->noop[f].w_is_used <= 0 || j == top - 1) break;
   }
 }
 
-void complete_orderings() {
+GraphOrders graph_orders() {
+  GraphOrders g;
   const int top = RvR.curr_plan_length;
-  for (int la = 0; la < top; la++) {
-    if (!is_plan_level(la)) continue;
-    const EfConn& e = gef_conn[vectlevel[la]->action.position];
-    for (int i = 0; i < e.num_A; i++) {
-      const int f = e.A[i];
+  g.index.assign((size_t)(top > 0 ? top : 0), -1);
+  for (int l = 0; l < top && l <= MAX_PLAN_LENGTH; l++) {
+    if (!is_plan_level(l)) continue;
+    g.index[(size_t)l] = (int)g.levels.size();
+    g.levels.push_back(l);
+  }
+  const size_t n = g.levels.size();
+  g.kind.assign(n * n, ORDER_NONE);
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n; j++)
+      g.at((int)i, (int)j) =
+          ordering_kind(vectlevel[g.levels[i]]->action.ord_pos, vectlevel[g.levels[j]]->action.ord_pos);
+  for (size_t i = 0; i < n; i++) {
+    const EfConn& e = gef_conn[vectlevel[g.levels[i]]->action.position];
+    for (int k = 0; k < e.num_A; k++) {
+      const int f = e.A[k];
       if (f < 0) continue;
-      walk_carried_fact(la, f, [f](int b, uint8_t& m) {
+      walk_carried_fact(g, (int)i, f, [f](int b, uint8_t& m) {
         if (is_fact_in_preconditions(b, f)) m = ORDER_END_START;
         if (is_fact_in_preconditions_end(b, f) && m != ORDER_END_START)
           m = m == ORDER_START_START ? ORDER_SS_AND_EE : ORDER_END_END;
@@ -59,10 +82,10 @@ void complete_orderings() {
       });
     }
     if (e.sf == nullptr) continue;
-    for (int i = 0; i < e.sf->num_A_start; i++) {
-      const int f = e.sf->A_start[i];
+    for (int k = 0; k < e.sf->num_A_start; k++) {
+      const int f = e.sf->A_start[k];
       if (f < 0) continue;
-      walk_carried_fact(la, f, [f](int b, uint8_t& m) {
+      walk_carried_fact(g, (int)i, f, [f](int b, uint8_t& m) {
         if (m != ORDER_NONE && is_fact_in_preconditions(b, f) && m != ORDER_END_START)
           m = m == ORDER_END_END ? ORDER_SS_AND_EE : ORDER_START_START;
         if (is_fact_in_preconditions_end(b, f) && m == ORDER_NONE) m = ORDER_START_END;
@@ -71,44 +94,136 @@ void complete_orderings() {
       });
     }
   }
+  return g;
 }
 
-const char* kind_text(uint8_t m, int a, int la, int b, int lb) {
-  switch (m) {
-    case ORDER_END_START: return "[ES]\n";
-    case ORDER_END_END: return "[EE]\n";
-    case ORDER_START_START: return "[SS]\n";
-    case ORDER_START_END: return "[SE]\n";
-    case ORDER_SS_AND_EE: return get_action_time(a, la) > get_action_time(b, lb) ? "[SS]\n" : "[EE]\n";
-    default: return "";
+// One action of the plan as its plan file writes it: a split action's start
+// and end parts are one action, which starts with the start part and ends
+// with the end part (the end part spans the whole action).
+struct PlanStep {
+  int name_ef;     // effect group that names it
+  float duration;  // of the whole action
+};
+
+// Which happening of an action must not come before which of another:
+// bit (from end) * 2 + (to end) of a pair of PlanSteps.
+constexpr uint8_t kStartStart = 1, kStartEnd = 2, kEndStart = 4, kEndEnd = 8;
+
+uint8_t happening_bit(bool from_end, bool to_end) {
+  return from_end ? (to_end ? kEndEnd : kEndStart) : (to_end ? kStartEnd : kStartStart);
+}
+
+// The happenings a kind orders: (from end, to end) pairs.
+std::vector<std::pair<bool, bool>> ordered_happenings(uint8_t kind) {
+  switch (kind) {
+    case ORDER_END_START: return {{true, false}};
+    case ORDER_SS_AND_EE: return {{false, false}, {true, true}};
+    case ORDER_END_END: return {{true, true}};
+    case ORDER_START_START: return {{false, false}};
+    case ORDER_START_END: return {{false, true}};
+    default: return {};
   }
+}
+
+// The one kind that keeps every ordered happening of `bits` between steps
+// of durations da and db. Both starts and both ends ordered: between
+// durations the shorter action's start order gives its end order, the
+// longer one's end order its start order.
+const char* kind_text(uint8_t bits, float da, float db) {
+  if (bits & kEndStart) return "[ES]\n";
+  if ((bits & kStartStart) && (bits & kEndEnd)) return da < db ? "[SS]\n" : "[EE]\n";
+  if (bits & kStartStart) return "[SS]\n";
+  if (bits & kEndEnd) return "[EE]\n";
+  return "[SE]\n";
 }
 
 }  // namespace
 
-void write_pop_lines(FILE* fp) {
-  if (mat_ord == nullptr) return;
-  complete_orderings();
-  const int top = RvR.curr_plan_length;
-  char a_name[NAME_BUF_SIZE], b_name[NAME_BUF_SIZE];
-  for (int la = 0; la < top; la++) {
-    if (!is_plan_level(la)) continue;
-    const ActionNode& a = vectlevel[la]->action;
-    for (int lb = la + 1; lb < top; lb++) {
-      if (!is_plan_level(lb)) continue;
-      const ActionNode& b = vectlevel[lb]->action;
-      const uint8_t m = ordering_kind(a.ord_pos, b.ord_pos);
-      if (m == ORDER_NONE) continue;
-      fprintf(fp, "%s-->%s%s", print_op_name_string(a.position, a_name), print_op_name_string(b.position, b_name),
-              kind_text(m, a.position, la, b.position, lb));
+std::string partial_order_text() {
+  if (mat_ord == nullptr) return "";
+  const GraphOrders g = graph_orders();
+  const size_t n = g.levels.size();
+  // The plan steps in the order of their first level; a start part opens a
+  // step that its split action's next end part above closes.
+  std::vector<PlanStep> steps;
+  std::vector<int> step_of(n, -1);
+  std::vector<bool> start_part(n, false);
+  std::map<int, std::deque<int>> open;  // split action -> steps awaiting their end part
+  for (size_t i = 0; i < n; i++) {
+    const int l = g.levels[i];
+    const int a = vectlevel[l]->action.position;
+    const int mark = gef_conn[a].split_mark;
+    const float d = get_action_time(a, l);
+    if (mark == SPLIT_MARK_END && !open[gef_conn[a].op].empty()) {
+      std::deque<int>& waiting = open[gef_conn[a].op];
+      step_of[i] = waiting.front();
+      waiting.pop_front();
+      steps[(size_t)step_of[i]].duration = d;
+      continue;
+    }
+    step_of[i] = (int)steps.size();
+    steps.push_back({a, d});
+    if (mark == SPLIT_MARK_START) {
+      start_part[i] = true;
+      open[gef_conn[a].op].push_back(step_of[i]);
     }
   }
+  // The ordered happenings of the graph actions, as happenings of the steps:
+  // both of a start part's happenings are its action's start. Orders inside
+  // one step (its start part before its end part) are no orders between
+  // plan actions.
+  const size_t m = steps.size();
+  std::vector<uint8_t> bits(m * m, 0);
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n; j++) {
+      const uint8_t kind = g.kind[i * n + j];
+      const int p = step_of[i], q = step_of[j];
+      if (kind == ORDER_NONE || p == q) continue;
+      for (const auto& [from_end, to_end] : ordered_happenings(kind))
+        bits[(size_t)p * m + (size_t)q] |= happening_bit(from_end && !start_part[i], to_end && !start_part[j]);
+    }
+  std::string text;
+  char a_name[NAME_BUF_SIZE], b_name[NAME_BUF_SIZE];
+  for (size_t p = 0; p < m; p++)
+    for (size_t q = 0; q < m; q++) {
+      const uint8_t b = bits[p * m + q];
+      if (b == 0) continue;
+      text += print_op_plain_name_string(steps[p].name_ef, a_name);
+      text += "-->";
+      text += print_op_plain_name_string(steps[q].name_ef, b_name);
+      text += kind_text(b, steps[p].duration, steps[q].duration);
+    }
+  return text;
 }
+
+void write_pop_lines(FILE* fp) { fputs(partial_order_text().c_str(), fp); }
 
 void print_pop() {
   printf("\n\n");
   write_pop_lines(stdout);
 }
+
+namespace {
+
+// "-quality": the order of the plan the mode keeps, taken while the graph
+// held it, and whether a file holds it already.
+std::string kept_order;
+bool kept_order_written = false;
+
+}  // namespace
+
+void keep_partial_order_of_plan() {
+  kept_order = partial_order_text();
+  kept_order_written = false;
+}
+
+const std::string& kept_partial_order() { return kept_order; }
+
+bool kept_partial_order_written() { return kept_order_written; }
+
+void mark_kept_partial_order_written() { kept_order_written = true; }
+
+void print_kept_pop() { printf("\n\n%s", kept_order.c_str()); }
 
 namespace {
 

@@ -4,16 +4,34 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "graph/plans_callbacks.h"
 #include "heuristic/plans_callbacks.h"
 
-// Completes the ordering matrix of the current plan from its causal links
-// and writes one "(A)-->(B)[KIND]\n" line per ordered pair of plan actions.
+// The partial order of the plan in the action graph: one
+// "(A)-->(B)[KIND]\n" line per ordered pair of plan actions, from the
+// orderings of the search (mat_ord, left as it is) completed by the causal
+// links of the plan. A split action is one action, named as in the plan
+// file; its happenings are its start part's start and its end part's end.
+std::string partial_order_text();
+
+// Writes those lines to `fp`.
 void write_pop_lines(FILE* fp);
 
 // The same lines on standard output after two line ends.
 void print_pop();
+
+// "-quality -pop": the mode writes the plan it keeps at its deadline, when
+// the graph holds another one. keep_partial_order_of_plan takes the order
+// of the graph's plan as the kept plan's (called whenever the plan is kept)
+// and marks it not yet written; the writer writes kept_partial_order() and
+// marks it written, print_kept_pop lists it as print_pop does.
+void keep_partial_order_of_plan();
+const std::string& kept_partial_order();
+bool kept_partial_order_written();
+void mark_kept_partial_order_written();
+void print_kept_pop();
 
 // Recomputes every arithmetic expression and comparison from the values of
 // `level` and ends the run with status 1 on a value that does not match.

@@ -12,16 +12,26 @@
 #include "plans/output.h"
 #include "plans/plan_lists.h"
 
+int plan_action_count(const PlanAction* list) {
+  if (!RvR.actions_split) return RvR.num_plan_actions;
+  int count = 0;
+  for (const PlanAction* p = list; p != nullptr; p = p->next)
+    if (p->act_pos >= 0 && !is_artificial_action(p->act_pos) && gef_conn[p->act_pos].split_mark != SPLIT_MARK_END)
+      count++;
+  return count;
+}
+
 void print_solution_features(float search_time) {
+  const int actions = plan_action_count(RvR.plan_actions);
   if (RvR.modality == 3)
     printf("\nSolution number: %d\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nDuration:        "
            "%.3f\nPlan quality:    %.3f \nTotal Num Flips: %d",
-           RvR.num_solutions, gtotal_time, search_time, RvR.num_plan_actions, RvR.curr_plan_duration,
+           RvR.num_solutions, gtotal_time, search_time, actions, RvR.curr_plan_duration,
            RvR.curr_plan_quality, RvR.total_num_try);
   else if (RvR.modality == 1)
     printf("\nSolution found:\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nDuration:        "
            "%.3f\nPlan quality:    %.3f \nTotal Num Flips:  %d",
-           gtotal_time, search_time, RvR.num_plan_actions, RvR.curr_plan_duration, RvR.curr_plan_quality,
+           gtotal_time, search_time, actions, RvR.curr_plan_duration, RvR.curr_plan_quality,
            RvR.total_num_try);
   if (RvR.input_plan_given == 1) {
     printf("\nDistance from input plan: %d ", RvR.plan_distance);
@@ -74,7 +84,7 @@ void print_actions_in_plan() {
     printf("\n   Time: (ACTION) [action Duration; action Cost]");
     for (const PlanAction* p = RvR.plan_actions; p != nullptr; p = p->next) {
       if (is_artificial_action(p->act_pos)) continue;
-      printf("\n %.4f: %s", p->start_time, print_op_name_string(p->act_pos, name));
+      printf("\n %.4f: %s", p->start_time, print_op_plain_name_string(p->act_pos, name));
       printf(" [D:%.2f; C:%.2f]", p->duration, p->cost);
     }
   } else {
@@ -96,7 +106,7 @@ void print_actions_in_plan() {
       const int a = node->position;
       const int at = *node->level;
       const float duration = get_action_time(a, at);
-      printf("\n %.4f: %s", node->time_f - duration, print_op_name_string(a, name));
+      printf("\n %.4f: %s", node->time_f - duration, print_op_plain_name_string(a, name));
       printf(" [D:%.4f; C:%.4f]", duration, get_action_cost(a, at, nullptr));
     }
   }
@@ -110,7 +120,10 @@ void print_actions_in_temporal_plan() {
   if (has_plan_step(RvR.plan_actions)) {
     printf("\n   Time: (ACTION) [action Duration; action Cost]");
     for (const PlanAction* p = RvR.temporal_plan_actions; p != nullptr; p = p->next) {
-      printf("\n %.4f: %s", p->start_time, print_op_name_string(p->act_pos, name));
+      // A split action is listed once, as its plan file line: its end part
+      // spans the action.
+      if (RvR.actions_split && p->act_pos >= 0 && gef_conn[p->act_pos].split_mark == SPLIT_MARK_START) continue;
+      printf("\n %.4f: %s", p->start_time, print_op_plain_name_string(p->act_pos, name));
       printf(" [D:%.4f; C:%.4f]", p->duration, p->cost);
     }
   } else {

@@ -73,7 +73,9 @@ void hold_current_plan_for_quality_mode();
 // keeps the separations whatever the float steps of the times.
 void retime_plan_as_written();
 // The partial-order file of the current plan ("-pop"): no header, numbered
-// in every mode, copied to "-out", never validated.
+// in every mode, copied to "-out", never validated. In "-quality" it is the
+// order of the kept plan, taken when the plan was kept; a kept plan whose
+// file is written already is not written again.
 void store_pop(const char* problem_name);
 
 // The metadata of one plan action on its temporal plan line; `start` is the

@@ -36,6 +36,7 @@
 #include "grounding/names.h"
 #include "grounding/numeric.h"
 #include "plans/diagnostics.h"
+#include "plans/listings.h"
 #include "plans/output.h"
 #include "plans/plan_lists.h"
 
@@ -227,7 +228,7 @@ void store_action_metada(FILE* fp, ActionNode* node, float start) {
   const int level = *node->level;
   char buf[NAME_BUF_SIZE];
   fprintf(fp, ";;(:metadata <Action>");
-  fprintf(fp, "<Name>%s</Name>", print_op_name_string(a, buf));
+  fprintf(fp, "<Name>%s</Name>", print_op_plain_name_string(a, buf));
   fprintf(fp, "<When>%.4f</When>", start);
   fprintf(fp, "<Duration>%.3f</Duration>", get_action_time(a, level));
   fprintf(fp, "<Cost>%.3f</Cost>", get_action_cost(a, level, nullptr));
@@ -513,6 +514,10 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
                  : w == Writer::Quality ? &quality_counter
                  : w == Writer::Pop     ? &pop_counter
                                         : &temporal_counter;
+  // "-quality" writes the order of the plan it keeps, and a file that holds
+  // it already is not written again under the next number.
+  const bool kept_order = w == Writer::Pop && RvR.modality == 2;
+  if (kept_order && kept_partial_order_written()) return;
   const int k = ++*counter;
   if (w == Writer::Temporal && t >= 0) {
     if (!RvR.actions_split) recompute_plan_times();
@@ -525,7 +530,8 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (w != Writer::Pop) write_header(fp, w, problem, t);
   if (w == Writer::Pop) {
     // The ordered pairs alone: no header, no validator.
-    write_pop_lines(fp);
+    if (kept_order) fputs(kept_partial_order().c_str(), fp);
+    else write_pop_lines(fp);
   } else if (t < 0) {
     fprintf(fp, "\nno solution");
     if (w != Writer::Strips) fprintf(fp, "\n\n");
@@ -543,7 +549,8 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (done == Commit::WriteFailed)
     tav_fatal(stdout, 1, "\nTAV: cannot write the plan file %s: %s\n", name.c_str(), strerror(errno));
   last_written_name = name;
-  if (t >= 0 && w != Writer::Pop) mark_quality_plan_held(false);
+  if (kept_order) mark_kept_partial_order_written();
+  if (t >= 0) mark_quality_plan_held(false);
   if (RvR.out_given) copy_to_out_name(name);
   // The verdict "no solution" is no plan to validate.
   if (RvR.validate && t >= 0 && w != Writer::Pop) run_validator(name);
@@ -617,7 +624,7 @@ void retime_plan_as_written() {
 
 void hold_current_plan_for_quality_mode() {
   save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
-  plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;
+  plan_info_for_quality_mode.num_actions = plan_action_count(RvR.temporal_plan_actions);
   plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
   plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
   plan_info_for_quality_mode.plan_quality = RvR.curr_plan_quality;

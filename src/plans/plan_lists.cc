@@ -13,6 +13,7 @@
 #include "grounding/connectivity.h"
 #include "grounding/plops.h"
 #include "grounding/numeric.h"
+#include "plans/diagnostics.h"
 
 namespace {
 
@@ -219,7 +220,12 @@ bool meets_interfering_line(const std::vector<WrittenLine>& lines, int action, d
 void save_curr_temporal_plan(int n, PlanAction** list) {
   if (refuse_null(list)) return;
   release_list(list);
-  if (list == &RvR.temporal_plan_actions) mark_quality_plan_held(true);
+  if (list == &RvR.temporal_plan_actions) {
+    mark_quality_plan_held(true);
+    // The partial order of the kept plan can only be read while the graph
+    // holds it.
+    if (RvR.pop) keep_partial_order_of_plan();
+  }
   last_temporal_node = nullptr;
   int k = 0;
   std::vector<WrittenLine> written;

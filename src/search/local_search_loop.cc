@@ -118,7 +118,9 @@ bool check_cpu_time(float* search_time) {
       times(&RvR.search_end_tms);
       *search_time = DeltaTime(search_start, RvR.search_end_tms);
       if (RvR.num_solutions > 0) {
-        print_actions_in_temporal_plan();
+        // With "-pop" the kept plan is listed as its ordered pairs.
+        if (RvR.pop) print_kept_pop();
+        else print_actions_in_temporal_plan();
         printf("\nSolution found:\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nExecution "
                "cost:  %.2f\nDuration:        %.3f\nPlan quality:    %.3f",
                T, *search_time, plan_info_for_quality_mode.num_actions, plan_info_for_quality_mode.exec_cost,
@@ -335,7 +337,7 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
       }
       reset_plan_param(saved_length);
       if (RvR.modality == 2) {
-        plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;
+        plan_info_for_quality_mode.num_actions = plan_action_count(RvR.plan_actions);
         plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
         plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
         plan_info_for_quality_mode.plan_quality = RvR.curr_plan_quality;

@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "graph/graph_harness.h"
 #include "graph/graph_records.h"
+#include "graph/ordering.h"
 #include "graph/plans_callbacks.h"
 #include "graph/plan_world.h"
 #include "grounding/numeric.h"
@@ -45,6 +46,42 @@ const bool pop_registered = register_graph_command("store_pop_twice", [](const G
   printf("<print>");
   print_pop();
   printf("</print>\n");
+});
+
+// "-quality -pop": keeps the graph's plan as the mode's best plan, and later
+// writes what is kept (twice, as at the deadline after an earlier write),
+// printing the files 1 and 2.
+const bool quality_pop_registered =
+    register_graph_command("quality_keep",
+                           [](const GraphArgs&) {
+                             const std::string problem = getenv("TAV_TEST_POP_PROBLEM");
+                             snprintf(gcmd_line.fct_file_name, sizeof gcmd_line.fct_file_name, "%s",
+                                      problem.c_str());
+                             RvR.modality = 2;
+                             RvR.pop = 1;
+                             RvR.noout = 0;
+                             RvR.out_given = 0;
+                             RvR.num_solutions = 1;
+                             save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
+                           }) &&
+    register_graph_command("quality_write", [](const GraphArgs&) {
+      RvR.store_this_plan = 1;
+      store_held_quality_plan(1.0);
+      store_plan(1.0);
+      const std::string problem = gcmd_line.fct_file_name;
+      const std::string dir = problem.substr(0, problem.rfind('/'));
+      printf("<1>%s</1>", read_file(dir + "/plan_p.pddl_1.SOL").c_str());
+      printf("<2>%s</2>\n", file_exists(dir + "/plan_p.pddl_2.SOL") ? "written" : "");
+    });
+
+// Sets the ordering kind the search keeps between the actions of two levels
+// and prints the partial order of the plan.
+const bool order_registered = register_graph_command("order_and_print", [](const GraphArgs& a) {
+  const ActionNode& x = vectlevel[a.level(1)]->action;
+  const ActionNode& y = vectlevel[a.level(2)]->action;
+  if (x.ord_pos == y.ord_pos) printf("= one slot\n");
+  set_ordering_kind(x.ord_pos, y.ord_pos, (uint8_t)a.integer(3));
+  printf("= %s", partial_order_text().c_str());
 });
 
 // check_plan on the graph as it is, and after one fault put in (and taken
@@ -185,6 +222,50 @@ TEST(PartialOrderPlan, OrderedPairsInFilesAndListing) {
   EXPECT_EQ(file.find(";"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("<2>" + file + "</2>"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("<print>\n\n" + file + "</print>"), std::string::npos) << r.out;
+}
+
+// The graph moves on after the plan is kept: the file is the kept plan's
+// order, written once.
+TEST(PartialOrderPlan, QualityModeWritesTheKeptPlan) {
+  ASSERT_TRUE(quality_pop_registered);
+  TempDir dir;
+  setenv("TAV_TEST_POP_PROBLEM", dir.write("p.pddl", "").c_str(), 1);
+  GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
+                                "plan_insert (drive r1 base ridge) 0\n"
+                                "plan_insert (sample r1 ridge) 1\n"
+                                "quality_keep\n"
+                                "plan_remove 1\n"
+                                "plan_insert (drive r2 base crater) 2\n"
+                                "plan_insert (sample r2 crater) 3\n"
+                                "quality_write\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("<1>(DRIVE R1 BASE RIDGE)-->(SAMPLE R1 RIDGE)[ES]\n</1><2></2>"), std::string::npos)
+      << r.out;
+}
+
+// Both starts and both ends ordered (kind 2) is written as the one of the
+// two that gives the other: the end order after a longer action, the start
+// order after a shorter one (a drive lasts 5, a sample 2).
+TEST(PartialOrderPlan, StartsAndEndsOrderedAsTheStrongerOfTheTwo) {
+  ASSERT_TRUE(order_registered);
+  struct Case {
+    const char* plan;
+    const char* kind;
+    const char* expected;
+  } cases[] = {
+      {"plan_insert (drive r1 base ridge) 0\nplan_insert (sample r2 base) 1\n", "2",
+       "= (DRIVE R1 BASE RIDGE)-->(SAMPLE R2 BASE)[EE]\n"},
+      {"plan_insert (sample r2 base) 0\nplan_insert (drive r1 base ridge) 1\n", "2",
+       "= (SAMPLE R2 BASE)-->(DRIVE R1 BASE RIDGE)[SS]\n"},
+      {"plan_insert (sample r2 base) 0\nplan_insert (drive r1 base ridge) 1\n", "5",
+       "= (SAMPLE R2 BASE)-->(DRIVE R1 BASE RIDGE)[SE]\n"},
+  };
+  for (const Case& c : cases) {
+    GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
+                                  "checks off\n" + std::string(c.plan) + "order_and_print 0 1 " + c.kind + "\n");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.plan << r.out;
+  }
 }
 
 TEST(PartialOrderPlan, UnorderedActionsGiveAnEmptyListing) {
