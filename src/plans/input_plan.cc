@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -10,15 +11,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/bits.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
+#include "grounding/numeric.h"
 #include "grounding/plops.h"
 #include "grounding/records.h"
 #include "heuristic/hvar.h"
+#include "model/derivedpred.h"
 #include "plans/output.h"
 
 namespace {
@@ -53,6 +58,264 @@ void build_action_index() {
     bucket_next[(size_t)i] = bucket_head[b];
     bucket_head[b] = i;
   }
+}
+
+// Every ground action with operator `name` and exactly these `count`
+// constants, in the order of its bucket (the first is get_action_index's
+// answer). An operator with a disjunctive precondition has one per disjunct.
+std::vector<int> actions_named(const char* name, const int* constants, int count) {
+  std::vector<int> named;
+  if (bucket_head.empty()) build_action_index();
+  const uint32_t b = action_key(name, constants, count) % ACTION_HASH_BUCKETS;
+  const PlOperator* op = search_name_in_plops(name);
+  // No operator of that name: nothing can match (the artificial goal actions
+  // have no operator either and must not be found).
+  if (op == nullptr) return named;
+  for (int i = bucket_head[b]; i >= 0; i = bucket_next[(size_t)i]) {
+    if (gef_conn[i].plop != op) continue;
+    const Action* a = gop_conn[gef_conn[i].op].action;
+    if (a->num_name_vars != count) continue;
+    bool same = true;
+    for (int k = 0; k < count && same; k++) same = a->name_inst_table[k] == constants[k];
+    if (same) named.push_back(i);
+  }
+  return named;
+}
+
+// ---- The state an input plan reaches ----------------------------------------
+//
+// A plan line names an operator and its constants; when grounding made
+// several ground actions of them (one per disjunct of a disjunctive
+// precondition), the line stands for the one the plan can apply there. The
+// plan is run from the initial state, in the order of its happenings (each
+// action's start, and for a durative action its end), and each line takes
+// the first of its ground actions whose conditions hold when it starts
+// (at-start conditions, over-all ones after its at-start effects); a
+// durative line whose ground actions also differ in what they need later
+// keeps, at its end, the first of those that still fit. Timed facts and the
+// link facts of split actions are not followed and count as holding; a line
+// none of whose ground actions fits keeps the first.
+
+struct PlanState {
+  std::vector<uint32_t> facts;  // bit set over gft_conn
+  std::vector<float> values;    // over gcomp_var; leaves only are kept current
+};
+
+// Rule counters and fact set of the derived-fact evaluation; records of the
+// run, since that evaluation keeps pointers to the last ones it was given.
+int32_t* derived_counters = nullptr;
+uint32_t* derived_facts = nullptr;
+
+float value_of(int k, const float* v) {
+  const CompositeNumVar& n = gcomp_var[k];
+  switch (n.op) {
+    case MUL_OP: return value_of(n.first_op, v) * value_of(n.second_op, v);
+    case DIV_OP: return value_of(n.first_op, v) / value_of(n.second_op, v);
+    case MINUS_OP: return value_of(n.first_op, v) - value_of(n.second_op, v);
+    case UMINUS_OP: return -value_of(n.first_op, v);
+    case PLUS_OP: return value_of(n.first_op, v) + value_of(n.second_op, v);
+    case LESS_THAN_OP: return value_of(n.first_op, v) < value_of(n.second_op, v) ? 1.0f : 0.0f;
+    case LESS_THAN_OR_EQUAL_OP: return value_of(n.first_op, v) <= value_of(n.second_op, v) ? 1.0f : 0.0f;
+    case EQUAL_OP: return std::fabs(value_of(n.first_op, v) - value_of(n.second_op, v)) <= 0.01f ? 1.0f : 0.0f;
+    case GREATER_THAN_OP: return value_of(n.first_op, v) > value_of(n.second_op, v) ? 1.0f : 0.0f;
+    case GREATER_OR_EQUAL_OP: return value_of(n.first_op, v) >= value_of(n.second_op, v) ? 1.0f : 0.0f;
+    default: return v[k];  // numbers, variables
+  }
+}
+
+bool holds(const PlanState& s, int c) {
+  if (c < 0) return -c < gnum_comp_var && value_of(-c, s.values.data()) > 0.5f;
+  if (c >= gnum_ft_conn) return false;
+  const int kind = gft_conn[c].fact_type;
+  return kind == FT_TIMED || kind == FT_SPLIT_PRECOND || test_bit(s.facts.data(), (size_t)c);
+}
+
+bool all_hold(const PlanState& s, const int32_t* list, int n) {
+  for (int i = 0; i < n; i++)
+    if (!holds(s, list[i])) return false;
+  return true;
+}
+
+void derive(PlanState& s) {
+  if (!RvR.derived_predicates) return;
+  const size_t words = s.facts.size();
+  if (derived_facts == nullptr) derived_facts = tav_alloc<uint32_t>(words, "input_plan", __LINE__);
+  memcpy(derived_facts, s.facts.data(), words * sizeof(uint32_t));
+  initialize_dp_num_prec_vector(&derived_counters);
+  calc_all_derived_predicates_from(derived_counters, derived_facts, 1, nullptr);
+  memcpy(s.facts.data(), derived_facts, words * sizeof(uint32_t));
+}
+
+// Applies one happening of action `a`: the at-start effects (`at_start`) or
+// the end effects of a durative action, all effects of any other. Deletes
+// before adds; every numeric effect reads the values from before the
+// happening.
+void apply(PlanState& s, int a, bool at_start) {
+  const EfConn& e = gef_conn[a];
+  const bool durative = e.sf != nullptr;
+  const int32_t* adds = durative && at_start ? e.sf->A_start : e.A;
+  const int num_adds = durative && at_start ? e.sf->num_A_start : e.num_A;
+  const int32_t* dels = durative && at_start ? e.sf->D_start : e.D;
+  const int num_dels = durative && at_start ? e.sf->num_D_start : e.num_D;
+  std::vector<std::pair<int, float>> changed;
+  for (int i = 0; i < num_adds; i++) {
+    if (adds[i] >= 0) continue;
+    const CompositeNumVar& eff = gcomp_var_effects[-adds[i]];
+    const int v = eff.first_op;
+    if (v < 0 || v >= gnum_comp_var) continue;
+    const float old = s.values[(size_t)v];
+    const float x = eff.second_op >= 0 ? value_of(eff.second_op, s.values.data()) : 0.0f;
+    float now = old;
+    switch (eff.op) {
+      case INCREASE_OP: now = old + x; break;
+      case DECREASE_OP: now = old - x; break;
+      case SCALE_UP_OP: now = old * x; break;
+      case SCALE_DOWN_OP: now = old / x; break;
+      case ASSIGN_OP: now = x; break;
+      default: break;
+    }
+    changed.emplace_back(v, now);
+  }
+  for (const auto& [v, now] : changed) s.values[(size_t)v] = now;
+  for (int i = 0; i < num_dels; i++)
+    if (dels[i] >= 0 && dels[i] < gnum_ft_conn) clear_bit(s.facts.data(), (size_t)dels[i]);
+  for (int i = 0; i < num_adds; i++)
+    if (adds[i] >= 0 && adds[i] < gnum_ft_conn) set_bit(s.facts.data(), (size_t)adds[i]);
+  derive(s);
+}
+
+bool start_fits(const PlanState& s, int a) {
+  const EfConn& e = gef_conn[a];
+  if (!all_hold(s, e.PC, e.num_PC)) return false;
+  if (e.sf == nullptr || e.sf->num_PC_overall == 0) return true;
+  PlanState after = s;
+  apply(after, a, true);
+  return all_hold(after, e.sf->PC_overall, e.sf->num_PC_overall);
+}
+
+bool end_fits(const PlanState& s, int a) {
+  const EfConn& e = gef_conn[a];
+  return e.sf == nullptr ||
+         (all_hold(s, e.sf->PC_overall, e.sf->num_PC_overall) && all_hold(s, e.sf->PC_end, e.sf->num_PC_end));
+}
+
+PlanState initial_plan_state() {
+  PlanState s;
+  s.facts.assign((size_t)gnum_ft_conn / 32 + 1, 0u);
+  for (int i = 0; i < ginitial_state.num_facts; i++) {
+    const int f = ginitial_state.facts[i];
+    if (f >= 0 && f < gnum_ft_conn) set_bit(s.facts.data(), (size_t)f);
+  }
+  s.values.assign((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 1), 0.0f);
+  if (ginitial_state.values != nullptr && gnum_comp_var > 0)
+    memcpy(s.values.data(), ginitial_state.values, sizeof(float) * (size_t)gnum_comp_var);
+  derive(s);
+  return s;
+}
+
+// One happening of a plan line: its start or its end.
+struct Happening {
+  double time;
+  int order;  // ends before starts at one time; a line's end after its start
+  size_t line;
+  bool start;
+};
+
+// Runs the plan list from the initial state, gives each line the ground
+// action it can apply (see above) and returns the state the plan ends in.
+// `named[i]` are the ground actions of the i-th line of the list.
+PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named) {
+  std::vector<PlanAction*> lines;
+  for (PlanAction* p = list; p != nullptr; p = p->next) lines.push_back(p);
+  std::vector<Happening> order;
+  for (size_t i = 0; i < lines.size(); i++) {
+    PlanAction* p = lines[i];
+    order.push_back({p->start_time, 1, i, true});
+    if (gef_conn[p->act_pos].sf != nullptr) {
+      const double end = p->start_time + (p->duration > 0 ? p->duration : 0.0f);
+      order.push_back({end, end > p->start_time ? 0 : 2, i, false});
+    }
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Happening& x, const Happening& y) {
+    return x.time != y.time ? x.time < y.time : x.order < y.order;
+  });
+  // Ground actions that fitted at the start of each durative line.
+  std::vector<std::vector<int>> fitted(lines.size());
+  PlanState s = initial_plan_state();
+  for (const Happening& h : order) {
+    const size_t i = h.line;
+    PlanAction* line = lines[i];
+    const std::vector<int>& choices = named[i];
+    if (h.start) {
+      if (choices.size() > 1) {
+        for (int a : choices)
+          if (start_fits(s, a)) fitted[i].push_back(a);
+        if (!fitted[i].empty()) line->act_pos = fitted[i].front();
+      }
+      apply(s, line->act_pos, true);
+    } else {
+      for (int a : fitted[i]) {
+        if (!end_fits(s, a)) continue;
+        const EfConn& x = gef_conn[a];
+        const EfConn& y = gef_conn[line->act_pos];
+        // Only a ground action that did at its start what the one applied did.
+        if (x.sf->num_A_start == y.sf->num_A_start && x.sf->num_D_start == y.sf->num_D_start &&
+            std::equal(x.sf->A_start, x.sf->A_start + x.sf->num_A_start, y.sf->A_start) &&
+            std::equal(x.sf->D_start, x.sf->D_start + x.sf->num_D_start, y.sf->D_start)) {
+          line->act_pos = a;
+          break;
+        }
+      }
+      apply(s, line->act_pos, false);
+    }
+  }
+  return s;
+}
+
+// The goal fact of a disjunctive goal is added by an artificial action per
+// disjunct, which plan files leave out: true when only such actions add `f`.
+bool is_disjunctive_goal_fact(int f) {
+  const FtConn& ft = gft_conn[f];
+  if (ft.num_A == 0) return false;
+  for (int i = 0; i < ft.num_A; i++)
+    if (!is_artificial_action(ft.A[i])) return false;
+  return true;
+}
+
+// Gives each line of the list read the ground action it can apply (see
+// run_plan) and, when the goal is disjunctive, appends the artificial action
+// of a disjunct the plan reaches, after the last action ends. Returns the
+// number of actions appended.
+int choose_ground_actions(PlanAction** list) {
+  std::vector<std::vector<int>> named;
+  bool several = false;
+  for (const PlanAction* p = *list; p != nullptr; p = p->next) {
+    const Action* a = gop_conn[gef_conn[p->act_pos].op].action;
+    named.push_back(actions_named(a->name, a->name_inst_table, a->num_name_vars));
+    several = several || named.back().size() > 1;
+  }
+  std::vector<int> goals;
+  for (int i = 0; i < ggoal_state.num_facts; i++) {
+    const int g = ggoal_state.facts[i];
+    if (g >= 0 && g < gnum_ft_conn && is_disjunctive_goal_fact(g)) goals.push_back(g);
+  }
+  if (!several && goals.empty()) return 0;
+  const PlanState end = run_plan(*list, named);
+  int appended = 0;
+  for (int g : goals) {
+    if (holds(end, g)) continue;
+    const FtConn& ft = gft_conn[g];
+    for (int i = 0; i < ft.num_A; i++) {
+      const int a = ft.A[i];
+      if (!all_hold(end, gef_conn[a].PC, gef_conn[a].num_PC)) continue;
+      const float at = *list != nullptr ? RvR.input_plan_max_end : 0.0f;
+      store_action_vect(list, a, -1, at, 0.0f);
+      RvR.num_input_plan_actions++;
+      appended++;
+      break;
+    }
+  }
+  return appended;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -90,21 +353,8 @@ void make_per_action_arrays() {
 }  // namespace
 
 int get_action_index(const char* name, const int* constants, int count) {
-  if (bucket_head.empty()) build_action_index();
-  const uint32_t b = action_key(name, constants, count) % ACTION_HASH_BUCKETS;
-  const PlOperator* op = search_name_in_plops(name);
-  // No operator of that name: nothing can match (the artificial goal actions
-  // have no operator either and must not be found).
-  if (op == nullptr) return -1;
-  for (int i = bucket_head[b]; i >= 0; i = bucket_next[(size_t)i]) {
-    if (gef_conn[i].plop != op) continue;
-    const Action* a = gop_conn[gef_conn[i].op].action;
-    if (a->num_name_vars != count) continue;
-    bool same = true;
-    for (int k = 0; k < count && same; k++) same = a->name_inst_table[k] == constants[k];
-    if (same) return i;
-  }
-  return -1;
+  const std::vector<int> named = actions_named(name, constants, count);
+  return named.empty() ? -1 : named.front();
 }
 
 int init_act_vect(FILE* fp, PlanAction** list) {
@@ -191,11 +441,13 @@ int init_act_vect(FILE* fp, PlanAction** list) {
     store_action_vect(list, a, -1, start, duration);
     RvR.num_input_plan_actions++;
     count++;
-    RvR.input_plan_act_count[a]++;
   }
+  count += choose_ground_actions(list);
+  for (const PlanAction* n = *list; n != nullptr; n = n->next) RvR.input_plan_act_count[n->act_pos]++;
   printf("\n");
   char buf[NAME_BUF_SIZE];
   for (const PlanAction* n = *list; n != nullptr; n = n->next) {
+    if (is_artificial_action(n->act_pos)) continue;  // no line of the file
     printf("\n %.4f: %s", n->start_time, print_op_name_string(n->act_pos, buf));
     printf(" [D:%.4f; C:%.4f]", n->duration, n->cost);
   }

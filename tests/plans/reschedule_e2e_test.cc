@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,20 @@ const char* kProblem = R"((define (problem lamp-1)
 )";
 
 const std::string kPlanFile = "plan_problem.pddl.SOL";
+
+// The actions of a plan file or an input plan, in line order: the text from
+// "(" to ")" of every line that is not a comment.
+std::vector<std::string> plan_actions(const std::string& text) {
+  std::vector<std::string> actions;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t open = line.find('('), close = line.find(')');
+    if (line.empty() || line[0] == ';' || open == std::string::npos || close == std::string::npos) continue;
+    actions.push_back(line.substr(open, close - open + 1));
+  }
+  return actions;
+}
 
 TEST(Reschedule, InputPlanOfSplitActionsIsWrittenWhole) {
   TempDir dir;
@@ -130,6 +146,143 @@ TEST(Reschedule, WhatIsNoPlanIsRefused) {
     EXPECT_NE((r.out + r.err).find(c.message), std::string::npos) << c.what << "\n" << r.out << r.err;
     EXPECT_FALSE(file_exists(dir.path + "/" + kPlanFile)) << c.what;
     EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl_1.SOL")) << c.what;
+  }
+}
+
+// A plan is judged by what it needs where it needs it. DRIVE deletes the
+// place it leaves: a goal deleted and added again, or a fact deleted after
+// its last use, leaves the plan valid; a goal or a precondition deleted
+// between its support and its use makes it no plan.
+TEST(Reschedule, DeletedFactsCountOnlyWhereTheyAreNeeded) {
+  const char* domain = R"((define (domain mini)
+  (:requirements :strips)
+  (:predicates (at ?l) (visited ?l) (ready) (key) (open))
+  (:action drive :parameters (?from ?to)
+    :precondition (at ?from)
+    :effect (and (not (at ?from)) (at ?to) (visited ?to)))
+  (:action take :parameters () :precondition (ready) :effect (key))
+  (:action drop :parameters () :precondition (ready) :effect (not (key)))
+  (:action unlock :parameters () :precondition (key) :effect (open))))";
+  const char* goal_back = "(define (problem p) (:domain mini) (:objects a b) (:init (at a) (ready))"
+                          " (:goal (and (at a) (visited b))))";
+  const char* door = "(define (problem p) (:domain mini) (:objects a b) (:init (at a) (ready)) (:goal (open)))";
+  struct Case {
+    const char* what;
+    const char* problem;
+    const char* plan;
+    bool valid;
+  } cases[] = {
+      {"goal deleted and added again", goal_back, "0: (DRIVE A B) [1]\n1: (DRIVE B A) [1]\n", true},
+      {"fact deleted after its use", door, "0: (TAKE) [1]\n1: (UNLOCK) [1]\n2: (DROP) [1]\n", true},
+      {"goal deleted after its last support", goal_back,
+       "0: (DRIVE A B) [1]\n1: (DRIVE B A) [1]\n2: (DRIVE A B) [1]\n", false},
+      {"precondition deleted before its use", goal_back,
+       "0: (DRIVE A B) [1]\n1: (DRIVE A B) [1]\n2: (DRIVE B A) [1]\n", false},
+      {"fact deleted between its support and its use", door, "0: (TAKE) [1]\n1: (DROP) [1]\n2: (UNLOCK) [1]\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("domain.pddl", domain);
+    dir.write("problem.pddl", c.problem);
+    const std::string input = dir.write("in.SOL", c.plan);
+    const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-input_plan", input,
+                              "-reschedule_input_plan", "-cputime", "5"},
+                             dir.path);
+    const std::string plan_file = dir.path + "/plan_problem.pddl_1.SOL";
+    if (c.valid) {
+      EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
+      if (!file_exists(plan_file)) {
+        ADD_FAILURE() << c.what << ": no plan written\n" << r.out;
+        continue;
+      }
+      expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+      EXPECT_EQ(plan_actions(read_file(plan_file)), plan_actions(c.plan)) << c.what << "\n" << read_file(plan_file);
+    } else {
+      EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out << r.err;
+      EXPECT_NE(r.out.find("Error: the rescheduled input plan is not a valid plan: "), std::string::npos)
+          << c.what << "\n" << r.out;
+      EXPECT_FALSE(file_exists(plan_file)) << c.what;
+    }
+  }
+}
+
+// An operator with a disjunctive precondition has one ground action per
+// disjunct; each plan line takes the one whose condition the plan meets
+// there, fact or numeric, in whichever disjunct, also in a temporal plan
+// (there CLOSE meets its second disjunct and FINISH, after MAKEQ deleted
+// (p), its second). A disjunctive goal is reached through an artificial
+// action that plan files leave out: the one of the disjunct the plan meets.
+// The plan also seeds the search (without -reschedule_input_plan).
+TEST(Reschedule, DisjunctivePreconditionMetByAnyDisjunct) {
+  const char* strips = R"((define (domain orpre)
+  (:requirements :strips :disjunctive-preconditions :numeric-fluents)
+  (:predicates (p) (q) (g) (h))
+  (:functions (x))
+  (:action makep :parameters () :precondition (and) :effect (p))
+  (:action makeq :parameters () :precondition (and) :effect (q))
+  (:action inc :parameters () :precondition (and) :effect (increase (x) 1))
+  (:action finish :parameters () :precondition (or (p) (q)) :effect (g))
+  (:action close :parameters () :precondition (or (>= (x) 2) (q)) :effect (h))))";
+  const char* temporal = R"((define (domain orpre)
+  (:requirements :durative-actions :disjunctive-preconditions)
+  (:predicates (free) (p) (q) (g) (h))
+  (:durative-action makep :parameters () :duration (= ?duration 2) :condition (at start (free))
+    :effect (at end (p)))
+  (:durative-action makeq :parameters () :duration (= ?duration 2) :condition (at start (free))
+    :effect (and (at end (q)) (at end (not (p)))))
+  (:durative-action finish :parameters () :duration (= ?duration 1)
+    :condition (at start (or (p) (q))) :effect (at end (g)))
+  (:durative-action close :parameters () :duration (= ?duration 1)
+    :condition (at start (or (q) (p))) :effect (at end (h)))))";
+  const char* goal_g = "(define (problem p3) (:domain orpre) (:init (= (x) 0)) (:goal (g)))";
+  const char* goal_h = "(define (problem p3) (:domain orpre) (:init (= (x) 0)) (:goal (h)))";
+  const char* goal_g_or_h = "(define (problem p3) (:domain orpre) (:init (= (x) 0)) (:goal (or (h) (g))))";
+  const char* goal_gh = "(define (problem p3) (:domain orpre) (:init (free)) (:goal (and (g) (h))))";
+  struct Case {
+    const char* what;
+    const char* domain;
+    const char* problem;
+    const char* plan;
+    const char* plan_file;
+  } cases[] = {
+      {"first disjunct", strips, goal_g, "0: (MAKEP) [1]\n1: (FINISH) [1]\n", "plan_problem.pddl_1.SOL"},
+      {"second disjunct", strips, goal_g, "0: (MAKEQ) [1]\n1: (FINISH) [1]\n", "plan_problem.pddl_1.SOL"},
+      {"numeric disjunct", strips, goal_h, "0: (INC) [1]\n1: (INC) [1]\n2: (CLOSE) [1]\n",
+       "plan_problem.pddl_1.SOL"},
+      {"fact after a numeric disjunct", strips, goal_h, "0: (MAKEQ) [1]\n1: (CLOSE) [1]\n",
+       "plan_problem.pddl_1.SOL"},
+      {"disjunctive goal met by its second disjunct", strips, goal_g_or_h, "0: (MAKEP) [1]\n1: (FINISH) [1]\n",
+       "plan_problem.pddl_1.SOL"},
+      {"temporal, each disjunct", temporal, goal_gh,
+       "0.0000: (MAKEP) [2.0000]\n2.0010: (CLOSE) [1.0000]\n2.0020: (MAKEQ) [2.0000]\n4.0030: (FINISH) [1.0000]\n",
+       "plan_problem.pddl.SOL"},
+  };
+  for (const Case& c : cases) {
+    for (const bool reschedule : {true, false}) {
+      const std::string what = std::string(c.what) + (reschedule ? " (rescheduled)" : " (seeding the search)");
+      TempDir dir;
+      dir.write("domain.pddl", c.domain);
+      dir.write("problem.pddl", c.problem);
+      const std::string input = dir.write("in.SOL", c.plan);
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1",
+                                       "-input_plan", input, "-cputime", "5"};
+      if (reschedule) args.push_back("-reschedule_input_plan");
+      const TavRun r = run_tav(args, dir.path);
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
+      if (!file_exists(dir.path + "/" + c.plan_file)) {
+        ADD_FAILURE() << what << ": no plan written\n" << r.out;
+        continue;
+      }
+      expect_valid_plan(dir.path, c.plan_file);
+      if (reschedule) {
+        std::vector<std::string> got = plan_actions(read_file(dir.path + "/" + c.plan_file));
+        std::vector<std::string> want = plan_actions(c.plan);
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << what << "\n" << read_file(dir.path + "/" + c.plan_file);
+      }
+    }
   }
 }
 
