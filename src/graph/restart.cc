@@ -126,7 +126,7 @@ void insert_stored_plan() {
           continue;
       }
       int level = counter;
-      if (inserted && counter < RvR.last_action_level) level = RvR.last_action_level + 1;
+      if (inserted && counter <= RvR.last_action_level) level = RvR.last_action_level + 1;
       if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
       if (RvR.info_search > 1) printf("\nInitialize->insert action %s  in level %d", print_op_name_string(p->act_pos, temp_name), level);
       RvR.num_inconsistences = inconsistency_count();

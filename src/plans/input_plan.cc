@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <queue>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,17 +148,41 @@ void derive(PlanState& s) {
   memcpy(s.facts.data(), derived_facts, words * sizeof(uint32_t));
 }
 
+// In a domain of durative actions every action of the plan has a start and
+// an end: its PC list is needed at its start, its A and D lists happen at
+// its end, and its SpecialFacts lists, when it has them (only an action with
+// more than that does), hold what happens at its start and what it needs
+// over all and at its end.
+bool is_durative(int a) { return RvR.durative_actions && !is_artificial_action(a); }
+
+const int32_t kNoEntries[1] = {0};
+const int32_t* start_adds(const EfConn& e, int* n) {
+  *n = e.sf != nullptr ? e.sf->num_A_start : 0;
+  return e.sf != nullptr ? e.sf->A_start : kNoEntries;
+}
+const int32_t* start_dels(const EfConn& e, int* n) {
+  *n = e.sf != nullptr ? e.sf->num_D_start : 0;
+  return e.sf != nullptr ? e.sf->D_start : kNoEntries;
+}
+const int32_t* overall_conditions(const EfConn& e, int* n) {
+  *n = e.sf != nullptr ? e.sf->num_PC_overall : 0;
+  return e.sf != nullptr ? e.sf->PC_overall : kNoEntries;
+}
+const int32_t* end_conditions(const EfConn& e, int* n) {
+  *n = e.sf != nullptr ? e.sf->num_PC_end : 0;
+  return e.sf != nullptr ? e.sf->PC_end : kNoEntries;
+}
+
 // Applies one happening of action `a`: the at-start effects (`at_start`) or
 // the end effects of a durative action, all effects of any other. Deletes
 // before adds; every numeric effect reads the values from before the
 // happening.
 void apply(PlanState& s, int a, bool at_start) {
   const EfConn& e = gef_conn[a];
-  const bool durative = e.sf != nullptr;
-  const int32_t* adds = durative && at_start ? e.sf->A_start : e.A;
-  const int num_adds = durative && at_start ? e.sf->num_A_start : e.num_A;
-  const int32_t* dels = durative && at_start ? e.sf->D_start : e.D;
-  const int num_dels = durative && at_start ? e.sf->num_D_start : e.num_D;
+  const bool at_its_start = is_durative(a) && at_start;
+  int num_adds = e.num_A, num_dels = e.num_D;
+  const int32_t* adds = at_its_start ? start_adds(e, &num_adds) : e.A;
+  const int32_t* dels = at_its_start ? start_dels(e, &num_dels) : e.D;
   std::vector<std::pair<int, float>> changed;
   for (int i = 0; i < num_adds; i++) {
     if (adds[i] >= 0) continue;
@@ -187,16 +213,20 @@ void apply(PlanState& s, int a, bool at_start) {
 bool start_fits(const PlanState& s, int a) {
   const EfConn& e = gef_conn[a];
   if (!all_hold(s, e.PC, e.num_PC)) return false;
-  if (e.sf == nullptr || e.sf->num_PC_overall == 0) return true;
+  int n = 0;
+  const int32_t* overall = overall_conditions(e, &n);
+  if (!is_durative(a) || n == 0) return true;
   PlanState after = s;
   apply(after, a, true);
-  return all_hold(after, e.sf->PC_overall, e.sf->num_PC_overall);
+  return all_hold(after, overall, n);
 }
 
 bool end_fits(const PlanState& s, int a) {
   const EfConn& e = gef_conn[a];
-  return e.sf == nullptr ||
-         (all_hold(s, e.sf->PC_overall, e.sf->num_PC_overall) && all_hold(s, e.sf->PC_end, e.sf->num_PC_end));
+  int num_overall = 0, num_end = 0;
+  const int32_t* overall = overall_conditions(e, &num_overall);
+  const int32_t* end = end_conditions(e, &num_end);
+  return all_hold(s, overall, num_overall) && all_hold(s, end, num_end);
 }
 
 PlanState initial_plan_state() {
@@ -221,17 +251,89 @@ struct Happening {
   bool start;
 };
 
+// The order in which the lines of a temporal plan enter the action graph.
+// The graph takes a durative action whole, at one level: all of its
+// conditions must hold there and all of its effects hold from the next level
+// on. Start order fits most plans but not every one: an action may need, by
+// its end, what an action starting later gives at its start, or need at its
+// start a fact that an action starting earlier deletes only at its end. Run
+// in time order, the plan tells which line must come before which: the last
+// line that added a fact comes before a line that needs it, and a line that
+// needs a fact while an earlier-starting line has yet to delete it comes
+// before that line.
+struct Precedence {
+  std::vector<std::vector<size_t>> after;                     // after[j]: lines that come after line j
+  std::vector<int> last_adder;                                // by fact: line of the last add, -1 none
+  std::vector<std::vector<std::pair<double, size_t>>> needs;  // by fact: (time, line), in time order
+  std::vector<double> start;                                  // by line: start time
+
+  void precede(size_t j, size_t i) {
+    if (j != i) after[j].push_back(i);
+  }
+  void need(int c, double t, size_t i) {
+    if (c < 0 || c >= gnum_ft_conn || gft_conn[c].fact_type == FT_TIMED ||
+        gft_conn[c].fact_type == FT_SPLIT_PRECOND)
+      return;
+    if (last_adder[(size_t)c] >= 0) precede((size_t)last_adder[(size_t)c], i);
+    needs[(size_t)c].emplace_back(t, i);
+  }
+  // Line i deletes or adds facts at time t.
+  void changes(const int32_t* dels, int num_dels, const int32_t* adds, int num_adds, double t, size_t i) {
+    for (int k = 0; k < num_dels; k++) {
+      const int c = dels[k];
+      if (c < 0 || c >= gnum_ft_conn) continue;
+      const auto& n = needs[(size_t)c];
+      auto from = std::lower_bound(n.begin(), n.end(), std::make_pair(start[i], (size_t)0));
+      for (auto it = from; it != n.end() && it->first < t; ++it) precede(it->second, i);
+    }
+    for (int k = 0; k < num_adds; k++)
+      if (adds[k] >= 0 && adds[k] < gnum_ft_conn) last_adder[(size_t)adds[k]] = (int)i;
+  }
+  // Lines in an order that keeps every precedence, each time the earliest
+  // starting line free to go; where precedences form a cycle, the earliest
+  // starting line left goes first.
+  std::vector<size_t> order() const {
+    const size_t n = after.size();
+    std::vector<int> waiting(n, 0);
+    for (const auto& a : after)
+      for (size_t i : a) waiting[i]++;
+    std::vector<bool> placed(n, false);
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> free;
+    for (size_t i = 0; i < n; i++)
+      if (waiting[i] == 0) free.push(i);
+    std::vector<size_t> result;
+    size_t next_left = 0;
+    while (result.size() < n) {
+      size_t i;
+      if (!free.empty()) {
+        i = free.top();
+        free.pop();
+        if (placed[i]) continue;
+      } else {
+        while (placed[next_left]) next_left++;
+        i = next_left;
+      }
+      placed[i] = true;
+      result.push_back(i);
+      for (size_t k : after[i])
+        if (!placed[k] && --waiting[k] == 0) free.push(k);
+    }
+    return result;
+  }
+};
+
 // Runs the plan list from the initial state, gives each line the ground
 // action it can apply (see above) and returns the state the plan ends in.
-// `named[i]` are the ground actions of the i-th line of the list.
-PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named) {
+// `named[i]` are the ground actions of the i-th line of the list. With
+// `prec`, records the precedences between the lines.
+PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named, Precedence* prec) {
   std::vector<PlanAction*> lines;
   for (PlanAction* p = list; p != nullptr; p = p->next) lines.push_back(p);
   std::vector<Happening> order;
   for (size_t i = 0; i < lines.size(); i++) {
     PlanAction* p = lines[i];
     order.push_back({p->start_time, 1, i, true});
-    if (gef_conn[p->act_pos].sf != nullptr) {
+    if (is_durative(p->act_pos)) {
       const double end = p->start_time + (p->duration > 0 ? p->duration : 0.0f);
       order.push_back({end, end > p->start_time ? 0 : 2, i, false});
     }
@@ -239,6 +341,13 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named)
   std::stable_sort(order.begin(), order.end(), [](const Happening& x, const Happening& y) {
     return x.time != y.time ? x.time < y.time : x.order < y.order;
   });
+  if (prec != nullptr) {
+    prec->after.assign(lines.size(), {});
+    prec->last_adder.assign((size_t)gnum_ft_conn, -1);
+    prec->needs.assign((size_t)gnum_ft_conn, {});
+    prec->start.clear();
+    for (const PlanAction* p : lines) prec->start.push_back(p->start_time);
+  }
   // Ground actions that fitted at the start of each durative line.
   std::vector<std::vector<int>> fitted(lines.size());
   PlanState s = initial_plan_state();
@@ -252,19 +361,46 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named)
           if (start_fits(s, a)) fitted[i].push_back(a);
         if (!fitted[i].empty()) line->act_pos = fitted[i].front();
       }
+      const EfConn& e = gef_conn[line->act_pos];
+      if (prec != nullptr) {
+        for (int k = 0; k < e.num_PC; k++) prec->need(e.PC[k], h.time, i);
+        if (!is_durative(line->act_pos)) {
+          prec->changes(e.D, e.num_D, e.A, e.num_A, h.time, i);
+        } else {
+          int num_adds = 0, num_dels = 0, num_overall = 0;
+          const int32_t* adds = start_adds(e, &num_adds);
+          prec->changes(start_dels(e, &num_dels), num_dels, adds, num_adds, h.time, i);
+          const int32_t* overall = overall_conditions(e, &num_overall);
+          for (int k = 0; k < num_overall; k++)
+            if (!list_contains(adds, num_adds, overall[k])) prec->need(overall[k], h.time, i);
+        }
+      }
       apply(s, line->act_pos, true);
     } else {
       for (int a : fitted[i]) {
         if (!end_fits(s, a)) continue;
-        const EfConn& x = gef_conn[a];
-        const EfConn& y = gef_conn[line->act_pos];
         // Only a ground action that did at its start what the one applied did.
-        if (x.sf->num_A_start == y.sf->num_A_start && x.sf->num_D_start == y.sf->num_D_start &&
-            std::equal(x.sf->A_start, x.sf->A_start + x.sf->num_A_start, y.sf->A_start) &&
-            std::equal(x.sf->D_start, x.sf->D_start + x.sf->num_D_start, y.sf->D_start)) {
+        int xa = 0, xd = 0, ya = 0, yd = 0;
+        const int32_t* x_adds = start_adds(gef_conn[a], &xa);
+        const int32_t* x_dels = start_dels(gef_conn[a], &xd);
+        const int32_t* y_adds = start_adds(gef_conn[line->act_pos], &ya);
+        const int32_t* y_dels = start_dels(gef_conn[line->act_pos], &yd);
+        if (xa == ya && xd == yd && std::equal(x_adds, x_adds + xa, y_adds) && std::equal(x_dels, x_dels + xd, y_dels)) {
           line->act_pos = a;
           break;
         }
+      }
+      const EfConn& e = gef_conn[line->act_pos];
+      if (prec != nullptr) {
+        int num_adds = 0, num_overall = 0, num_end = 0;
+        const int32_t* adds = start_adds(e, &num_adds);
+        const int32_t* overall = overall_conditions(e, &num_overall);
+        const int32_t* end = end_conditions(e, &num_end);
+        for (int k = 0; k < num_overall; k++)
+          if (!list_contains(adds, num_adds, overall[k])) prec->need(overall[k], h.time, i);
+        for (int k = 0; k < num_end; k++)
+          if (!list_contains(adds, num_adds, end[k])) prec->need(end[k], h.time, i);
+        prec->changes(e.D, e.num_D, e.A, e.num_A, h.time, i);
       }
       apply(s, line->act_pos, false);
     }
@@ -284,23 +420,30 @@ bool is_disjunctive_goal_fact(int f) {
 
 // Gives each line of the list read the ground action it can apply (see
 // run_plan) and, when the goal is disjunctive, appends the artificial action
-// of a disjunct the plan reaches, after the last action ends. Returns the
-// number of actions appended.
-int choose_ground_actions(PlanAction** list) {
+// of a disjunct the plan reaches, after the last action ends. For a temporal
+// plan, `order` receives the order in which the lines of the list (the
+// appended ones last) are to enter the graph (see Precedence); it is left
+// empty otherwise. Returns the number of actions appended.
+int choose_ground_actions(PlanAction** list, std::vector<size_t>* order) {
+  order->clear();
   std::vector<std::vector<int>> named;
   bool several = false;
+  bool temporal = false;
   for (const PlanAction* p = *list; p != nullptr; p = p->next) {
     const Action* a = gop_conn[gef_conn[p->act_pos].op].action;
     named.push_back(actions_named(a->name, a->name_inst_table, a->num_name_vars));
     several = several || named.back().size() > 1;
+    temporal = temporal || is_durative(p->act_pos);
   }
   std::vector<int> goals;
   for (int i = 0; i < ggoal_state.num_facts; i++) {
     const int g = ggoal_state.facts[i];
     if (g >= 0 && g < gnum_ft_conn && is_disjunctive_goal_fact(g)) goals.push_back(g);
   }
-  if (!several && goals.empty()) return 0;
-  const PlanState end = run_plan(*list, named);
+  if (!several && goals.empty() && !temporal) return 0;
+  Precedence prec;
+  const PlanState end = run_plan(*list, named, temporal ? &prec : nullptr);
+  if (temporal) *order = prec.order();
   int appended = 0;
   for (int g : goals) {
     if (holds(end, g)) continue;
@@ -311,11 +454,28 @@ int choose_ground_actions(PlanAction** list) {
       const float at = *list != nullptr ? RvR.input_plan_max_end : 0.0f;
       store_action_vect(list, a, -1, at, 0.0f);
       RvR.num_input_plan_actions++;
+      if (temporal) order->push_back(order->size());
       appended++;
       break;
     }
   }
   return appended;
+}
+
+// Relinks the list in `order` (positions in the list as it stands).
+void relink(PlanAction** list, const std::vector<size_t>& order) {
+  std::vector<PlanAction*> lines;
+  for (PlanAction* p = *list; p != nullptr; p = p->next) lines.push_back(p);
+  if (order.size() != lines.size()) return;
+  PlanAction* previous = nullptr;
+  for (size_t k = 0; k < order.size(); k++) {
+    PlanAction* p = lines[order[k]];
+    p->previous = previous;
+    p->next = nullptr;
+    if (previous != nullptr) previous->next = p;
+    else *list = p;
+    previous = p;
+  }
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -442,7 +602,8 @@ int init_act_vect(FILE* fp, PlanAction** list) {
     RvR.num_input_plan_actions++;
     count++;
   }
-  count += choose_ground_actions(list);
+  std::vector<size_t> order;
+  count += choose_ground_actions(list, &order);
   for (const PlanAction* n = *list; n != nullptr; n = n->next) RvR.input_plan_act_count[n->act_pos]++;
   printf("\n");
   char buf[NAME_BUF_SIZE];
@@ -452,6 +613,8 @@ int init_act_vect(FILE* fp, PlanAction** list) {
     printf(" [D:%.4f; C:%.4f]", n->duration, n->cost);
   }
   printf("\n\n");
+  // Listed in time order; the graph takes the lines in the order found.
+  relink(list, order);
   return count;
 }
 

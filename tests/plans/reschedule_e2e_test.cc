@@ -286,4 +286,127 @@ TEST(Reschedule, DisjunctivePreconditionMetByAnyDisjunct) {
   }
 }
 
+// Plans of the planner's own on the shared fixtures, fed back: each is
+// written again and valid. On promela-optical-telegraph-fluents-adl-1 (seed 2)
+// ADVANCE-EMPTY-QUEUE-TAIL enters the graph one level above the one asked
+// for (its first level), so the next line must go above it, not below; its
+// BLOCK-READ-WRONG-MESSAGE lines meet a numeric disjunct.
+TEST(Reschedule, OwnPlansOfFixturesAreWrittenAgain) {
+  const std::string fixtures = source_dir() + "/../shared/fixtures/";
+  const char* promela_plan =
+    "0: (ACTIVATE-TRANS UP_STATION-3 UP_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "0: (ACTIVATE-TRANS UP_STATION-2 UP_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "1: (QUEUE-WRITE UP_STATION-2 STATION-CONTROL-_-PID_2_-WCONTROL STATION-CONTROL-0-) [1]\n"
+    "2: (ADVANCE-EMPTY-QUEUE-TAIL STATION-CONTROL-0- QUEUE-1 QS-0 QS-0) [1]\n"
+    "3: (PERFORM-TRANS UP_STATION-2 DOWN_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "4: (ACTIVATE-TRANS UP_STATION-2 UP_STATION DOWN-__-PIDP1__2_-WSTART STATE-14 STATE-15) [1]\n"
+    "5: (QUEUE-WRITE UP_STATION-2 DOWN-__-PIDP1__2_-WSTART DOWN-1-) [1]\n"
+    "5: (QUEUE-WRITE UP_STATION-3 STATION-CONTROL-_-PID_2_-WCONTROL STATION-CONTROL-1-) [1]\n"
+    "6: (ADVANCE-EMPTY-QUEUE-TAIL DOWN-1- QUEUE-1 QS-0 QS-0) [1]\n"
+    "6: (ADVANCE-EMPTY-QUEUE-TAIL STATION-CONTROL-1- QUEUE-1 QS-0 QS-0) [1]\n"
+    "7: (ACTIVATE-TRANS DOWN_STATION-0 DOWN_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "7: (ACTIVATE-TRANS DOWN_STATION-1 DOWN_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "8: (QUEUE-WRITE DOWN_STATION-1 STATION-CONTROL-_-PID_2_-WCONTROL STATION-CONTROL-1-) [1]\n"
+    "9: (ADVANCE-NON-EMPTY-QUEUE-TAIL STATION-CONTROL-1- QUEUE-1 QS-0 QS-0) [1]\n"
+    "10: (PERFORM-TRANS DOWN_STATION-1 DOWN_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "11: (QUEUE-WRITE DOWN_STATION-0 STATION-CONTROL-_-PID_2_-WCONTROL STATION-CONTROL-0-) [1]\n"
+    "12: (ADVANCE-NON-EMPTY-QUEUE-TAIL STATION-CONTROL-0- QUEUE-1 QS-0 QS-0) [1]\n"
+    "13: (PERFORM-TRANS DOWN_STATION-0 DOWN_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "14: (ACTIVATE-TRANS DOWN_STATION-0 DOWN_STATION UP-_-PID_2_-WSTART STATE-14 STATE-15) [1]\n"
+    "15: (QUEUE-WRITE DOWN_STATION-0 UP-_-PID_2_-WSTART UP-0-) [1]\n"
+    "16: (ADVANCE-EMPTY-QUEUE-TAIL UP-0- QUEUE-1 QS-0 QS-0) [1]\n"
+    "17: (PERFORM-TRANS DOWN_STATION-0 DOWN_STATION UP-_-PID_2_-WSTART STATE-14 STATE-15) [1]\n"
+    "17: (ACTIVATE-TRANS DOWN_STATION-1 DOWN_STATION UP-_-PID_2_-WSTART STATE-14 STATE-15) [1]\n"
+    "18: (QUEUE-WRITE DOWN_STATION-1 UP-_-PID_2_-WSTART UP-1-) [1]\n"
+    "19: (ADVANCE-EMPTY-QUEUE-TAIL UP-1- QUEUE-1 QS-0 QS-0) [1]\n"
+    "20: (PERFORM-TRANS UP_STATION-3 DOWN_STATION STATION-CONTROL-_-PID_2_-WCONTROL STATE-25 STATE-14) [1]\n"
+    "21: (ACTIVATE-TRANS UP_STATION-3 UP_STATION DOWN-__-PIDP1__2_-WSTART STATE-14 STATE-15) [1]\n"
+    "22: (QUEUE-WRITE UP_STATION-3 DOWN-__-PIDP1__2_-WSTART DOWN-0-) [1]\n"
+    "23: (ADVANCE-EMPTY-QUEUE-TAIL DOWN-0- QUEUE-1 QS-0 QS-0) [1]\n"
+    "24: (PERFORM-TRANS DOWN_STATION-1 DOWN_STATION UP-_-PID_2_-WSTART STATE-14 STATE-15) [1]\n"
+    "24: (ACTIVATE-TRANS DOWN_STATION-0 DOWN_STATION DOWN-_-PID_2_-RATTENTION STATE-15 STATE-20) [1]\n"
+    "24: (PERFORM-TRANS UP_STATION-2 UP_STATION DOWN-__-PIDP1__2_-WSTART STATE-14 STATE-15) [1]\n"
+    "24: (PERFORM-TRANS UP_STATION-3 UP_STATION DOWN-__-PIDP1__2_-WSTART STATE-14 STATE-15) [1]\n"
+    "25: (ACTIVATE-TRANS DOWN_STATION-1 DOWN_STATION DOWN-_-PID_2_-RATTENTION STATE-15 STATE-20) [1]\n"
+    "25: (ACTIVATE-TRANS UP_STATION-2 UP_STATION UP-__-PIDP1__2_-RATTENTION STATE-15 STATE-20) [1]\n"
+    "25: (ACTIVATE-TRANS UP_STATION-3 UP_STATION UP-__-PIDP1__2_-RATTENTION STATE-15 STATE-20) [1]\n"
+    "26: (BLOCK-READ-WRONG-MESSAGE DOWN_STATION-0 DOWN-_-PID_2_-RATTENTION DOWN-0-) [1]\n"
+    "26: (BLOCK-READ-WRONG-MESSAGE DOWN_STATION-1 DOWN-_-PID_2_-RATTENTION DOWN-1-) [1]\n"
+    "26: (BLOCK-READ-WRONG-MESSAGE UP_STATION-2 UP-__-PIDP1__2_-RATTENTION UP-1-) [1]\n"
+    "26: (BLOCK-READ-WRONG-MESSAGE UP_STATION-3 UP-__-PIDP1__2_-RATTENTION UP-0-) [1]\n"
+    "27: (BLOCK DOWN_STATION-0 STATE-15 DOWN_STATION) [1]\n"
+    "27: (BLOCK DOWN_STATION-1 STATE-15 DOWN_STATION) [1]\n"
+    "27: (BLOCK UP_STATION-2 STATE-15 UP_STATION) [1]\n"
+    "27: (BLOCK UP_STATION-3 STATE-15 UP_STATION) [1]\n";
+  struct Case {
+    const char* fixture;
+    const char* plan;       // plan text, or nullptr: the fixture's plan.txt
+    const char* plan_file;  // written by the run
+  } cases[] = {
+      {"reschedule-goal-readded", nullptr, "plan_problem.pddl_1.SOL"},
+      {"reschedule-disjunctive-precondition", nullptr, "plan_problem.pddl_1.SOL"},
+      {"promela-optical-telegraph-fluents-adl-1", promela_plan, "plan_problem.pddl_1.SOL"},
+  };
+  for (const Case& c : cases) {
+    const std::string from = fixtures + c.fixture + "/";
+    if (!file_exists(from + "problem.pddl")) GTEST_SKIP() << "fixtures absent";
+    TempDir dir;
+    dir.copy_in(from + "domain.pddl", "domain.pddl");
+    dir.copy_in(from + "problem.pddl", "problem.pddl");
+    const std::string input =
+        c.plan != nullptr ? dir.write("in.SOL", c.plan) : dir.copy_in(from + "plan.txt", "in.SOL");
+    const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-input_plan", input,
+                              "-reschedule_input_plan", "-cputime", "10"},
+                             dir.path);
+    EXPECT_EQ(r.status, 0) << c.fixture << "\n" << r.out << r.err;
+    if (!file_exists(dir.path + "/" + c.plan_file)) {
+      ADD_FAILURE() << c.fixture << ": no plan written\n" << r.out;
+      continue;
+    }
+    expect_valid_plan(dir.path, c.plan_file);
+  }
+}
+
+// A temporal plan enters the graph whole action by whole action: PARK
+// deletes (clear) at its end, after BUILD and BEEP needed it at their
+// starts, and WAIT needs at its end the (signal) that BEEP gives at its
+// start. Start order puts PARK first and WAIT before BEEP; the graph takes
+// BUILD, BEEP, PARK, WAIT.
+TEST(Reschedule, TemporalPlanEntersTheGraphInAnOrderItsTimesAllow) {
+  TempDir dir;
+  dir.write("domain.pddl", R"((define (domain park)
+  (:requirements :durative-actions)
+  (:predicates (clear) (parked) (built) (signal) (done))
+  (:durative-action park :parameters () :duration (= ?duration 2)
+    :condition (at start (clear)) :effect (and (at end (not (clear))) (at end (parked))))
+  (:durative-action build :parameters () :duration (= ?duration 1)
+    :condition (at start (clear)) :effect (at end (built)))
+  (:durative-action wait :parameters () :duration (= ?duration 3)
+    :condition (and (at start (clear)) (at end (signal))) :effect (at end (done)))
+  (:durative-action beep :parameters () :duration (= ?duration 1)
+    :condition (at start (clear)) :effect (at start (signal)))))");
+  dir.write("problem.pddl", "(define (problem p) (:domain park) (:init (clear)) (:goal (and (parked) (built) (done))))");
+  const std::string input = dir.write(
+      "in.SOL", "0.0000: (PARK) [2.0000]\n0.0000: (WAIT) [3.0000]\n1.0000: (BUILD) [1.0000]\n1.0000: (BEEP) [1.0000]\n");
+  ASSERT_EQ(check_plan(dir.path, input).status, 0) << check_plan(dir.path, input).out;
+  for (const bool reschedule : {true, false}) {
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1",
+                                     "-input_plan", input, "-cputime", "5"};
+    if (reschedule) args.push_back("-reschedule_input_plan");
+    const TavRun r = run_tav(args, dir.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    if (!file_exists(dir.path + "/" + kPlanFile)) {
+      ADD_FAILURE() << "no plan written\n" << r.out;
+      continue;
+    }
+    expect_valid_plan(dir.path, kPlanFile);
+    if (reschedule) {
+      std::vector<std::string> got = plan_actions(read_file(dir.path + "/" + kPlanFile));
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, (std::vector<std::string>{"(BEEP)", "(BUILD)", "(PARK)", "(WAIT)"}));
+    }
+    ASSERT_EQ(unlink((dir.path + "/" + kPlanFile).c_str()), 0);
+  }
+}
+
 }  // namespace
