@@ -259,35 +259,36 @@ struct Happening {
 // start a fact that an action starting earlier deletes only at its end. Run
 // in time order, the plan tells which line must come before which: the last
 // line that added a fact comes before a line that needs it, and a line that
-// needs a fact while an earlier-starting line has yet to delete it comes
-// before that line.
+// needs a fact comes before a line that deletes it later (before a line that
+// starts earlier too, when it deletes the fact only at its end).
 struct Precedence {
-  std::vector<std::vector<size_t>> after;                     // after[j]: lines that come after line j
-  std::vector<int> last_adder;                                // by fact: line of the last add, -1 none
-  std::vector<std::vector<std::pair<double, size_t>>> needs;  // by fact: (time, line), in time order
-  std::vector<double> start;                                  // by line: start time
+  std::vector<std::vector<size_t>> after;  // after[j]: lines that come after line j
+  std::vector<int> last_adder;             // by fact: line of the last add, -1 none
+  std::vector<std::vector<size_t>> needs;  // by fact: lines that needed it since it was last added
 
   void precede(size_t j, size_t i) {
     if (j != i) after[j].push_back(i);
   }
-  void need(int c, double t, size_t i) {
+  void need(int c, size_t i) {
     if (c < 0 || c >= gnum_ft_conn || gft_conn[c].fact_type == FT_TIMED ||
         gft_conn[c].fact_type == FT_SPLIT_PRECOND)
       return;
     if (last_adder[(size_t)c] >= 0) precede((size_t)last_adder[(size_t)c], i);
-    needs[(size_t)c].emplace_back(t, i);
+    needs[(size_t)c].push_back(i);
   }
-  // Line i deletes or adds facts at time t.
-  void changes(const int32_t* dels, int num_dels, const int32_t* adds, int num_adds, double t, size_t i) {
-    for (int k = 0; k < num_dels; k++) {
-      const int c = dels[k];
+  // Line i deletes, then adds facts at one of its happenings, in state s
+  // (before the happening). A fact made true again starts a new list of
+  // needs; one added while true keeps the needs it has.
+  void changes(const PlanState& s, const int32_t* dels, int num_dels, const int32_t* adds, int num_adds, size_t i) {
+    for (int k = 0; k < num_dels; k++)
+      if (dels[k] >= 0 && dels[k] < gnum_ft_conn)
+        for (size_t j : needs[(size_t)dels[k]]) precede(j, i);
+    for (int k = 0; k < num_adds; k++) {
+      const int c = adds[k];
       if (c < 0 || c >= gnum_ft_conn) continue;
-      const auto& n = needs[(size_t)c];
-      auto from = std::lower_bound(n.begin(), n.end(), std::make_pair(start[i], (size_t)0));
-      for (auto it = from; it != n.end() && it->first < t; ++it) precede(it->second, i);
+      last_adder[(size_t)c] = (int)i;
+      if (!test_bit(s.facts.data(), (size_t)c) || list_contains(dels, num_dels, c)) needs[(size_t)c].clear();
     }
-    for (int k = 0; k < num_adds; k++)
-      if (adds[k] >= 0 && adds[k] < gnum_ft_conn) last_adder[(size_t)adds[k]] = (int)i;
   }
   // Lines in an order that keeps every precedence, each time the earliest
   // starting line free to go; where precedences form a cycle, the earliest
@@ -345,8 +346,6 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named,
     prec->after.assign(lines.size(), {});
     prec->last_adder.assign((size_t)gnum_ft_conn, -1);
     prec->needs.assign((size_t)gnum_ft_conn, {});
-    prec->start.clear();
-    for (const PlanAction* p : lines) prec->start.push_back(p->start_time);
   }
   // Ground actions that fitted at the start of each durative line.
   std::vector<std::vector<int>> fitted(lines.size());
@@ -363,16 +362,17 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named,
       }
       const EfConn& e = gef_conn[line->act_pos];
       if (prec != nullptr) {
-        for (int k = 0; k < e.num_PC; k++) prec->need(e.PC[k], h.time, i);
+        for (int k = 0; k < e.num_PC; k++) prec->need(e.PC[k], i);
         if (!is_durative(line->act_pos)) {
-          prec->changes(e.D, e.num_D, e.A, e.num_A, h.time, i);
+          prec->changes(s, e.D, e.num_D, e.A, e.num_A, i);
         } else {
           int num_adds = 0, num_dels = 0, num_overall = 0;
           const int32_t* adds = start_adds(e, &num_adds);
-          prec->changes(start_dels(e, &num_dels), num_dels, adds, num_adds, h.time, i);
+          const int32_t* dels = start_dels(e, &num_dels);
+          prec->changes(s, dels, num_dels, adds, num_adds, i);
           const int32_t* overall = overall_conditions(e, &num_overall);
           for (int k = 0; k < num_overall; k++)
-            if (!list_contains(adds, num_adds, overall[k])) prec->need(overall[k], h.time, i);
+            if (!list_contains(adds, num_adds, overall[k])) prec->need(overall[k], i);
         }
       }
       apply(s, line->act_pos, true);
@@ -397,10 +397,10 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named,
         const int32_t* overall = overall_conditions(e, &num_overall);
         const int32_t* end = end_conditions(e, &num_end);
         for (int k = 0; k < num_overall; k++)
-          if (!list_contains(adds, num_adds, overall[k])) prec->need(overall[k], h.time, i);
+          if (!list_contains(adds, num_adds, overall[k])) prec->need(overall[k], i);
         for (int k = 0; k < num_end; k++)
-          if (!list_contains(adds, num_adds, end[k])) prec->need(end[k], h.time, i);
-        prec->changes(e.D, e.num_D, e.A, e.num_A, h.time, i);
+          if (!list_contains(adds, num_adds, end[k])) prec->need(end[k], i);
+        prec->changes(s, e.D, e.num_D, e.A, e.num_A, i);
       }
       apply(s, line->act_pos, false);
     }

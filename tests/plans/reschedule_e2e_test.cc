@@ -367,45 +367,64 @@ TEST(Reschedule, OwnPlansOfFixturesAreWrittenAgain) {
   }
 }
 
-// A temporal plan enters the graph whole action by whole action: PARK
-// deletes (clear) at its end, after BUILD and BEEP needed it at their
-// starts, and WAIT needs at its end the (signal) that BEEP gives at its
-// start. Start order puts PARK first and WAIT before BEEP; the graph takes
-// BUILD, BEEP, PARK, WAIT.
+// A temporal plan enters the graph whole action by whole action, each
+// after the actions that give what it needs and before those that take it
+// away. PARK deletes (clear) at its end, after BUILD and BEEP needed it at
+// their starts, and WAIT needs at its end the (signal) that BEEP gives at its
+// start: start order puts PARK first and WAIT before BEEP. HOLD needs (clear)
+// at its start, before CUT, starting later, deletes it, and needs at its end
+// the (signal) of BEEP, which starts after CUT.
 TEST(Reschedule, TemporalPlanEntersTheGraphInAnOrderItsTimesAllow) {
-  TempDir dir;
-  dir.write("domain.pddl", R"((define (domain park)
+  const char* domain = R"((define (domain park)
   (:requirements :durative-actions)
-  (:predicates (clear) (parked) (built) (signal) (done))
+  (:predicates (clear) (free) (parked) (built) (signal) (done) (held) (cut))
   (:durative-action park :parameters () :duration (= ?duration 2)
     :condition (at start (clear)) :effect (and (at end (not (clear))) (at end (parked))))
   (:durative-action build :parameters () :duration (= ?duration 1)
     :condition (at start (clear)) :effect (at end (built)))
   (:durative-action wait :parameters () :duration (= ?duration 3)
     :condition (and (at start (clear)) (at end (signal))) :effect (at end (done)))
+  (:durative-action hold :parameters () :duration (= ?duration 3)
+    :condition (and (at start (clear)) (at end (signal))) :effect (at end (held)))
+  (:durative-action cut :parameters () :duration (= ?duration 1)
+    :condition (at start (clear)) :effect (and (at start (not (clear))) (at end (cut))))
   (:durative-action beep :parameters () :duration (= ?duration 1)
-    :condition (at start (clear)) :effect (at start (signal)))))");
-  dir.write("problem.pddl", "(define (problem p) (:domain park) (:init (clear)) (:goal (and (parked) (built) (done))))");
-  const std::string input = dir.write(
-      "in.SOL", "0.0000: (PARK) [2.0000]\n0.0000: (WAIT) [3.0000]\n1.0000: (BUILD) [1.0000]\n1.0000: (BEEP) [1.0000]\n");
-  ASSERT_EQ(check_plan(dir.path, input).status, 0) << check_plan(dir.path, input).out;
-  for (const bool reschedule : {true, false}) {
-    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1",
-                                     "-input_plan", input, "-cputime", "5"};
-    if (reschedule) args.push_back("-reschedule_input_plan");
-    const TavRun r = run_tav(args, dir.path);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    if (!file_exists(dir.path + "/" + kPlanFile)) {
-      ADD_FAILURE() << "no plan written\n" << r.out;
-      continue;
+    :condition (at start (free)) :effect (at start (signal)))))";
+  struct Case {
+    const char* goal;
+    const char* plan;
+  } cases[] = {
+      {"(parked) (built) (done)",
+       "0.0000: (PARK) [2.0000]\n0.0000: (WAIT) [3.0000]\n1.0000: (BUILD) [1.0000]\n1.0000: (BEEP) [1.0000]\n"},
+      {"(held) (cut)", "1.0000: (HOLD) [3.0000]\n1.5000: (CUT) [1.0000]\n2.0000: (BEEP) [1.0000]\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("domain.pddl", domain);
+    dir.write("problem.pddl", std::string("(define (problem p) (:domain park) (:init (clear) (free)) (:goal (and ") +
+                                  c.goal + ")))");
+    const std::string input = dir.write("in.SOL", c.plan);
+    ASSERT_EQ(check_plan(dir.path, input).status, 0) << c.plan << check_plan(dir.path, input).out;
+    for (const bool reschedule : {true, false}) {
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1",
+                                       "-input_plan", input, "-cputime", "5"};
+      if (reschedule) args.push_back("-reschedule_input_plan");
+      const TavRun r = run_tav(args, dir.path);
+      EXPECT_EQ(r.status, 0) << c.plan << r.out << r.err;
+      if (!file_exists(dir.path + "/" + kPlanFile)) {
+        ADD_FAILURE() << c.plan << "no plan written\n" << r.out;
+        continue;
+      }
+      expect_valid_plan(dir.path, kPlanFile);
+      if (reschedule) {
+        std::vector<std::string> got = plan_actions(read_file(dir.path + "/" + kPlanFile));
+        std::vector<std::string> want = plan_actions(c.plan);
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.plan;
+      }
+      ASSERT_EQ(unlink((dir.path + "/" + kPlanFile).c_str()), 0);
     }
-    expect_valid_plan(dir.path, kPlanFile);
-    if (reschedule) {
-      std::vector<std::string> got = plan_actions(read_file(dir.path + "/" + kPlanFile));
-      std::sort(got.begin(), got.end());
-      EXPECT_EQ(got, (std::vector<std::string>{"(BEEP)", "(BUILD)", "(PARK)", "(WAIT)"}));
-    }
-    ASSERT_EQ(unlink((dir.path + "/" + kPlanFile).c_str()), 0);
   }
 }
 
