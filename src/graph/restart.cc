@@ -126,7 +126,7 @@ void insert_stored_plan() {
           continue;
       }
       int level = counter;
-      if (inserted && counter < RvR.last_action_level) level = RvR.last_action_level + 1;
+      if (inserted && counter <= RvR.last_action_level) level = RvR.last_action_level + 1;
       if (level > RvR.curr_plan_length) level = RvR.curr_plan_length;
       if (RvR.info_search > 1) printf("\nInitialize->insert action %s  in level %d", print_op_name_string(p->act_pos, temp_name), level);
       RvR.num_inconsistences = inconsistency_count();
@@ -136,9 +136,13 @@ void insert_stored_plan() {
     }
   }
   RvR.num_inconsistences = inconsistency_count();
-  // Threats created by the stored plan itself are not repaired. A plan that
-  // is only rescheduled keeps them: they make it no plan.
-  while (RvR.num_treated_c_l > 0 && RvR.reschedule_input_plan != 1) {
+  // Threats created by the stored plan itself are not repaired, and a plan
+  // that is only rescheduled is not judged by them either. An entry is made
+  // when an action breaks a no-op that carries a need at that moment; it is
+  // not revisited when a later action adds the fact again, so a goal deleted
+  // and added again leaves one behind. A need that stays unmet shows where
+  // the fact is used: as an unsupported precondition or goal.
+  while (RvR.num_treated_c_l > 0) {
     Inconsistence* e = treated_c_l[0];
     GraphLevel* lev = held_level(e->level);
     if (lev == nullptr) graph_internal_error(__LINE__, "threat on a level that is not held");

@@ -59,8 +59,10 @@ float quality_deadline(float t) {
 
 // "-reschedule_input_plan": the graph of the first restart holds the input
 // plan, scheduled. It is written as the run's plan and the run ends; a plan
-// that leaves a precondition, a goal, a threat or a time window unsatisfied
-// is no plan, and the run ends with status 1 without writing it.
+// that leaves a precondition, a goal or a time window unsatisfied is no plan,
+// and the run ends with status 1 without writing it. Each precondition and
+// goal is judged where it is used (check_num_prec walks the levels); the
+// threats the graph listed while the plan was inserted were dropped with it.
 [[noreturn]] void end_with_rescheduled_plan() {
   check_num_prec();
   RvR.num_inconsistences = count_inconsistencies();
@@ -69,10 +71,9 @@ float quality_deadline(float t) {
   if (RvR.num_inconsistences != 0) {
     tav_fatal(stdout, 1,
               "\n\nError: the rescheduled input plan is not a valid plan: %d unsupported preconditions or goals, "
-              "%d threatened facts, %d unsatisfied numeric conditions, %d conditions outside their time windows; "
-              "no plan is written.\n\n",
-              RvR.num_unsup_fact, RvR.num_treated_c_l, RvR.num_unsup_num_fact,
-              RvR.num_inconsistences - RvR.num_unsup_fact - RvR.num_treated_c_l - RvR.num_unsup_num_fact);
+              "%d unsatisfied numeric conditions, %d conditions outside their time windows; no plan is written.\n\n",
+              RvR.num_unsup_fact, RvR.num_unsup_num_fact,
+              RvR.num_inconsistences - RvR.num_unsup_fact - RvR.num_unsup_num_fact);
   }
   printf("\n Reschedule plan\n");
   // Times as a found plan gets them.
