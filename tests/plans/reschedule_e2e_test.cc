@@ -428,4 +428,70 @@ TEST(Reschedule, TemporalPlanEntersTheGraphInAnOrderItsTimesAllow) {
   }
 }
 
+// W needs (p) only at its end, so a plan may start W before MK, which gives
+// (p), as long as MK ends first. However the condition is written (alone,
+// in an "and" of its own, or left alone once a static condition beside it
+// is dropped, by an easy or by a hard operator), W is scheduled after MK's
+// end no later than its own end. "-speed" alone plans it as well.
+TEST(Reschedule, AtEndConditionMetAfterTheActionStarts) {
+  const char* w_conditions[] = {
+      "(at end (p))",
+      "(and (at end (p)))",
+      "(and (over all (ok)) (at end (p)))",
+  };
+  const char* labels[] = {"alone", "own and", "beside a static condition", "hard operator"};
+  const std::string mk = R"(
+  (:durative-action mk :parameters () :duration (= ?duration 1)
+    :condition (at start (q)) :effect (at end (p))))
+)";
+  std::vector<std::string> domains;
+  for (const char* cond : w_conditions)
+    domains.push_back(std::string(R"((define (domain ae)
+  (:requirements :durative-actions)
+  (:predicates (p) (q) (ok) (done))
+  (:durative-action w :parameters () :duration (= ?duration 3)
+    :condition )") + cond + " :effect (at end (done)))" + mk);
+  // A hard operator: the disjunction goes once (ok a) is known static.
+  domains.push_back(R"((define (domain ae)
+  (:requirements :durative-actions :disjunctive-preconditions)
+  (:predicates (p) (q) (ok ?x) (bad ?x) (done))
+  (:durative-action w :parameters (?x) :duration (= ?duration 3)
+    :condition (and (at start (or (ok ?x) (bad ?x))) (at end (p))) :effect (at end (done)))
+  (:durative-action mk :parameters () :duration (= ?duration 1)
+    :condition (at start (q)) :effect (at end (p)))
+  (:action spoil :parameters (?x) :precondition (done) :effect (bad ?x))))");
+  for (size_t i = 0; i < domains.size(); i++) {
+    const bool hard = i + 1 == domains.size();
+    const std::string w = hard ? "(W A)" : "(W)";
+    const std::string problem = hard ? "(define (problem ae1) (:domain ae) (:objects a) (:init (q) (ok a)) (:goal (done)))"
+                                     : "(define (problem ae1) (:domain ae) (:init (q) (ok)) (:goal (done)))";
+    const std::string input_text = "0.0000: " + w + " [3.0000]\n0.5000: (MK) [1.0000]\n";
+    for (const bool reschedule : {true, false}) {
+      const std::string what = std::string(labels[i]) + (reschedule ? " (rescheduled)" : " (-speed)");
+      TempDir dir;
+      dir.write("domain.pddl", domains[i]);
+      dir.write("problem.pddl", problem);
+      const std::string input = dir.write("in.SOL", input_text);
+      ASSERT_EQ(check_plan(dir.path, input).status, 0) << what << check_plan(dir.path, input).out;
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1",
+                                       "-cputime", "5"};
+      if (reschedule) {
+        args.insert(args.end(), {"-input_plan", input, "-reschedule_input_plan"});
+      }
+      const TavRun r = run_tav(args, dir.path);
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
+      if (!file_exists(dir.path + "/" + kPlanFile)) {
+        ADD_FAILURE() << what << ": no plan written\n" << r.out;
+        continue;
+      }
+      expect_valid_plan(dir.path, kPlanFile);
+      if (reschedule) {
+        std::vector<std::string> got = plan_actions(read_file(dir.path + "/" + kPlanFile));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (std::vector<std::string>{"(MK)", w})) << what << read_file(dir.path + "/" + kPlanFile);
+      }
+    }
+  }
+}
+
 }  // namespace
