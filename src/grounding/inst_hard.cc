@@ -470,10 +470,8 @@ WffNode* instantiate_wff(WffNode* f) {
         kept = w;
       }
       if (kept == nullptr) return constant_node(drop, f->time_spec);
-      if (kept->next == nullptr) {
-        kept->time_spec = f->time_spec;
-        return kept;
-      }
+      // A single condition left over keeps its own time marker.
+      if (kept->next == nullptr) return kept;
       WffNode* w = new_WffNode(f->connective);
       w->time_spec = f->time_spec;
       adopt_children(w, kept);

@@ -66,9 +66,11 @@ void splice_in_children(WffNode* w, WffNode* c) {
 }
 
 // The parent takes over the contents of its only child; the child's record
-// is released.
+// is released. The child's time marker goes with it: a conjunction left
+// with one at-end condition is that at-end condition.
 void take_over_child(WffNode* w, WffNode* c) {
   w->connective = c->connective;
+  w->time_spec = c->time_spec;
   w->var = c->var;
   w->var_type = c->var_type;
   free(w->var_name);

@@ -667,9 +667,11 @@ void set_start_end_ovr_sons(PlNode* node, int tag) {
 }
 
 void reduce_PlNode(PlNode** slot) {
-  // A time wrapper at the root of a formula: its child takes its place and
-  // keeps its own time tag.
-  while (*slot != nullptr && is_time_wrapper(*slot)) unwrap_time(slot, 0);
+  // A time wrapper at the root of a formula (a durative action's condition
+  // written without "and"): its child takes its place and the wrapper's tag,
+  // as a wrapper inside a conjunction leaves it; an at-end or over-all
+  // condition is never required at the start.
+  while (*slot != nullptr && is_time_wrapper(*slot)) unwrap_time(slot, wrapper_tag(*slot));
   for (PlNode* x = *slot; x != nullptr; x = x->next) {
     int c = x->connective;
     if (c == BIN_COMP) {

@@ -251,30 +251,74 @@ struct Happening {
   bool start;
 };
 
+// The variable nodes (VARIABLE_OP) that numeric node k reads.
+void variables_read(int k, std::vector<int>* vars) {
+  if (k < 0 || k >= gnum_comp_var) return;
+  const CompositeNumVar& n = gcomp_var[k];
+  if (n.op == VARIABLE_OP) {
+    if (std::find(vars->begin(), vars->end(), k) == vars->end()) vars->push_back(k);
+    return;
+  }
+  if (n.op == FIX_NUMBER) return;
+  variables_read(n.first_op, vars);
+  variables_read(n.second_op, vars);
+}
+
 // The order in which the lines of a temporal plan enter the action graph.
 // The graph takes a durative action whole, at one level: all of its
 // conditions must hold there and all of its effects hold from the next level
 // on. Start order fits most plans but not every one: an action may need, by
-// its end, what an action starting later gives at its start, or need at its
-// start a fact that an action starting earlier deletes only at its end. Run
-// in time order, the plan tells which line must come before which: the last
-// line that added a fact comes before a line that needs it, and a line that
-// needs a fact comes before a line that deletes it later (before a line that
-// starts earlier too, when it deletes the fact only at its end).
+// its end, what an action starting later gives (at its start or at its
+// end), or need at its start a fact that an action starting earlier deletes
+// only at its end. Run in time order, the plan tells which line must come
+// before which: the last line that added a fact comes before a line that
+// needs it, and a line that needs a fact comes before a line that deletes it
+// later (before a line that starts earlier too, when it deletes the fact only
+// at its end). A numeric condition depends on every change of the variables
+// it reads: each line that changed one of them before the condition is
+// needed comes before the line that needs it, and that line comes before a
+// line whose later change leaves the condition false.
 struct Precedence {
   std::vector<std::vector<size_t>> after;  // after[j]: lines that come after line j
   std::vector<int> last_adder;             // by fact: line of the last add, -1 none
   std::vector<std::vector<size_t>> needs;  // by fact: lines that needed it since it was last added
+  struct NumericNeed {
+    int comparison;  // negative entry of a condition list
+    size_t line;
+  };
+  std::vector<std::vector<size_t>> writers;       // by variable node: lines that changed it so far
+  std::vector<std::vector<NumericNeed>> readers;  // by variable node: conditions over it needed so far
 
   void precede(size_t j, size_t i) {
     if (j != i) after[j].push_back(i);
   }
   void need(int c, size_t i) {
-    if (c < 0 || c >= gnum_ft_conn || gft_conn[c].fact_type == FT_TIMED ||
-        gft_conn[c].fact_type == FT_SPLIT_PRECOND)
+    if (c < 0) {
+      std::vector<int> vars;
+      variables_read(-c, &vars);
+      for (int v : vars) {
+        for (size_t j : writers[(size_t)v]) precede(j, i);
+        readers[(size_t)v].push_back({c, i});
+      }
+      return;
+    }
+    if (c >= gnum_ft_conn || gft_conn[c].fact_type == FT_TIMED || gft_conn[c].fact_type == FT_SPLIT_PRECOND)
       return;
     if (last_adder[(size_t)c] >= 0) precede((size_t)last_adder[(size_t)c], i);
     needs[(size_t)c].push_back(i);
+  }
+  // Line i changed the variables of the numeric effects among `adds` at one
+  // of its happenings; `s` is the state after it.
+  void changed_values(const PlanState& s, const int32_t* adds, int num_adds, size_t i) {
+    for (int k = 0; k < num_adds; k++) {
+      if (adds[k] >= 0 || -adds[k] > gnum_comp_var_effects) continue;
+      const int v = gcomp_var_effects[-adds[k]].first_op;
+      if (v < 0 || v >= gnum_comp_var) continue;
+      for (const NumericNeed& n : readers[(size_t)v])
+        if (!holds(s, n.comparison)) precede(n.line, i);
+      std::vector<size_t>& w = writers[(size_t)v];
+      if (w.empty() || w.back() != i) w.push_back(i);
+    }
   }
   // Line i deletes, then adds facts at one of its happenings, in state s
   // (before the happening). A fact made true again starts a new list of
@@ -346,6 +390,8 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named,
     prec->after.assign(lines.size(), {});
     prec->last_adder.assign((size_t)gnum_ft_conn, -1);
     prec->needs.assign((size_t)gnum_ft_conn, {});
+    prec->writers.assign((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 1), {});
+    prec->readers.assign((size_t)(gnum_comp_var > 0 ? gnum_comp_var : 1), {});
   }
   // Ground actions that fitted at the start of each durative line.
   std::vector<std::vector<int>> fitted(lines.size());
@@ -376,6 +422,12 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named,
         }
       }
       apply(s, line->act_pos, true);
+      if (prec != nullptr) {
+        const EfConn& applied = gef_conn[line->act_pos];
+        int num_adds = applied.num_A;
+        const int32_t* adds = is_durative(line->act_pos) ? start_adds(applied, &num_adds) : applied.A;
+        prec->changed_values(s, adds, num_adds, i);
+      }
     } else {
       for (int a : fitted[i]) {
         if (!end_fits(s, a)) continue;
@@ -403,6 +455,7 @@ PlanState run_plan(PlanAction* list, const std::vector<std::vector<int>>& named,
         prec->changes(s, e.D, e.num_D, e.A, e.num_A, i);
       }
       apply(s, line->act_pos, false);
+      if (prec != nullptr) prec->changed_values(s, gef_conn[line->act_pos].A, gef_conn[line->act_pos].num_A, i);
     }
   }
   return s;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/settings.h"
 #include "grounding/inst_pre.h"
@@ -68,6 +69,17 @@ TEST_F(Normalize, RewritesToNormalForm) {
       {"(and (Z) (Z))", "(Z)"},
   };
   for (const Case& c : cases) EXPECT_EQ(normalized(c.in), c.out) << c.in;
+}
+
+// A conjunction left with one condition becomes that condition, time marker
+// included: an at-end condition beside a static one stays at end.
+TEST_F(Normalize, SingleConditionLeftKeepsItsTimeMarker) {
+  for (const char* in : {"(and (S A)@-1 (P A)@-2)", "(or (R A)@-1 (P A)@-3)"}) {
+    WffNode* w = wff(in);
+    simplify_wff(&w);
+    EXPECT_EQ(wff_text(w), "(P A)") << in;
+    EXPECT_EQ(w->time_spec, std::string(in).find("@-2") != std::string::npos ? -2 : -3) << in;
+  }
 }
 
 TEST_F(Normalize, UnusedQuantifierRemovedAndInnerVariablesRenumbered) {

@@ -84,6 +84,35 @@ TEST(FrontEndEndToEnd, AcceptedDomainsRunOn) {
   EXPECT_EQ(r.err.find("not supported"), std::string::npos) << r.err;
 }
 
+// WATCH needs (p) over all, and DROP deletes (p) at its end: DROP may not end
+// while WATCH runs. However the condition is written (alone, in an "and" of
+// its own, or left alone once a static condition beside it is dropped), it
+// holds over all, and the plans written are valid.
+TEST(FrontEndEndToEnd, OverAllConditionWrittenAloneHoldsThroughout) {
+  for (const char* condition : {"(over all (p))", "(and (over all (p)))", "(and (at start (ok)) (over all (p)))"}) {
+    for (const char* seed : {"1", "2"}) {
+      TempDir dir;
+      dir.write("domain.pddl", std::string(R"((define (domain ov)
+  (:requirements :durative-actions)
+  (:predicates (p) (ok) (done) (gone))
+  (:durative-action watch :parameters () :duration (= ?duration 3)
+    :condition )") + condition + R"( :effect (at end (done)))
+  (:durative-action drop :parameters () :duration (= ?duration 1)
+    :condition (at start (p)) :effect (and (at end (not (p))) (at end (gone)))))
+)");
+      dir.write("problem.pddl", "(define (problem o1) (:domain ov) (:init (p) (ok)) (:goal (and (done) (gone))))");
+      const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", seed, "-cputime", "5"},
+                               dir.path);
+      EXPECT_EQ(r.status, 0) << condition << " seed " << seed << "\n" << r.out << r.err;
+      if (!file_exists(dir.path + "/plan_problem.pddl.SOL")) {
+        ADD_FAILURE() << condition << " seed " << seed << ": no plan written\n" << r.out;
+        continue;
+      }
+      expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+    }
+  }
+}
+
 TEST(FrontEndEndToEnd, NumericGoalsUnderNot) {
   // A negated comparison is required as its opposite: the run goes on.
   TempDir dir;

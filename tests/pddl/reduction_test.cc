@@ -77,8 +77,8 @@ TEST_F(Reduction, TimeWrappersLeaveTheirTags) {
   EXPECT_EQ(tagged(find_op(gloaded_ops, "A")->preconds),
             "AND-1(ATOM[P]-1,ATOM[Q]-2,ATOM[R]-3)");
   EXPECT_EQ(tagged(find_op(gloaded_ops, "A")->effects), "AND-1(NOT-1(ATOM[P]-1),ATOM[Q]-2)");
-  // Without "and" the wrapper goes and its child keeps the untimed tag.
-  EXPECT_EQ(tagged(find_op(gloaded_ops, "B")->preconds), "ATOM[P]-1");
+  // Without "and" the wrapper goes and leaves its tag all the same.
+  EXPECT_EQ(tagged(find_op(gloaded_ops, "B")->preconds), "ATOM[P]-2");
   EXPECT_EQ(tagged(find_op(gloaded_ops, "C")->preconds), "AND-1(ATOM[P]-2)");
   EXPECT_TRUE(RvR.pddl2_constructs);
 }

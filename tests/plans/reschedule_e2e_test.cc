@@ -428,4 +428,90 @@ TEST(Reschedule, TemporalPlanEntersTheGraphInAnOrderItsTimesAllow) {
   }
 }
 
+// W needs (p) only at its end, so a plan may start W before MK, which gives
+// (p), as long as MK ends first. However the condition is written (alone,
+// in an "and" of its own, or left alone once a static condition beside it
+// is dropped, by an easy or by a hard operator), and when it is numeric,
+// W is scheduled after MK, ending no earlier than MK. "-speed" alone plans it
+// as well.
+TEST(Reschedule, AtEndConditionMetAfterTheActionStarts) {
+  const auto domain = [](const std::string& w_parameters, const std::string& w_condition,
+                         const std::string& mk_effect, const std::string& more) {
+    return R"((define (domain ae)
+  (:requirements :durative-actions :disjunctive-preconditions :numeric-fluents)
+  (:predicates (p) (q) (ok) (on ?x) (off ?x) (done))
+  (:functions (f))
+  (:durative-action w :parameters ()" + w_parameters + R"() :duration (= ?duration 3)
+    :condition )" + w_condition + R"( :effect (at end (done)))
+  (:durative-action mk :parameters () :duration (= ?duration 1)
+    :condition (at start (q)) :effect )" + mk_effect + ")" + more + ")";
+  };
+  const std::string plain_init = "(:init (q) (ok) (= (f) 0))";
+  // (on a) is static, (off a) is not: W is a hard operator whose disjunction
+  // goes once (on a) is known true.
+  const std::string hard_init = "(:objects a) (:init (q) (on a) (= (f) 0))";
+  const std::string spoil = "\n  (:action spoil :parameters (?x) :precondition (done) :effect (off ?x))";
+  struct Case {
+    const char* what;
+    std::string domain, init, w;
+  } cases[] = {
+      {"alone", domain("", "(at end (p))", "(at end (p))", ""), plain_init, "(W)"},
+      {"own and", domain("", "(and (at end (p)))", "(at end (p))", ""), plain_init, "(W)"},
+      {"beside a static condition", domain("", "(and (over all (ok)) (at end (p)))", "(at end (p))", ""), plain_init,
+       "(W)"},
+      {"hard operator", domain("?x", "(and (at start (or (on ?x) (off ?x))) (at end (p)))", "(at end (p))", spoil),
+       hard_init, "(W A)"},
+      {"numeric", domain("", "(and (at start (>= (f) 0)) (at end (>= (f) 1)))", "(at end (increase (f) 1))", ""),
+       plain_init, "(W)"},
+  };
+  for (const Case& c : cases) {
+    for (const bool reschedule : {true, false}) {
+      const std::string what = std::string(c.what) + (reschedule ? " (rescheduled)" : " (-speed)");
+      TempDir dir;
+      dir.write("domain.pddl", c.domain);
+      dir.write("problem.pddl", "(define (problem ae1) (:domain ae) " + c.init + " (:goal (done)))");
+      const std::string input = dir.write("in.SOL", "0.0000: " + c.w + " [3.0000]\n0.5000: (MK) [1.0000]\n");
+      ASSERT_EQ(check_plan(dir.path, input).status, 0) << what << check_plan(dir.path, input).out;
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1",
+                                       "-cputime", "5"};
+      if (reschedule) args.insert(args.end(), {"-input_plan", input, "-reschedule_input_plan"});
+      const TavRun r = run_tav(args, dir.path);
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.out << r.err;
+      if (!file_exists(dir.path + "/" + kPlanFile)) {
+        ADD_FAILURE() << what << ": no plan written\n" << r.out;
+        continue;
+      }
+      expect_valid_plan(dir.path, kPlanFile);
+      if (reschedule) {
+        std::vector<std::string> got = plan_actions(read_file(dir.path + "/" + kPlanFile));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, (std::vector<std::string>{"(MK)", c.w})) << what << read_file(dir.path + "/" + kPlanFile);
+      }
+    }
+  }
+}
+
+// R needs (f) at 0 at its start, which comes before X's end raises it: R
+// enters the graph below X, though X starts first.
+TEST(Reschedule, NumericConditionComesBeforeTheChangeThatBreaksIt) {
+  TempDir dir;
+  dir.write("domain.pddl", R"((define (domain rv)
+  (:requirements :durative-actions :numeric-fluents)
+  (:predicates (a) (b))
+  (:functions (f))
+  (:durative-action x :parameters () :duration (= ?duration 3)
+    :condition (at start (>= (f) 0)) :effect (and (at end (increase (f) 1)) (at end (a))))
+  (:durative-action r :parameters () :duration (= ?duration 1)
+    :condition (at start (<= (f) 0)) :effect (at end (b)))))");
+  dir.write("problem.pddl", "(define (problem r1) (:domain rv) (:init (= (f) 0)) (:goal (and (a) (b))))");
+  const std::string input = dir.write("in.SOL", "0.0000: (X) [3.0000]\n1.0000: (R) [1.0000]\n");
+  ASSERT_EQ(check_plan(dir.path, input).status, 0) << check_plan(dir.path, input).out;
+  const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-input_plan", input,
+                            "-reschedule_input_plan", "-cputime", "5"},
+                           dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(file_exists(dir.path + "/" + kPlanFile)) << r.out;
+  expect_valid_plan(dir.path, kPlanFile);
+}
+
 }  // namespace
