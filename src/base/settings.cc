@@ -242,6 +242,12 @@ float DeltaTime(struct tms start, struct tms end) {
 int check_time_and_length(int plan_length) {
   if (gcmd_line.max_plan_length != 0 && plan_length >= gcmd_line.max_plan_length)
     tav_fatal(stdout, 1, "\nError: max plan length reached\n\n");
+  check_cpu_limits();
+  return 1;
+}
+
+void check_cpu_limits() {
+  if (gcmd_line.max_cpu_time == 0.0f && gcmd_line.optimization_cpu_time == 0.0f) return;
   struct tms now;
   times(&now);
   float t = DeltaTime(glob_start_time, now);
@@ -250,6 +256,5 @@ int check_time_and_length(int plan_length) {
   if (gcmd_line.optimization_cpu_time != 0.0f && RvR.num_solutions != 0 &&
       t >= gcmd_line.optimization_cpu_time)
     tav_fatal(stdout, 1, "\nWarning: max optimization cpu-time reached\n\n");
-  return 1;
 }
 

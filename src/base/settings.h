@@ -309,3 +309,8 @@ float DeltaTime(struct tms start, struct tms end);
 // Tests the pre-processing limits ("-L", "-T"/"-cputime",
 // "-optimization_cpu_time"); returns 1 or ends the run with status 1.
 int check_time_and_length(int plan_length);
+
+// The time part of check_time_and_length: ends the run with status 1 when
+// "-T"/"-cputime" or, once a plan exists, "-optimization_cpu_time" is
+// passed.
+void check_cpu_limits();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "forward/search.h"
@@ -315,6 +316,9 @@ void activate_rules(const FtConn& ft, int layer) {
   if (derived_rules_active()) activate_rules(ft, layer);
   const int32_t* pc = pc_flat.data() + pc_begin[(size_t)f];
   const int num_pc = pc_begin[(size_t)f + 1] - pc_begin[(size_t)f];
+  // One evaluation of a large problem's state can take a good part of a
+  // second: the clock is read inside it.
+  cpu_limit_poll(cpu_list_units(num_pc));
   for (int i = 0; i < num_pc; i++) {
     const int a = pc[i];
     EfConn& e = gef_conn[a];
@@ -389,7 +393,10 @@ int build_fixpoint(State* state) {
     for (int i = a; i < c; i++) activate_fact(lF[i], layer);
     if (layer == 0) add_actions_without_preconditions();
     const int e = lnum_E;
-    for (int i = b; i < e; i++) activate_action(lE[i], layer);
+    for (int i = b; i < e; i++) {
+      cpu_limit_poll();
+      activate_action(lE[i], layer);
+    }
     if (lnum_F == c) return layer;
     layer++;
     a = c;
@@ -550,6 +557,7 @@ void achieve_goals(int step) {
   for (size_t gi = 0; gi < row.size(); gi++) {
     const FtConn& g = gft_conn[row[gi]];
     if (g.rp_true == step) continue;
+    cpu_limit_poll(cpu_list_units(g.num_A));
     int best = -1, best_difficulty = 0;
     for (int i = 0; i < g.num_A; i++) {
       const int a = g.A[i];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "forward/fixpoint.h"
@@ -431,10 +432,11 @@ bool do_best_first_search() {
 
   int best = -1;
   bool first = true;
-  for (long expanded = 0;; expanded++) {
-    // The CPU limit of the run holds here too, as before the search: a
-    // large space would otherwise keep the run going past it.
-    if (expanded % 16 == 15) check_time_and_length(0);
+  for (;;) {
+    // The CPU limit of the run holds here too, as before the search: the
+    // clock is read within every expansion and every evaluation (one state
+    // of a large problem can take seconds).
+    cpu_limit_poll();
     BfsNode* n = open_pop();
     if (n == nullptr) {
       // The space is that of this search's model: it proves that no plan
@@ -460,6 +462,7 @@ bool do_best_first_search() {
     get_A(&n->state);
     for (int i = 0; i < gnum_A; i++) {
       const int o = gA[i];
+      cpu_limit_poll();
       result_to_dest(lbfs_successor, &n->state, o);
       if (bfs_state_hashed(lbfs_successor)) continue;
       const int h = get_1P(lbfs_successor, &ggoal_state);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"
@@ -786,6 +787,7 @@ void propagate_cvars(int from, int to) {
   bool changed_grew = true;
   if (!level_action(from).being_updated) {
     while (l < to) {
+      cpu_limit_poll(cpu_row_units((size_t)gnum_comp_var));
       int a = level_action(l).position;
       LevelNumericState& cur = num_state(l);
       LevelNumericState& next = num_state(l + 1);

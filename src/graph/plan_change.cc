@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"
@@ -776,6 +777,7 @@ static void refresh_end_time() {
 }
 
 int insert_remove_action(int a, int level, int kind, int check) {
+  cpu_limit_poll(16);
   ind_remove_act_chain = 0;
   if (RvR.remove_act_next_step && ind_remove_act_chain_next_step > 0) {
     if (traces(1)) printf("\n\nAzioni in remove_act_chain:");

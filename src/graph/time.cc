@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"
@@ -470,6 +471,7 @@ void check_unchanged_timing(ActionNode* n) {
 // Re-times the queued levels above `from` in increasing order.
 void retime_queued_levels(int from) {
   for (int l = from + 1; l < RvR.curr_plan_length; l++) {
+    cpu_limit_poll();
     if (prop_level_index[l] < 0) continue;
     if (action_at(l).position >= 0) {
       if (retiming_plan && level_stale[l] == 0) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "pddl/pddl.h"
 #include "base/settings.h"
@@ -241,6 +242,7 @@ void build_connectivity_graph() {
   int most_effects = 0;
   int total_effects = 0;
   for (Action* a = gactions; a != nullptr; a = a->next) {
+    cpu_limit_poll();
     total_effects += a->num_effects;
     if (a->num_effects > most_effects) most_effects = a->num_effects;
     if (RvR.cond_effects_enabled)
@@ -276,7 +278,10 @@ void build_connectivity_graph() {
 
   gfirst_suspected_ef_conn = 0;
   int j = 0;
-  for (Action* a = gactions; a != nullptr && j < gnum_op_conn; a = a->next, j++) build_groups(j, a, members, used);
+  for (Action* a = gactions; a != nullptr && j < gnum_op_conn; a = a->next, j++) {
+    cpu_limit_poll(4);
+    build_groups(j, a, members, used);
+  }
 
   for (int i = 0; i < gnum_ft_conn; i++) {
     FtConn* f = &gft_conn[i];
@@ -294,6 +299,7 @@ void build_connectivity_graph() {
   if (gfirst_suspected_ef_conn == 0) gfirst_suspected_ef_conn = gnum_ef_conn;
 
   for (int i = 0; i < gfirst_suspected_ef_conn; i++) {
+    cpu_limit_poll();
     const EfConn* g = &gef_conn[i];
     for (int k = 0; k < g->num_PC; k++) {
       const int f = g->PC[k];

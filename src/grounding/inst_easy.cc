@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/stage_links.h"
@@ -101,6 +102,7 @@ void multiply_easy_non_constrained_effect_parameters(int i) {
   int k = lmultiply_parameters[i];
   int t = le->var_types[k];
   for (int j = 0; j < gtype_size[t]; j++) {
+    cpu_limit_poll();
     le->inst_table[k] = gtype_consts[t][j];
     multiply_easy_non_constrained_effect_parameters(i + 1);
   }
@@ -140,6 +142,7 @@ void unify_easy_inertia_conditions(int i) {
   const Fact& cond = le->conditions[linertia_conds[i]];
   const int p = cond.predicate;
   for (int f = 0; f < gnum_initial_predicate[p]; f++) {
+    cpu_limit_poll();
     int bound[MAX_ARITY];
     int num_bound = 0;
     if (match_effect_fact(cond, ginitial_predicate[p][f], bound, &num_bound))
@@ -224,6 +227,9 @@ void multiply_easy_non_constrained_op_parameters(int i, EasyTemplate** list, int
   const int t = lo->var_types[x];
   const bool saved = lo->suspected;
   for (int j = 0; j < gtype_size[t]; j++) {
+    // A template per binding: the templates of a large problem fill
+    // gigabytes within seconds, and the CPU limit bounds them too.
+    cpu_limit_poll();
     const int c = gtype_consts[t][j];
     int r = check_inequals_constraints(x, c);
     if (r == 1) continue;
@@ -272,6 +278,7 @@ void unify_easy_inertia_preconds(int i, EasyTemplate** list, int* num) {
   const int p = cond.predicate;
   const bool saved = lo->suspected;
   for (int f = 0; f < gnum_initial_predicate[p]; f++) {
+    cpu_limit_poll();
     int bound[MAX_ARITY];
     int num_bound = 0;
     if (match_op_fact(cond, ginitial_predicate[p][f], bound, &num_bound))

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/inst_easy.h"
@@ -179,7 +180,6 @@ void fire_easy(EasyTemplate* t, EasyTemplate** list, Action** actions, int* coun
     }
   }
   if (gcmd_line.info_level == 1100) trace_firing(r, t);
-  check_time_and_length(0);
   Action* act = new_Action();
   act->norm_operator = r;
   act->suspected = t->suspected;
@@ -201,7 +201,6 @@ void fire_hard(PseudoAction* p, Action** actions, int* count) {
   Operator* o = p->operator_;
   for (PseudoActionEffect* e = p->effects; e != nullptr; e = e->next)
     for (int a = 0; a < e->num_adds; a++) new_atom(e->adds[a].predicate, e->adds[a].args, p->num_preconds == 0);
-  check_time_and_length(0);
   Action* act = new_Action();
   act->pseudo_action = p;
   for (int k = 0; k < o->num_vars; k++) act->inst_table[k] = p->inst_table[k];
@@ -452,6 +451,7 @@ void perform_reachability_analysis() {
     Action** actions = rule_pass ? &gdpactions : &gactions;
     int* count = rule_pass ? &gnum_dp_actions : &gnum_actions;
     for (EasyTemplate* t = *list; t != nullptr;) {
+      cpu_limit_poll();
       EasyTemplate* next = t->next;
       if (easy_template_passes(t)) fire_easy(t, list, actions, count);
       t = next;
@@ -460,6 +460,7 @@ void perform_reachability_analysis() {
     const int num = rule_pass ? gnum_hard_dp_templates : gnum_hard_templates;
     bool* flags = rule_pass ? fired + gnum_hard_templates : fired;
     for (int i = 0; i < num; i++) {
+      cpu_limit_poll();
       if (flags[i] || !hard_template_passes(hard[i])) continue;
       fire_hard(hard[i], actions, count);
       flags[i] = true;
@@ -468,7 +469,10 @@ void perform_reachability_analysis() {
       collect_facts();
       if (RvR.try_suspected_actions && gsuspected_easy_templates != nullptr) {
         EasyTemplate* last = gsuspected_easy_templates;
-        while (last->next != nullptr) last = last->next;
+        while (last->next != nullptr) {
+          cpu_limit_poll();
+          last = last->next;
+        }
         susp_t_idx = last;
         last->next = geasy_templates;
         if (geasy_templates != nullptr) geasy_templates->prev = last;
@@ -486,9 +490,15 @@ void perform_reachability_analysis() {
 
   if (gactions != nullptr && susp_t_idx != nullptr && susp_a_idx != nullptr && gactions != susp_a_idx) {
     Action* before_last = susp_a_idx;
-    while (before_last->next != nullptr) before_last = before_last->next;
+    while (before_last->next != nullptr) {
+      cpu_limit_poll();
+      before_last = before_last->next;
+    }
     Action* after_last = gactions;
-    while (after_last->next != susp_a_idx) after_last = after_last->next;
+    while (after_last->next != susp_a_idx) {
+      cpu_limit_poll();
+      after_last = after_last->next;
+    }
     before_last->next = gactions;
     after_last->next = nullptr;
     gactions = susp_a_idx;

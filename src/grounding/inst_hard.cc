@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/inst_final.h"
@@ -131,6 +132,8 @@ void collect_hard_or_preconditions(WffNode* f) {
 }
 
 void make_mixed_records(Operator* o) {
+  // Grounding and normalising the formulas of one binding: many passes.
+  cpu_limit_poll(16);
   collect_hard_or_preconditions(o->preconds);
   // The disjunction atoms of this binding, shared by all its records.
   for (int i = 0; i < lnum_or_precs; i++)
@@ -187,6 +190,7 @@ void create_hard_mixed_operators(Operator* o, int pos) {
     return;
   }
   for (int j = 0; j < gtype_size[t]; j++) {
+    cpu_limit_poll();
     const int c = gtype_consts[t][j];
     if (derived_hard_analisys && lused_const[c]) continue;
     linst_table[pos] = c;
@@ -236,6 +240,7 @@ void add_pseudo_effect(PseudoAction* p, Effect* e, WffNode* cond) {
 }
 
 void ground_effect_binding(PseudoAction* p, Effect* e) {
+  cpu_limit_poll(16);
   WffNode* w = instantiate_wff(e->conditions);
   if (w->connective != CONST_FALSE) {
     dnf(&w);
@@ -265,6 +270,7 @@ void create_hard_pseudo_effects(PseudoAction* p, Effect* e, int k) {
   }
   const int t = e->var_types[k];
   for (int j = 0; j < gtype_size[t]; j++) {
+    cpu_limit_poll();
     const int c = gtype_consts[t][j];
     if (derived_hard_analisys && lused_const[c]) continue;
     linst_table[base + k] = c;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/records.h"
@@ -47,6 +48,7 @@ static bool link_plop(int ef) {
 
 void associate_PlOperator_with_EfConn() {
   for (int i = 0; i < gnum_ef_conn; i++) {
+    cpu_limit_poll();
     EfConn* e = &gef_conn[i];
     e->start_part = e->end_part = -1;
     const Action* a = action_of(i);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "pddl/pddl.h"
 #include "base/settings.h"
@@ -196,6 +197,7 @@ void close_derived_rules_over_static_facts() {
   while (changed) {
     changed = false;
     for (Action* a = gdpactions; a != nullptr; a = a->next) {
+      cpu_limit_poll();
       TemplateView v;
       if (!template_of(a, &v) || !has_effects(v)) continue;
       int open = 0;
@@ -491,6 +493,12 @@ static void finalize_action(Action* a) {
 }
 
 void create_final_actions() {
-  for (Action* a = gactions; a != nullptr; a = a->next) finalize_action(a);
-  for (Action* a = gdpactions; a != nullptr; a = a->next) finalize_action(a);
+  for (Action* a = gactions; a != nullptr; a = a->next) {
+    cpu_limit_poll(4);
+    finalize_action(a);
+  }
+  for (Action* a = gdpactions; a != nullptr; a = a->next) {
+    cpu_limit_poll(4);
+    finalize_action(a);
+  }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
@@ -310,6 +311,7 @@ static TimedPreconds* timed_preconds_of(EfConn* e) {
 void extract_timed_preconditions() {
   bool any = false;
   for (int e = 0; e < gnum_ef_conn; e++) {
+    cpu_limit_poll();
     for (int which = 0; which < 3; which++) {
       EfConn* ef = &gef_conn[e];
       int32_t* list = nullptr;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/bits.h"
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -477,6 +478,7 @@ void cri_heuristic_for_action(int a, int l) {
     for (int j = 0; j < ft.num_PC; j++) {
       const int k = ft.PC[j];
       if (k < 0 || test_bit(Hvar.ri_state_bit_vect_actions, (size_t)k)) continue;
+      cpu_limit_poll(4);
       evaluate_action(k, l, all);
     }
   }
@@ -523,6 +525,7 @@ void cri_update_for_fact(int f, int l) {
     if (to == from) break;
     for (int i = from; i < to; i++) {
       const FtConn& ft = gft_conn[Hvar.list_facts[i]];
+      cpu_limit_poll(cpu_list_units(ft.num_PC));
       for (int j = 0; j < ft.num_PC; j++) {
         const int k = ft.PC[j];
         if (k < 0 || test_bit(Hvar.ri_state_bit_vect_actions, (size_t)k)) continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
@@ -206,6 +207,7 @@ void cri_insert_numeric_ftcost(int cvar, int ef, int effect, int kind) {
 void set_best_for_compvar(int ef, const float* U, const float* L) {
   const EfConn& e = gef_conn[ef];
   for (int i = 0; i < e.num_numeric_effects; i++) {
+    cpu_limit_poll(4);
     const int effect = e.numeric_effects[i].effect;
     const int op = gcomp_var_effects[effect].op;
     const int v = eff_var(effect), m = eff_amount(effect);
@@ -260,6 +262,7 @@ void set_best_for_compvar(int ef, const float* U, const float* L) {
       };
       const bool inc = op == INCREASE_OP;
       for_each_dependent(v, [&](int j) {
+        cpu_limit_poll();
         if (j == v || !is_cmp(gcomp_var[j].op)) {
           offer(j, inc);
           return;
@@ -270,6 +273,7 @@ void set_best_for_compvar(int ef, const float* U, const float* L) {
       });
     } else if (op == ASSIGN_OP) {
       for_each_dependent(v, [&](int j) {
+        cpu_limit_poll();
         if (j != v && !is_cmp(gcomp_var[j].op)) return;
         if (Hvar.ri_best_assign_act[j] == -1) {
           Hvar.ri_best_assign_act[j] = ef;

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "base/state.h"
@@ -375,7 +376,10 @@ void set_up(Fixpoint* w, State* state) {
   // derived facts that hold there are counted once, as reached.
   if (Numeric.unsat_preconds == nullptr)
     Numeric.unsat_preconds = tav_alloc<int32_t>((size_t)(gnum_ef_conn > 0 ? gnum_ef_conn : 1), kModule, __LINE__);
-  for (int a = 0; a < gnum_ef_conn; a++) Numeric.unsat_preconds[a] = count_unsatisfied_preconds(a, w->reached.data());
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    cpu_limit_poll();
+    Numeric.unsat_preconds[a] = count_unsatisfied_preconds(a, w->reached.data());
+  }
 
   for (size_t c = 0; c < nc; c++) {
     if (!is_comparison_op(gcomp_var[c].op)) continue;
@@ -390,9 +394,11 @@ void set_up(Fixpoint* w, State* state) {
     }
   }
   Hvar.ri_values_changed = 1;
-  for (int a = 0; a < gnum_ef_conn; a++)
+  for (int a = 0; a < gnum_ef_conn; a++) {
+    cpu_limit_poll();
     if (gef_conn[a].is_numeric || gef_conn[a].has_numeric_precs)
       Numeric.unsat_preconds[a] += count_unsatisfied_num_preconds(a, w->satisfied.data());
+  }
 }
 
 // Numeric phase of a pass: widens the bounds of the tested variables by
@@ -411,6 +417,7 @@ bool numeric_phase(Fixpoint* w) {
       bits &= bits - 1;
       int v = (int)(word << 5) + b;
       if (v >= gnum_comp_var || gcomp_var[v].op != VARIABLE_OP) continue;
+      cpu_limit_poll(cpu_row_units(cw));
       if (apply_best_assign_for_var(v, U, L)) moved = true;
       if (w->increase_needs[v] > 0 && apply_best_increase_for_var(v, U)) moved = true;
       if (w->decrease_needs[v] > 0 && apply_best_decrease_for_var(v, U, L)) moved = true;
@@ -1111,6 +1118,7 @@ void compute_reachability(State* state) {
     w.changed_flag = false;
     std::fill(w.new_actions.begin(), w.new_actions.end(), 0u);
     for (int a = 0; a < gnum_ef_conn; a++) {
+      cpu_limit_poll();
       if (test_bit(w.activated.data(), (size_t)a) || gef_conn[a].level < 0 || Numeric.unsat_preconds[a] > 0) continue;
       w.changed_flag = true;
       if (gef_conn[a].level <= w.level) set_bit(w.new_actions.data(), (size_t)a);
@@ -1124,6 +1132,7 @@ void compute_reachability(State* state) {
           bits &= ~(1u << b);
           int a = (int)(word << 5) + b;
           if (a >= gnum_ef_conn || test_bit(w.activated.data(), (size_t)a)) continue;
+          cpu_limit_poll(4);
           activate(&w, a);
           activated_any = true;
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/bits.h"
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -227,6 +228,7 @@ void remove_action_mutex_facts_in_bitvect(int a, uint32_t* set) {
 }
 
 float compute_relaxed_fact_cost(int f, int l, EvalCost* c, int al, float t) {
+  cpu_limit_poll(4);
   if (local_search.continue_eval == 0) {
     c->best_action = -1;
     return 0.0f;

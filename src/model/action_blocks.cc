@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "grounding/connectivity.h"
 #include "base/bits.h"
@@ -99,6 +100,12 @@ void create_min_cond_array(int op) {
 }
 
 void create_all_min_array() {
-  for (int i = 0; i < gnum_ef_conn; i++) create_min_array(i);
-  for (int j = 0; j < gnum_op_conn; j++) create_min_cond_array(j);
+  for (int i = 0; i < gnum_ef_conn; i++) {
+    cpu_limit_poll();
+    create_min_array(i);
+  }
+  for (int j = 0; j < gnum_op_conn; j++) {
+    cpu_limit_poll();
+    create_min_cond_array(j);
+  }
 }

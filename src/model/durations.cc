@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
@@ -75,6 +76,7 @@ void calc_duration_of_actions(int from, int to) {
     durations_done_once = true;
   }
   for (int ef = from; ef < to; ef++) {
+    cpu_limit_poll();
     if (is_artificial_action(ef)) {
       // A goal action takes no time, and it is no action of the domain to
       // give the shortest duration.
@@ -111,6 +113,7 @@ void calc_cost_of_actions(int from, int to) {
   const int g = goptimization_exp;
   if (g >= 0) m0 = eval_comp_var(&gcomp_var[g], g, gcomp_var_value_before);
   for (int ef = from; ef < to; ef++) {
+    cpu_limit_poll();
     float cost = 0.0f;
     if (!gef_conn[ef].is_numeric) {
       cost = RvR.has_metric ? 0.1f : 1.0f;
@@ -242,6 +245,7 @@ void propagate_inertias() {
 
   RvR.variable_durations = 0;
   for (int ef = 0; ef < gnum_ef_conn; ef++) {
+    cpu_limit_poll();
     EfConn* e = &gef_conn[ef];
     e->num_dur_rvals = 0;
     e->dur_rvals = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bits.h"
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
@@ -161,6 +162,7 @@ void create_ft_mutex(int n, int x, int a) {
   gnum_mutex++;
   ex->change = true;
   const FtConn& fx = gft_conn[x];
+  cpu_limit_poll(cpu_list_units(fx.num_A));
   for (int i = 0; i < fx.num_A; i++)
     if (fx.A[i] != a) ex->review[fx.A[i]]++;
   // A condition's row gained a bit: the other fact is now mutex with a
@@ -244,6 +246,7 @@ void apply_action(int a) {
     or_rows(cond_or, l.pc_overall, l.n_pc_overall, FT_FT_mutex, words);
     or_rows(cond_or, l.pc_end, l.n_pc_end, FT_FT_mutex, words);
     for (int n : ex->new_facts) {
+      cpu_limit_poll(cpu_row_units(words));
       auto with_delete = [&](int d) {
         if (d >= 0 && d != n && test_bit(F, (size_t)d) && !ft_mutex(n, d)) create_ft_mutex(n, d, a);
       };
@@ -392,6 +395,7 @@ int review_mutex(const int32_t* facts, int n, int a) {
     int f = facts[i];
     if (f < 0) continue;
     uint32_t* row_f = FT_FT_mutex[f];
+    cpu_limit_poll(cpu_row_units(words));
     for (size_t w = 0; w < words; w++) {
       uint32_t word = row_f[w];
       if (word == 0) continue;
@@ -420,6 +424,7 @@ int review_dme(const uint32_t* applied) {
     auto [f, k] = deleted_me.back();
     deleted_me.pop_back();
     const FtConn& ft = gft_conn[f];
+    cpu_limit_poll(cpu_list_units(ft.num_PC));
     for (int i = 0; i < ft.num_PC; i++) {
       int a = ft.PC[i];
       if (!test_bit(applied, (size_t)a)) continue;
@@ -534,6 +539,7 @@ void calc_mutex(State* initial) {
   if (Numeric.unsat_preconds == nullptr)
     Numeric.unsat_preconds = tav_alloc<int32_t>((size_t)gnum_ef_conn, "mutex", __LINE__);
   for (int a = 0; a < gnum_ef_conn; a++) {
+    cpu_limit_poll();
     work.unsat[a] = count_unsatisfied_preconds(a, F);
     Numeric.unsat_preconds[a] = work.unsat[a];
   }
@@ -545,13 +551,16 @@ void calc_mutex(State* initial) {
     while (run_level) {
       uint32_t* cand = work.candidates.data();
       reset_bitarray(cand, ef_words);
-      for (int a = 0; a < gnum_ef_conn; a++)
+      for (int a = 0; a < gnum_ef_conn; a++) {
+        cpu_limit_poll();
         if (!test_bit(work.applied.data(), (size_t)a) && work.unsat[a] == 0 && gef_conn[a].position >= 0)
           set_bit(cand, (size_t)a);
+      }
       work.change = false;
       for (size_t w = 0; w < ef_words; w++) {
         for_bits_low_first(cand[w], w << 5, [&](size_t idx) {
           int a = (int)idx;
+          cpu_limit_poll();
           if (test_bit(work.applied.data(), idx)) return;
           if (is_action_prec_mutex(a, FT_FT_mutex)) return;
           if (a >= gfirst_suspected_ef_conn && !second_phase) return;
@@ -567,6 +576,7 @@ void calc_mutex(State* initial) {
       // Quiet pass: reviews driven by the review counters.
       bool again = false;
       for (int a = 0; a < gnum_ef_conn; a++) {
+        cpu_limit_poll();
         if (work.review[a] == 0) continue;
         work.review[a]--;
         if (!test_bit(work.applied.data(), (size_t)a)) continue;
@@ -941,6 +951,7 @@ void calc_mutex_ops() {
     for (size_t w = 0; w < ft_w; w++) {
       for_bits_low_first(row[w], w << 5, [&](size_t j) {
         const FtConn& fj = gft_conn[j];
+        cpu_limit_poll(cpu_list_units(fj.num_PC));
         for (int k = 0; k < fj.num_PC; k++) set_ft_ef(i, fj.PC[k]);
       });
     }
@@ -963,6 +974,7 @@ void calc_mutex_ops() {
       size_t last = (size_t)a >> 5;
       uint32_t* row = EF_EF_mutex[a];
       for (int k = start[(size_t)a]; k < start[(size_t)a + 1]; k++) {
+        cpu_limit_poll(cpu_row_units(last));
         const uint32_t* fr = FT_EF_mutex[needs[(size_t)k]];
         for (size_t w = 0; w < last; w++) row[w] |= fr[w];
         uint32_t mask = (a & 31) == 31 ? ~0u : ((1u << ((a & 31) + 1)) - 1u);
@@ -981,10 +993,12 @@ void calc_mutex_ops() {
       const Lists l = lists_of(e);
       auto with_adders = [e](int f) {
         if (f < 0) return;
+        cpu_limit_poll(cpu_list_units(gft_conn[f].num_A));
         for (int k = 0; k < gft_conn[f].num_A; k++) set_ef_pair(e, gft_conn[f].A[k]);
       };
       auto with_deleters = [e](int f) {
         if (f < 0) return;
+        cpu_limit_poll(cpu_list_units(gft_conn[f].num_D));
         for (int k = 0; k < gft_conn[f].num_D; k++) set_ef_pair(e, gft_conn[f].D[k]);
       };
       for (int i = 0; i < ef.num_or_preconds; i++) {
@@ -1149,6 +1163,7 @@ void set_lvals_and_rvals() {
   auto for_numeric_actions = [&](auto fn) {
     for (int w = 0; w < gnum_ef_block; w++)
       for_bits_low_first(numeric_set[w], (size_t)w << 5, [&](size_t a) {
+        cpu_limit_poll(4);
         if ((int)a < gnum_ef_conn) fn((int)a);
       });
   };
@@ -1215,6 +1230,7 @@ void set_lvals_and_rvals() {
       insert_bit_in_bit_table(j, (uint64_t)v, l_vals);
       if (additive) insert_bit_in_bit_table(j, (uint64_t)v, lstar_vals);
       if (!mode0 || (size_t)v >= nvars) return;
+      cpu_limit_poll(cpu_list_units((int)users[(size_t)v].size() + (int)changers[(size_t)v].size()));
       for (int o : users[(size_t)v])
         if (gef_conn[o].is_numeric) set_ef_pair(o, j);
       // Two changes of one variable at one instant commute only when both

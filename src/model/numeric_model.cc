@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
@@ -488,7 +489,10 @@ void create_descnumeff_of_efconn(int ef) {
 }
 
 void create_descnumeff_of_efconns() {
-  for (int i = 0; i < gnum_ef_conn; i++) create_descnumeff_of_efconn(i);
+  for (int i = 0; i < gnum_ef_conn; i++) {
+    cpu_limit_poll();
+    create_descnumeff_of_efconn(i);
+  }
 }
 
 void sub_affects_list(int n, uint32_t* set) {
@@ -498,6 +502,7 @@ void sub_affects_list(int n, uint32_t* set) {
 }
 
 void add_affects_list(int n, uint32_t* set) {
+  cpu_limit_poll();
   set_bit(set, n);
   for (IntList* l = gcomp_var[n].affects; l != nullptr; l = l->next) add_affects_list(l->item, set);
 }
@@ -812,6 +817,7 @@ void model_effect(int ef, const PlNode* n) {
 
 void add_effects_to_comp_vars(int from, int to) {
   for (int ef = from; ef < to; ef++) {
+    cpu_limit_poll();
     EfConn* e = &gef_conn[ef];
     drop_dummy_facts(e->A, &e->num_A);
     drop_dummy_facts(e->D, &e->num_D);
@@ -823,6 +829,7 @@ void add_effects_to_comp_vars(int from, int to) {
 
 void add_preconds_to_comp_vars(int from, int to) {
   for (int ef = from; ef < to; ef++) {
+    cpu_limit_poll();
     add_durative_preconditions(ef);
     const Action* a = action_of(ef);
     if (a == nullptr) continue;
@@ -874,6 +881,7 @@ bool has_negative(const int32_t* list, int n) {
 
 void set_numeric_flag(int from, int to) {
   for (int ef = from; ef < to; ef++) {
+    cpu_limit_poll();
     const EfConn* e = &gef_conn[ef];
     if (has_negative(e->PC, e->num_PC)) {
       mark_numeric(ef, true);
@@ -898,6 +906,7 @@ void add_composite_vars(int from, int to) {
     if (o->duration != nullptr) RvR.durative_actions = 1;
   if (RvR.durative_actions) {
     for (int ef = from; ef < to; ef++) {
+      cpu_limit_poll();
       const PlOperator* plop = gef_conn[ef].plop;
       if (plop != nullptr && plop->duration != nullptr) {
         int k = index_in_cvars_of_expression(duration_rhs_of(ef), ef);

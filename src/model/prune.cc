@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
@@ -130,6 +131,7 @@ NeverValid never_valid(int ef) {
 
 void check_actions_utility() {
   for (int ef = 0; ef < gnum_ef_conn; ef++) {
+    cpu_limit_poll();
     EfConn* e = &gef_conn[ef];
     const SpecialFacts* sf = e->sf;
     const int32_t* ov = sf != nullptr ? sf->PC_overall : nullptr;
@@ -234,6 +236,7 @@ void make_false_all_checks_on_not_init() {
 void remove_unappliable_actions() {
   gis_not_appliable = alloc_vect(gnum_ef_conn / 32 + 1);
   for (int ef = 0; ef < gnum_ef_conn; ef++) {
+    cpu_limit_poll();
     const EfConn* e = &gef_conn[ef];
     bool never = has_false_folded(e->PC, e->num_PC);
     if (e->sf != nullptr)

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
+#include "base/search_callbacks.h"
 #include "base/settings.h"
 #include "base/state.h"
 #include "graph/graph_records.h"
@@ -95,12 +97,22 @@ float quality_deadline(float t) {
 
 }  // namespace
 
-bool check_cpu_time(float* search_time) {
+namespace {
+
+// The time limits of the local search at the total time `now()` reads.
+// `may_leave`: the search may end here and hand over to the best-first
+// search (between two steps); in the middle of a step only the limits that
+// end the run act, and one that would hand over is left to the next check
+// between steps, so that a limit ends the run the same way wherever it is
+// met.
+template <typename Now>
+bool time_limits(float* search_time, bool may_leave, Now now) {
   const bool limits_search = !RvR.timed_facts && !RvR.numeric_actions && !RvR.derived_predicates;
   if (RvR.modality == 2) {
-    const float T = total_time_now();
+    const float T = now();
     if (RvR.max_cputime_localsearch > 0 && RvR.num_solutions == 0 && limits_search &&
         T > RvR.max_cputime_localsearch) {
+      if (!may_leave) return false;
       printf("\n\nMax time exceeded for Local Search\n\n");
       printf("\n\nTime: %f\n\n", T);
       return true;
@@ -116,6 +128,7 @@ bool check_cpu_time(float* search_time) {
       tav_exit(0);
     }
     if (T > gmax_cpu_time_for_quality_mode || over_limit) {
+      gtotal_time = T;  // the plan file's header reports it
       times(&RvR.search_end_tms);
       *search_time = DeltaTime(search_start, RvR.search_end_tms);
       if (RvR.num_solutions > 0) {
@@ -139,7 +152,7 @@ bool check_cpu_time(float* search_time) {
     return false;
   }
   if (RvR.max_cputime_localsearch <= 0 && RvR.max_cputime <= 0) return false;
-  const float T = total_time_now();
+  const float T = now();
   if (RvR.max_cputime > 0 && T > RvR.max_cputime) {
     printf("\n\nMax time exceeded.\n\n");
     printf("\n\nTime: %f\n\n", T);
@@ -149,6 +162,7 @@ bool check_cpu_time(float* search_time) {
       T - RvR.first_solution_cpu_time >= gcmd_line.optimization_cpu_time)
     tav_fatal(stdout, 1, "\nWarning: max optimization cpu-time exceeded: %.2f \n\n", T);
   if (limits_search && RvR.max_cputime_localsearch > 0 && T > RvR.max_cputime_localsearch) {
+    if (!may_leave) return false;
     printf("\n\nMax time exceeded for LocalSearch\n\n");
     printf("\n\nTime: %f\n\n", *search_time);
     return true;
@@ -156,7 +170,29 @@ bool check_cpu_time(float* search_time) {
   return false;
 }
 
+}  // namespace
+
+bool check_cpu_time(float* search_time) { return time_limits(search_time, true, total_time_now); }
+
+void end_local_search_past_time_limits() {
+  // The total time of the reports is left as the step set it: the step may
+  // be comparing it with the quality deadline.
+  float search_time = 0.0f;
+  time_limits(&search_time, false, [] {
+    struct tms now;
+    times(&now);
+    return DeltaTime(glob_start_time, now);
+  });
+}
+
 int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
+  // The clock reads inside long loops end the run as this search's own
+  // checks do, until it returns.
+  struct PhaseGuard {
+    CpuLimitPhase saved = gcpu_limit_phase;
+    PhaseGuard() { gcpu_limit_phase = CpuLimitPhase::LocalSearch; }
+    ~PhaseGuard() { gcpu_limit_phase = saved; }
+  } phase_guard;
   RvR.goal_state = goal;
   RvR.total_num_try = 1;
   gmax_cpu_time_for_quality_mode = FLT_MAX;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cpu_limit.h"
 #include "base/bits.h"
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -190,6 +191,7 @@ float find_min(Inconsistence*, int* pos, int n, int* num_min, int* num_neg) {
 
   for (int i = n - 1; i >= 0; i--) {
     Neighbor* e = neighb_vect[i];
+    cpu_limit_poll(8);
     e->cost.weight = e->cost.plan_diff = e->cost.act_cost = e->cost.act_time = e->cost.timed_penalty = 0.0f;
     action_cost(e);
     const EvalCost& c = e->cost;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/bits.h"
 #include "base/fatal.h"
 #include "base/int_list.h"
@@ -658,6 +659,7 @@ int define_neighborhood_for_compvar_in_down_level(int comparison, int* list, int
       float best_wc = weight_cost(&rec);
       int mutexes = 0;
       for (int g = get_prev(level); g >= 1; g = get_prev(g)) {
+        cpu_limit_poll(8);
         if (frozen_by_input_plan(g)) continue;
         if (!does_action_support_numeric_precond_in_down_level(c, a, level, g)) break;
         const int ga = vectlevel[g]->action.position;

@@ -1,0 +1,13 @@
+#include "base/cpu_limit.h"
+
+#include "base/search_callbacks.h"
+#include "base/settings.h"
+
+CpuLimitPhase gcpu_limit_phase = CpuLimitPhase::Preprocessing;
+uint32_t gcpu_poll_countdown = kCpuPollPeriod;
+
+void cpu_limit_check() {
+  gcpu_poll_countdown = kCpuPollPeriod;
+  if (gcpu_limit_phase == CpuLimitPhase::LocalSearch) end_local_search_past_time_limits();
+  else check_cpu_limits();
+}
