@@ -382,9 +382,16 @@ void init_bit_hash_tables() {
 }
 
 void collect_facts() {
-  for (Action* a = gactions; a != nullptr && a != susp_a_idx; a = a->next) collect_deletes_of(a);
-  if (RvR.derived_predicates)
-    for (Action* a = gdpactions; a != nullptr; a = a->next) collect_deletes_of(a);
+  for (Action* a = gactions; a != nullptr && a != susp_a_idx; a = a->next) {
+    cpu_limit_poll();
+    collect_deletes_of(a);
+  }
+  if (RvR.derived_predicates) {
+    for (Action* a = gdpactions; a != nullptr; a = a->next) {
+      cpu_limit_poll();
+      collect_deletes_of(a);
+    }
+  }
 }
 
 void make_name_inst_table_from_NormOperator(Action* a, NormOperator* op, EasyTemplate* t) {

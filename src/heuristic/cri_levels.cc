@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/cpu_limit.h"
 #include "base/bits.h"
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"

@@ -99,12 +99,37 @@ float quality_deadline(float t) {
 
 namespace {
 
+// The search time of the latest solution, while LocalSearch runs.
+float* running_search_time = nullptr;
+
+// The local search's own limit ("-cputime_localsearch") is passed. Between
+// two steps (`may_leave`) the search returns, and the driver goes on with
+// the best-first search or, when none follows, ends the run. In the middle
+// of a step the step cannot be left: the run ends here when the best-first
+// search would end it at its first check (the run's limit is passed too),
+// and otherwise the check after the step hands over. True: the search
+// returns and reports why.
+bool leaves_at_own_limit(bool may_leave) {
+  if (may_leave) return true;
+  if (RvR.bestfirst != 0 && RvR.num_solutions != RvR.num_solutions_wanted) {
+    check_cpu_limits();
+    return false;
+  }
+  return true;
+}
+
+// Ends the run as the driver does after a local search that left at its own
+// limit with no best-first search to follow (no plan is held then).
+[[noreturn]] void end_run_after_local_search() {
+  printf("\n\n");
+  tav_exit(0);
+}
+
 // The time limits of the local search at the total time `now()` reads.
 // `may_leave`: the search may end here and hand over to the best-first
-// search (between two steps); in the middle of a step only the limits that
-// end the run act, and one that would hand over is left to the next check
-// between steps, so that a limit ends the run the same way wherever it is
-// met.
+// search (between two steps); in the middle of a step a limit ends the run
+// where the run would end on it after the step, so that every limit ends
+// the run the same way wherever it is met.
 template <typename Now>
 bool time_limits(float* search_time, bool may_leave, Now now) {
   const bool limits_search = !RvR.timed_facts && !RvR.numeric_actions && !RvR.derived_predicates;
@@ -112,9 +137,10 @@ bool time_limits(float* search_time, bool may_leave, Now now) {
     const float T = now();
     if (RvR.max_cputime_localsearch > 0 && RvR.num_solutions == 0 && limits_search &&
         T > RvR.max_cputime_localsearch) {
-      if (!may_leave) return false;
+      if (!leaves_at_own_limit(may_leave)) return false;
       printf("\n\nMax time exceeded for Local Search\n\n");
       printf("\n\nTime: %f\n\n", T);
+      if (!may_leave) end_run_after_local_search();
       return true;
     }
     // The "-cputime" limit also bounds this mode: the plan held in memory is
@@ -162,9 +188,10 @@ bool time_limits(float* search_time, bool may_leave, Now now) {
       T - RvR.first_solution_cpu_time >= gcmd_line.optimization_cpu_time)
     tav_fatal(stdout, 1, "\nWarning: max optimization cpu-time exceeded: %.2f \n\n", T);
   if (limits_search && RvR.max_cputime_localsearch > 0 && T > RvR.max_cputime_localsearch) {
-    if (!may_leave) return false;
+    if (!leaves_at_own_limit(may_leave)) return false;
     printf("\n\nMax time exceeded for LocalSearch\n\n");
     printf("\n\nTime: %f\n\n", *search_time);
+    if (!may_leave) end_run_after_local_search();
     return true;
   }
   return false;
@@ -177,7 +204,7 @@ bool check_cpu_time(float* search_time) { return time_limits(search_time, true, 
 void end_local_search_past_time_limits() {
   // The total time of the reports is left as the step set it: the step may
   // be comparing it with the quality deadline.
-  float search_time = 0.0f;
+  float search_time = running_search_time != nullptr ? *running_search_time : 0.0f;
   time_limits(&search_time, false, [] {
     struct tms now;
     times(&now);
@@ -191,7 +218,10 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
   struct PhaseGuard {
     CpuLimitPhase saved = gcpu_limit_phase;
     PhaseGuard() { gcpu_limit_phase = CpuLimitPhase::LocalSearch; }
-    ~PhaseGuard() { gcpu_limit_phase = saved; }
+    ~PhaseGuard() {
+      gcpu_limit_phase = saved;
+      running_search_time = nullptr;
+    }
   } phase_guard;
   RvR.goal_state = goal;
   RvR.total_num_try = 1;
@@ -208,6 +238,7 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
 
   bool better = true;
   float search_time = 0.0f;
+  running_search_time = &search_time;
   int saved_length = 0;
   for (int repeat = 1;; repeat++) {
     reset_heuristic_parameters();

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/cpu_limit.h"
 #include "base/bits.h"
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/int_list.h"
 #include "graph/inconsistencies.h"

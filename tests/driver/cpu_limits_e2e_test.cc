@@ -1,0 +1,225 @@
+// The CPU limit ("-cputime") holds in every phase of a run: each run below
+// stops within half a second (or a tenth of the limit) of it, with the
+// message and the status of the phase it is in.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct MeasuredRun {
+  TavRun run;
+  double cpu_seconds = 0;  // user + system time of the run
+  long max_rss_kb = 0;     // the largest resident size of this process's children so far
+};
+
+double seconds(const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec / 1e6; }
+
+// Runs tav in `dir`; a run that ignores its limit is killed by the process
+// CPU limit of `rlimit_seconds` instead of hanging the test.
+MeasuredRun run_measured(const std::string& dir, const std::vector<std::string>& options, int rlimit_seconds) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  MeasuredRun m;
+  m.run = run_captured([&] {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
+    struct rlimit cpu = {(rlim_t)rlimit_seconds, (rlim_t)rlimit_seconds};
+    setrlimit(RLIMIT_CPU, &cpu);
+    static char name[] = "tav";
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv = {name};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(TAV_BINARY, argv.data());
+  });
+  getrusage(RUSAGE_CHILDREN, &after);
+  m.cpu_seconds = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+                  seconds(before.ru_stime);
+  m.max_rss_kb = after.ru_maxrss;
+  return m;
+}
+
+// The CPU time a run with limit `limit` may take: the limit and half a
+// second, or a tenth of the limit when that is more. The sanitizer build
+// runs several times slower between two readings of the clock and at the
+// exit, so it gets three times the margin.
+double cpu_bound(double limit) { return limit + std::max(0.5, 0.1 * limit) * (kSanitized ? 3 : 1); }
+
+std::string tail(const std::string& s) { return s.substr(s.size() > 1500 ? s.size() - 1500 : 0); }
+
+// A run stopped by "-cputime" before or during the best-first search.
+void expect_stopped_with_error(const MeasuredRun& m, double limit) {
+  EXPECT_EQ(m.run.status, 1) << tail(m.run.out) << m.run.err;
+  EXPECT_NE(m.run.out.find("\nError: max cpu-time reached\n"), std::string::npos) << tail(m.run.out);
+  EXPECT_LE(m.cpu_seconds, cpu_bound(limit));
+}
+
+bool copy_fixture(const TempDir& dir, const std::string& name) {
+  const std::string from = source_dir() + "/../shared/fixtures/" + name + "/";
+  if (!file_exists(from + "domain.pddl")) return false;
+  dir.copy_in(from + "domain.pddl", "domain.pddl");
+  dir.copy_in(from + "problem.pddl", "problem.pddl");
+  return true;
+}
+
+// One action over every pair of 3,000 locations: nine million templates and
+// actions, gigabytes of grounding records, no clock read between two
+// phases for seconds. The limit stops the grounding early, which bounds its
+// memory too.
+TEST(CpuLimits, GroundingStopsAtTheLimit) {
+  TempDir dir;
+  if (!copy_fixture(dir, "grounding-3000-locations")) GTEST_SKIP() << "no ../shared/fixtures";
+  const MeasuredRun m = run_measured(dir.path, {"-speed", "-cputime", "0.1"}, 60);
+  expect_stopped_with_error(m, 0.1);
+  // The templates alone take a gigabyte.
+  EXPECT_LT(m.max_rss_kb, 600L * 1024);
+}
+
+// A numeric temporal problem of 40 locations, 20 vehicles and 40 packages:
+// grounding is quick, but the numeric model, the mutex relations and the
+// reachability fixpoint from the initial state take seconds.
+std::string haul_domain() {
+  return R"(
+(define (domain haul)
+  (:requirements :typing :durative-actions :numeric-fluents)
+  (:types place truck crate)
+  (:predicates (road ?a ?b - place) (at ?t - truck ?p - place) (lies ?c - crate ?p - place)
+               (in ?c - crate ?t - truck) (free ?t - truck))
+  (:functions (room ?t - truck) (fuel ?t - truck) (need ?a ?b - place) (dist ?a ?b - place))
+  (:durative-action drive :parameters (?t - truck ?a ?b - place)
+    :duration (= ?duration (dist ?a ?b))
+    :condition (and (at start (at ?t ?a)) (at start (road ?a ?b)) (at start (>= (fuel ?t) (need ?a ?b))))
+    :effect (and (at start (not (at ?t ?a))) (at end (at ?t ?b)) (at start (decrease (fuel ?t) (need ?a ?b)))))
+  (:durative-action load :parameters (?t - truck ?p - place ?c - crate)
+    :duration (= ?duration 1)
+    :condition (and (at start (at ?t ?p)) (over all (at ?t ?p)) (at start (lies ?c ?p))
+                    (at start (>= (room ?t) 1)) (at start (free ?t)))
+    :effect (and (at start (not (lies ?c ?p))) (at end (in ?c ?t)) (at start (decrease (room ?t) 1))
+                 (at start (not (free ?t))) (at end (free ?t))))
+  (:durative-action unload :parameters (?t - truck ?p - place ?c - crate)
+    :duration (= ?duration 1)
+    :condition (and (at start (at ?t ?p)) (over all (at ?t ?p)) (at start (in ?c ?t)) (at start (free ?t)))
+    :effect (and (at start (not (in ?c ?t))) (at end (lies ?c ?p)) (at end (increase (room ?t) 1))
+                 (at start (not (free ?t))) (at end (free ?t)))))
+)";
+}
+
+std::string haul_problem(int places, int trucks, int crates) {
+  std::string s = "(define (problem haul-big) (:domain haul) (:objects";
+  for (int i = 0; i < places; i++) s += " p" + std::to_string(i);
+  s += " - place";
+  for (int i = 0; i < trucks; i++) s += " t" + std::to_string(i);
+  s += " - truck";
+  for (int i = 0; i < crates; i++) s += " c" + std::to_string(i);
+  s += " - crate)\n (:init\n";
+  for (int a = 0; a < places; a++) {
+    for (int b = 0; b < places; b++) {
+      if (a == b) continue;
+      const std::string ab = " p" + std::to_string(a) + " p" + std::to_string(b);
+      s += "  (road" + ab + ") (= (dist" + ab + ") " + std::to_string(1 + (a * 7 + b * 3) % 29) + ") (= (need" + ab +
+           ") " + std::to_string(1 + (a * 5 + b) % 19) + ")\n";
+    }
+  }
+  for (int t = 0; t < trucks; t++) {
+    const std::string n = "t" + std::to_string(t);
+    s += "  (at " + n + " p" + std::to_string(t * 7 % places) + ") (free " + n + ") (= (room " + n + ") 4) (= (fuel " +
+         n + ") 1000)\n";
+  }
+  for (int c = 0; c < crates; c++) s += "  (lies c" + std::to_string(c) + " p" + std::to_string(c * 3 % places) + ")\n";
+  s += " )\n (:goal (and";
+  for (int c = 0; c < crates; c++) s += " (lies c" + std::to_string(c) + " p" + std::to_string((c * 11 + 5) % places) + ")";
+  s += "))\n (:metric minimize (total-time)))\n";
+  return s;
+}
+
+TEST(CpuLimits, AnalysisOfTheGroundModelStopsAtTheLimit) {
+  TempDir dir;
+  dir.write("domain.pddl", haul_domain());
+  dir.write("problem.pddl", haul_problem(40, 20, 40));
+  const MeasuredRun m = run_measured(dir.path, {"-speed", "-cputime", "1"}, 60);
+  expect_stopped_with_error(m, 1);
+  EXPECT_EQ(m.run.out.find("Preprocessing total time"), std::string::npos) << "stopped in the preprocessing";
+}
+
+// One state of this problem takes a long evaluation and has many
+// successors: a clock read every few states comes seconds too late. The
+// best-first search runs from the start or after the local search gave up
+// at its own limit.
+TEST(CpuLimits, BestFirstSearchStopsAtTheLimit) {
+  TempDir dir;
+  if (!copy_fixture(dir, "child-snack-sequential-satisficing-15")) GTEST_SKIP() << "no ../shared/fixtures";
+  const struct {
+    std::vector<std::string> options;
+    double limit;
+  } cases[] = {
+      {{"-speed", "-onlybestfirst", "-cputime", "1"}, 1},
+      {{"-speed", "-cputime", "1.5", "-cputime_localsearch", "0.5"}, 1.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options[1] + " " + c.options.back());
+    const MeasuredRun m = run_measured(dir.path, c.options, 30);
+    expect_stopped_with_error(m, c.limit);
+    EXPECT_NE(m.run.out.find("Switching to Best-first Search"), std::string::npos) << tail(m.run.out);
+  }
+}
+
+// A chain of places, each step counted at the place it reaches; the goals
+// need the last place and a visit to every seventh one. The input plan (all
+// the steps) is a plan at once, which "-quality" holds in memory, and every
+// later step of the local search works on a plan of hundreds of actions
+// with their numeric values (a restart move removes many of them): steps of
+// most of a second. At the limit the held plan is written, with status 0.
+void write_chain(const TempDir& dir, int n) {
+  dir.write("domain.pddl", R"(
+(define (domain chain)
+  (:requirements :typing :fluents)
+  (:types node)
+  (:predicates (at ?n - node) (link ?a ?b - node))
+  (:functions (visits ?n - node) (steps))
+  (:action step :parameters (?a ?b - node)
+    :precondition (and (at ?a) (link ?a ?b))
+    :effect (and (not (at ?a)) (at ?b) (increase (visits ?b) 1) (increase (steps) 1))))
+)");
+  std::string problem = "(define (problem chain-1) (:domain chain) (:objects";
+  for (int i = 0; i <= n; i++) problem += " n" + std::to_string(i);
+  problem += " - node)\n (:init (at n0) (= (steps) 0)";
+  for (int i = 0; i < n; i++) problem += " (link n" + std::to_string(i) + " n" + std::to_string(i + 1) + ")";
+  for (int i = 0; i <= n; i++) problem += " (= (visits n" + std::to_string(i) + ") 0)";
+  problem += ")\n (:goal (and (at n" + std::to_string(n) + ")";
+  for (int i = 1; i <= n; i += 7) problem += " (>= (visits n" + std::to_string(i) + ") 1)";
+  problem += "))\n (:metric minimize (steps)))\n";
+  dir.write("problem.pddl", problem);
+  std::string plan;
+  for (int i = 0; i < n; i++)
+    plan += std::to_string(i) + ": (STEP N" + std::to_string(i) + " N" + std::to_string(i + 1) + ") [1]\n";
+  dir.write("plan.txt", plan);
+}
+
+TEST(CpuLimits, QualityModeWritesItsPlanAtTheLimit) {
+  TempDir dir;
+  // The sanitizer build is slower: a shorter chain gives it steps as long.
+  write_chain(dir, kSanitized ? 300 : 800);
+  const MeasuredRun m = run_measured(dir.path, {"-quality", "-input_plan", "plan.txt", "-seed", "1", "-cputime", "1"}, 60);
+  EXPECT_EQ(m.run.status, 0) << tail(m.run.out) << m.run.err;
+  EXPECT_LE(m.cpu_seconds, cpu_bound(1));
+  EXPECT_NE(m.run.out.find("\nSolution found:"), std::string::npos) << tail(m.run.out);
+  EXPECT_NE(m.run.out.find("In order to find better solutions, please use option -n."), std::string::npos);
+  expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+}
+
+}  // namespace
