@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/bits.h"
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/int_list.h"
 #include "base/settings.h"
@@ -154,6 +155,7 @@ float estimate(FactNode* n, EvalCost* out, int R, bool* wrote);
 
 // Estimate of fact f at level l through the memo.
 float estimate_fact(int f, int l, EvalCost* out, int R) {
+  cpu_limit_poll(4);
   FactNode* node = &vectlevel[l]->fact[f];
   MemoEntry* m = memo_find(f, l, R);
   if (m != nullptr) {
@@ -281,6 +283,7 @@ float compute_max_fact_cost(FactNode* node, EvalCost* out, int R) {
 }
 
 float fast_insertion_action_cost(int a, int L, int R) {
+  cpu_limit_poll(cpu_row_units((size_t)gnum_ft_block));
   ensure_virtual_sets();
   const EfConn& ef = gef_conn[a];
   const GraphLevel* gl = vectlevel[L];
