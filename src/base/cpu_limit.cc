@@ -4,7 +4,7 @@
 #include "base/settings.h"
 
 CpuLimitPhase gcpu_limit_phase = CpuLimitPhase::Preprocessing;
-uint32_t gcpu_poll_countdown = kCpuPollPeriod;
+int64_t gcpu_poll_countdown = kCpuPollPeriod;
 
 void cpu_limit_check() {
   gcpu_poll_countdown = kCpuPollPeriod;

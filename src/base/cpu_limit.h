@@ -35,19 +35,19 @@ constexpr uint32_t cpu_row_units(size_t words) { return 1 + (uint32_t)(words / 6
 constexpr uint32_t cpu_list_units(int n) { return n > 64 ? 1 + (uint32_t)(n / 64) : 1; }
 
 extern CpuLimitPhase gcpu_limit_phase;
-extern uint32_t gcpu_poll_countdown;
+// Units left before the next reading. Of a type that no array of the long
+// loops has (they hold 32-bit ints, bit words and floats), so that counting
+// does not make the compiler reload their data after every unit.
+extern int64_t gcpu_poll_countdown;
 
 // Reads the clock now and ends the run when a limit of the running phase is
 // passed.
-void cpu_limit_check();
+[[gnu::cold]] void cpu_limit_check();
 
 // Counts `units` of work; reads the clock once kCpuPollPeriod units have
 // been counted since the last reading.
 inline void cpu_limit_poll(uint32_t units = 1) {
-  if (gcpu_poll_countdown > units) {
-    gcpu_poll_countdown -= units;
-    return;
-  }
-  gcpu_poll_countdown = kCpuPollPeriod;
+  gcpu_poll_countdown -= units;
+  if (__builtin_expect(gcpu_poll_countdown > 0, 1)) return;
   cpu_limit_check();
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "base/bits.h"
@@ -447,6 +448,7 @@ void create_integer_representation() {
     }
     // 2. Duplicates: the last fact takes the freed slot.
     for (int i = 0; i < gnum_full_initial - 1; i++) {
+      cpu_limit_poll(cpu_list_units(gnum_full_initial - i));
       int j = i + 1;
       while (j < gnum_full_initial) {
         if (identical_fact(&gfull_initial[i], &gfull_initial[j])) {
@@ -491,6 +493,7 @@ void create_integer_representation() {
 
   // 6. Operators.
   for (const PlOperator* o = gloaded_ops; o != nullptr; o = o->next) {
+    cpu_limit_poll(16);
     Operator* op = new_Operator(o->name, o->num_real_params);
     op->kind = o->kind;
     if (!encode_parameters(op, o)) {

@@ -13,10 +13,14 @@ SpecialFacts* new_SpecialFacts() { return tav_alloc<SpecialFacts>(1, "inst_utils
 
 PlOperator* search_name_in_plops(const char* name) {
   if (name == nullptr) return nullptr;
-  for (PlOperator* o = gloaded_pl2ops; o != nullptr; o = o->next)
+  for (PlOperator* o = gloaded_pl2ops; o != nullptr; o = o->next) {
+    cpu_limit_poll();
     if (o->name != nullptr && strcmp(o->name, name) == 0) return o;
-  for (PlOperator* o = gderived_pl2predicates; o != nullptr; o = o->next)
+  }
+  for (PlOperator* o = gderived_pl2predicates; o != nullptr; o = o->next) {
+    cpu_limit_poll();
     if (o->name != nullptr && strcmp(o->name, name) == 0) return o;
+  }
   return nullptr;
 }
 

@@ -395,7 +395,8 @@ int review_mutex(const int32_t* facts, int n, int a) {
     int f = facts[i];
     if (f < 0) continue;
     uint32_t* row_f = FT_FT_mutex[f];
-    cpu_limit_poll(cpu_row_units(words));
+    // A row may hold a bit in every place: up to 32 tests per word.
+    cpu_limit_poll(1 + (uint32_t)(words / 2));
     for (size_t w = 0; w < words; w++) {
       uint32_t word = row_f[w];
       if (word == 0) continue;
