@@ -19,8 +19,9 @@ enum class CpuLimitPhase : uint8_t {
   // "-optimization_cpu_time" once a plan exists (check_time_and_length).
   Preprocessing,
   // The local search: its own ending of the run (search_callbacks.h): the
-  // "-quality" plan held in memory is written at its deadline, "-cputime"
-  // ends other modes with "Max time exceeded." and status 0.
+  // "-quality" plan held in memory is written at its deadline or at
+  // "-cputime", which ends other modes with "Max time exceeded." and
+  // status 0.
   LocalSearch,
 };
 
