@@ -2,7 +2,9 @@
 // stops within half a second (or a tenth of the limit) of it, with the
 // message and the status of the phase it is in.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,34 +25,48 @@ constexpr bool kSanitized = false;
 struct MeasuredRun {
   TavRun run;
   double cpu_seconds = 0;  // user + system time of the run
-  long max_rss_kb = 0;     // the largest resident size of this process's children so far
+  long max_rss_kb = 0;     // its largest resident size
 };
 
 double seconds(const timeval& t) { return (double)t.tv_sec + (double)t.tv_usec / 1e6; }
 
-// Runs tav in `dir`; a run that ignores its limit is killed by the process
-// CPU limit of `rlimit_seconds` instead of hanging the test.
+// Runs tav in `dir` and takes the run's own resource usage when it ends; a
+// run that ignores its limit is killed by the process CPU limit of
+// `rlimit_seconds` instead of hanging the test.
 MeasuredRun run_measured(const std::string& dir, const std::vector<std::string>& options, int rlimit_seconds) {
-  rusage before{}, after{};
-  getrusage(RUSAGE_CHILDREN, &before);
-  MeasuredRun m;
-  m.run = run_captured([&] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
+  TempDir io;
+  const std::string out_path = io.path + "/stdout", err_path = io.path + "/stderr";
+  std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
+  args.insert(args.end(), options.begin(), options.end());
+  fflush(stdout);
+  fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(o, 1);
+    dup2(e, 2);
     setenv("LC_ALL", "C", 1);
     struct rlimit cpu = {(rlim_t)rlimit_seconds, (rlim_t)rlimit_seconds};
     setrlimit(RLIMIT_CPU, &cpu);
     static char name[] = "tav";
-    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
-    args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv = {name};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(TAV_BINARY, argv.data());
-  });
-  getrusage(RUSAGE_CHILDREN, &after);
-  m.cpu_seconds = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
-                  seconds(before.ru_stime);
-  m.max_rss_kb = after.ru_maxrss;
+    _exit(127);
+  }
+  MeasuredRun m;
+  int st = 0;
+  rusage usage{};
+  wait4(pid, &st, 0, &usage);
+  if (WIFEXITED(st)) m.run.status = WEXITSTATUS(st);
+  else if (WIFSIGNALED(st)) m.run.status = 128 + WTERMSIG(st);
+  m.run.out = read_file(out_path);
+  m.run.err = read_file(err_path);
+  m.cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  m.max_rss_kb = usage.ru_maxrss;
   return m;
 }
 
