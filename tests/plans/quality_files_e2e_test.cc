@@ -66,9 +66,9 @@ double figure(const std::string& text, const std::string& key) {
 // and reports: the same actions as the last "Plan computed:" listing, as
 // many lines as the summary's "Actions:", valid, and of the metric value
 // its header gives.
-void expect_file_is_the_kept_plan(const TempDir& dir, const char* seed, const char* cputime) {
+void expect_file_is_the_kept_plan(const TempDir& dir, const char* seed) {
   SCOPED_TRACE(std::string("seed ") + seed);
-  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-seed", seed, "-cputime", cputime},
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-quality", "-seed", seed, "-cputime", "1"},
                      dir.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::string name = "plan_problem.pddl_1.SOL";
@@ -108,7 +108,7 @@ TEST(QualityPlanFiles, FileIsTheKeptPlanAfterEqualPlansWithFewerActions) {
     TempDir dir;
     dir.write("domain.pddl", tour_domain());
     dir.write("problem.pddl", tour_problem(c.n, c.goals));
-    expect_file_is_the_kept_plan(dir, c.seed, "1");
+    expect_file_is_the_kept_plan(dir, c.seed);
   }
 }
 
