@@ -117,7 +117,7 @@ void print_actions_in_plan() {
 void print_actions_in_temporal_plan() {
   char name[NAME_BUF_SIZE];
   printf("\n\nPlan computed:");
-  if (has_plan_step(RvR.plan_actions)) {
+  if (has_plan_step(RvR.temporal_plan_actions)) {
     printf("\n   Time: (ACTION) [action Duration; action Cost]");
     for (const PlanAction* p = RvR.temporal_plan_actions; p != nullptr; p = p->next) {
       // A split action is listed once, as its plan file line: its end part

@@ -163,7 +163,10 @@ void write_action_name(FILE* fp, int a) {
 }
 
 void write_strips_body(FILE* fp) {
-  for (const PlanAction* p = RvR.plan_actions; p != nullptr; p = p->next) {
+  // "-quality" writes the plan it keeps (its listing and header describe
+  // it), not the latest plan the search saved.
+  const PlanAction* plan = RvR.modality == 2 ? kept_quality_plan() : RvR.plan_actions;
+  for (const PlanAction* p = plan; p != nullptr; p = p->next) {
     if (is_artificial_action(p->act_pos)) continue;
     fprintf(fp, "%.0f:  ", p->start_time);
     write_action_name(fp, p->act_pos);

@@ -215,7 +215,31 @@ bool meets_interfering_line(const std::vector<WrittenLine>& lines, int action, d
   return false;
 }
 
+// "-quality": the kept plan as the STRIPS writer writes it (starts on the
+// levels, ascending), taken with RvR.temporal_plan_actions. The list the
+// search saves its plans into moves on with every later plan, also one that
+// is not kept.
+PlanAction* kept_plan = nullptr;
+
+// The actions of levels 0 .. n - 1 of the action graph (those the kept
+// temporal list holds) into kept_plan, with starts and order as
+// save_curr_plan gives them; RvR.num_plan_actions and the run's lists stay
+// as they are.
+void keep_plan_of_graph(int n) {
+  free_gplan_actions(kept_plan);
+  kept_plan = nullptr;
+  for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* level = vectlevel[l];
+    if (level == nullptr || level->action.position < 0) continue;
+    const int a = level->action.position;
+    const float d = get_action_time(a, l);
+    store_action_vect(&kept_plan, a, l, level->action.time_f - d, d);
+  }
+}
+
 }  // namespace
+
+const PlanAction* kept_quality_plan() { return kept_plan; }
 
 void save_curr_temporal_plan(int n, PlanAction** list) {
   if (refuse_null(list)) return;
@@ -225,6 +249,7 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
     // The partial order of the kept plan can only be read while the graph
     // holds it.
     if (RvR.pop) keep_partial_order_of_plan();
+    keep_plan_of_graph(n);
   }
   last_temporal_node = nullptr;
   int k = 0;

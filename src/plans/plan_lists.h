@@ -33,8 +33,14 @@ int save_temp_plan(int n, PlanAction** list);
 int restore_temp_plan(PlanAction* source, PlanAction** list);
 
 // Rebuilds *list from levels 0 .. n - 1 in level order for the quality mode,
-// each start shifted by its rank times RvR.time_tolerance.
+// each start shifted by its rank times RvR.time_tolerance; into
+// RvR.temporal_plan_actions it also keeps the plan for kept_quality_plan().
 void save_curr_temporal_plan(int n, PlanAction** list);
+
+// "-quality": the plan kept by the latest save_curr_temporal_plan into
+// RvR.temporal_plan_actions, as save_curr_plan lists it (the STRIPS writer's
+// form); NULL before the first.
+const PlanAction* kept_quality_plan();
 
 // A time in units of the fourth decimal as a plan file writes it ("%.4f").
 long long written_time_units(double t);

@@ -191,6 +191,51 @@ TEST_F(PlanFiles, HeldQualityPlanIsWrittenOnceOnTheWayOut) {
   EXPECT_EQ(folder(), std::vector<std::string>{"p01.pddl"});
 }
 
+// "-quality" without durative actions: after the kept plan, an equal plan
+// with fewer actions is saved (the search goes on from it) but neither kept
+// nor written. Every writer of the mode still writes the kept plan, the one
+// its listing shows and its header counts; the STRIPS writer wrote the
+// latest saved plan.
+TEST_F(PlanFiles, QualityModeFilesHoldTheKeptPlanNotTheLatestSaved) {
+  struct Case {
+    int xml;
+    const char* body;
+  };
+  const Case cases[] = {
+      {0, "0:   (PICK BALL ROOM) [1]\n1:   (DROP BALL ROOM) [1]\n2:   (PICK BALL ROOM) [1]\n"},
+      {2, "0.0010:   (PICK BALL ROOM) [1.0000]\n1.0020:   (DROP BALL ROOM) [1.0000]\n2.0030:   (PICK BALL ROOM) "
+          "[1.0000]\n\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    RvR.modality = 2;
+    RvR.xml_addition_info = c.xml;
+    RvR.plan_actions = RvR.temporal_plan_actions = nullptr;
+    PlanAction* saved = nullptr;  // the search's own list
+    level(0, 0, 1.0f);            // PICK 0 .. 1
+    level(1, 1, 2.0f);            // DROP 1 .. 2
+    level(2, 0, 3.0f);            // PICK 2 .. 3
+    RvR.curr_plan_length = 3;
+    save_curr_plan(RvR.curr_plan_length, &saved);
+    hold_current_plan_for_quality_mode();
+    // The equal plan with fewer actions.
+    vectlevel[1] = vectlevel[2] = nullptr;
+    RvR.curr_plan_length = 1;
+    save_curr_plan(RvR.curr_plan_length, &saved);
+    RvR.store_this_plan = 0;
+
+    testing::internal::CaptureStdout();
+    print_actions_in_temporal_plan();
+    fflush(stdout);
+    const std::string listing = testing::internal::GetCapturedStdout();
+    EXPECT_NE(listing.find("(DROP"), std::string::npos) << "[" << listing << "]";
+    store_held_quality_plan(1.0);
+    const std::string text = plan_text("plan_p01.pddl_1.SOL");
+    EXPECT_NE(text.find("\n; NrActions 3\n\n"), std::string::npos) << text;
+    EXPECT_EQ(body(text), c.body);
+  }
+}
+
 // A split action: the start part's line describes its end part and names
 // the operator; two start slots never coincide.
 TEST_F(PlanFiles, TemporalPlanWithSplitActions) {
