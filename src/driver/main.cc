@@ -117,12 +117,9 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
   if (RvR.modality != 2) store_plan(t);
   if (RvR.modality == 2) {
     RvR.plan_generation_time = gtotal_time;
-    plan_info_for_quality_mode.num_actions = RvR.num_plan_actions;
-    plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
-    plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
-    plan_info_for_quality_mode.plan_quality = RvR.curr_plan_quality;
     retime_plan_as_written();
-    save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
+    // Kept with the figures of its file, which the summary below prints.
+    hold_current_plan_for_quality_mode();
     store_plan(t);
   }
 

@@ -15,23 +15,42 @@
 #include "grounding/connectivity.h"
 #include "base/bits.h"
 
+namespace {
+
+// Latest end time among the plan's actions at levels 0 .. curr_plan_length - 1
+// (-1 when the plan has none).
+float latest_action_end() {
+  float latest = -1.0f;
+  for (int l = 0; l < RvR.curr_plan_length && l < MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* level = vectlevel[l];
+    if (level == nullptr) continue;
+    const ActionNode& act = level->action;
+    if (act.position < 0) continue;
+    if (act.time_f > latest) latest = act.time_f;
+  }
+  return latest;
+}
+
+}  // namespace
+
 float get_total_time_plan() {
-  const GraphLevel* last = vectlevel[RvR.curr_plan_length];
+  // The plan ends when its last action ends: facts alone cannot tell, since
+  // an action whose effects are numeric or deletes adds no fact that carries
+  // its end.
   float latest = -1.0f;
   if (RvR.total_time_goal) {
+    const GraphLevel* last = vectlevel[RvR.curr_plan_length];
     for (int i = 0; i < RvR.goal_state->num_facts; i++) {
       const int f = RvR.goal_state->facts[i];
       if (f < 0) continue;
       const FactNode& n = last->fact[f];
       if (n.w_is_true != 0 && n.time_f > latest) latest = n.time_f;
     }
-  } else {
-    for (int f = 0; f < gnum_ft_conn; f++) {
-      const FactNode& n = last->fact[f];
-      if (n.w_is_true != 0 && n.time_f > latest) latest = n.time_f;
-    }
   }
-  if (latest < 0.0f) latest = RvR.last_ending_action != nullptr ? RvR.last_ending_action->time_f : 0.0f;
+  // Without goal facts that carry a time (numeric goals), and without
+  // "-total_time_goal", the end of the last action.
+  if (latest < 0.0f) latest = latest_action_end();
+  if (latest < 0.0f) latest = 0.0f;
   RvR.curr_plan_duration = latest;
   return latest;
 }

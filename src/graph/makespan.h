@@ -1,10 +1,10 @@
 // Makespan of the plan in the action graph and its latest-ending action.
 #pragma once
 
-// The makespan: the latest time among the facts true at the goal level
-// (only the goal facts with RvR.total_time_goal); the end time of
-// RvR.last_ending_action when no such fact has a time; 0 for an empty plan.
-// Stored in RvR.curr_plan_duration and returned.
+// The makespan: the latest end time among the plan's actions; with
+// RvR.total_time_goal the latest time among the goal facts true at the goal
+// level, or, when no goal fact has a time (numeric goals), the latest end;
+// 0 for an empty plan. Stored in RvR.curr_plan_duration and returned.
 float get_total_time_plan();
 
 // Sets RvR.last_ending_action to the plan action with the latest end time

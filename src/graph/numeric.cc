@@ -501,6 +501,54 @@ template <typename Node>
 
 }  // namespace
 
+namespace {
+
+// Value of node k over the values `v` of a level with the plan's end time
+// (node 1) taken as `end_time`; *reads_end tells whether it depends on it.
+// A node that does not read the end time keeps the value the level holds;
+// one that does is computed again as the level computes it.
+float value_with_end_time(int k, const float* v, float end_time, bool* reads_end) {
+  *reads_end = false;
+  if (k == 1) {
+    *reads_end = true;
+    return end_time;
+  }
+  if (k < 0 || k >= gnum_comp_var) return 0.0f;
+  const CompositeNumVar& n = gcomp_var[k];
+  switch (n.op) {
+    case MUL_OP:
+    case DIV_OP:
+    case MINUS_OP:
+    case UMINUS_OP:
+    case PLUS_OP:
+      break;
+    default:
+      return v[k];
+  }
+  bool ra = false;
+  bool rb = false;
+  const float a = n.first_op >= 0 ? value_with_end_time(n.first_op, v, end_time, &ra) : 0.0f;
+  const float b = n.second_op >= 0 ? value_with_end_time(n.second_op, v, end_time, &rb) : 0.0f;
+  if (!ra && !rb) return v[k];
+  *reads_end = true;
+  switch (n.op) {
+    case MUL_OP: return node_value(k, a * b);
+    case DIV_OP: return node_value(k, a / b);
+    case MINUS_OP: return node_value(k, a - b);
+    case UMINUS_OP: return node_value(k, -a);
+    default: return node_value(k, a + b);
+  }
+}
+
+}  // namespace
+
+float metric_value_at_end_time(float end_time) {
+  if (goptimization_exp < 0) return 0.0f;
+  const float* v = vectlevel[RvR.curr_plan_length]->numeric.values;
+  bool reads_end = false;
+  return value_with_end_time(gcomp_var[goptimization_exp].first_op, v, end_time, &reads_end);
+}
+
 void eval_comp_var_non_recursive(int cvar, const float* src, float* dst, int level) {
   eval_node(cvar, gcomp_var[cvar], src, dst, level);
 }

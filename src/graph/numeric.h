@@ -79,6 +79,13 @@ bool which_effects(int level, uint32_t* used, uint32_t* which, uint32_t* grew);
 // Re-evaluates the marked expressions and comparisons of `level` (> 0).
 void refresh_cvars(int level);
 
+// The value of the metric's expression at the goal level
+// (RvR.curr_plan_length) with the plan's end time (total-time, node 1) taken
+// as `end_time`: the nodes that read it are computed again as the level
+// computes them, the others keep the level's values; nothing is written.
+// 0 without a metric.
+float metric_value_at_end_time(float end_time);
+
 // Makes level `to` a copy of level `from`, marking the differences in the
 // mark sets of `to` when `mark` is set.
 void copy_num_values_from_level_to_level(int from, int to, int mark);

@@ -64,8 +64,22 @@ bool quality_plan_is_held();
 void store_held_quality_plan(double search_time);
 // Keeps the plan of the action graph (levels 0 .. RvR.curr_plan_length - 1)
 // as the quality mode's plan, with its figures, e.g. a plan found by the
-// best-first search once scheduled in the graph.
+// best-first search once scheduled in the graph. Where the file is written
+// with times, the figures (RvR.curr_plan_duration, RvR.curr_plan_quality
+// and plan_info_for_quality_mode) are those of the kept list as written.
 void hold_current_plan_for_quality_mode();
+// Re-times the graph's plan as the plan file of the run's mode will give it
+// (the temporal writer re-times a plan whose actions are not split, and
+// "-quality" keeps its plan re-timed so); nothing for a file without times.
+void retime_plan_for_plan_file();
+// The plan files separate dependent happenings, so a plan as written ends
+// later than its schedule. Sets RvR.curr_plan_duration to the makespan of
+// the plan file that the graph's plan would be written as (latest written
+// start plus written duration) and, with a numeric metric, sets
+// RvR.curr_plan_quality to the metric's value with total-time read as that
+// makespan. Nothing for a file without times (STRIPS writer). The temporal
+// writer sets the same figures from the lines it writes.
+void take_written_plan_figures();
 // Recomputes the graph's times as the temporal writer does before it writes
 // (durative actions, not split): the search lets a happening follow the one
 // it depends on at the same time, the plan file separates them. The quality

@@ -29,6 +29,7 @@
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "graph/makespan.h"
+#include "graph/numeric.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
 #include "grounding/connectivity.h"
@@ -324,7 +325,19 @@ void add_written_happenings(std::vector<int64_t>& happenings, double s, float du
   happenings.push_back(start + written_time_units((double)duration));
 }
 
-void write_temporal_body(FILE* fp, int n) {
+// One line of the temporal plan file: the node it describes (for a split
+// action its end part's), the start and the duration as written.
+struct TemporalLine {
+  ActionNode* node;
+  double start;
+  float duration;
+  bool split;  // placed in a slot of the split-action schedule
+};
+
+// The lines the temporal writer writes for levels 0 .. n - 1 of the graph,
+// with their times; nothing is printed or written.
+std::vector<TemporalLine> temporal_lines(int n) {
+  std::vector<TemporalLine> lines;
   std::set<int> used_slots;
   std::vector<int64_t> happenings;
   int slot = 0;
@@ -350,6 +363,8 @@ void write_temporal_body(FILE* fp, int n) {
     const int own_mark = gef_conn[own->position].split_mark;
     if (own_mark == SPLIT_MARK_END || is_artificial_action(own->position)) continue;
     ActionNode* node = own_mark == SPLIT_MARK_START ? find_end_part(l) : own;
+    // A start part without its end part ends the writer before this.
+    if (node == nullptr) continue;
     const int a = node->position;
     const int node_level = *node->level;
     const float duration = get_action_time(a, node_level);
@@ -357,7 +372,6 @@ void write_temporal_body(FILE* fp, int n) {
     double s;
     if (!RvR.actions_split) {
       s = node->time_f - duration;
-      fprintf(fp, "%.4f:  ", s);
     } else {
       int p = slot + 1;
       const float b = node->time_f - duration;
@@ -390,15 +404,45 @@ void write_temporal_body(FILE* fp, int n) {
       used_slots.insert(p);
       if (counts_slot) slot = p;
       else uncounted.emplace_back(node_level, p);
-      printf("\n\n USE SPLITTED ACTIONS \n\n");
-      fprintf(fp, "%.4f:  ", s);
       add_written_happenings(happenings, s, duration);
       previous_end = s + duration;
     }
-    write_action_name(fp, a);
-    fprintf(fp, " [%.4f]", duration);
+    lines.push_back({node, s, duration, RvR.actions_split != 0});
+  }
+  return lines;
+}
+
+// The makespan of the lines as written: the latest written start plus
+// written duration.
+double written_end_of_lines(const std::vector<TemporalLine>& lines) {
+  long long end = 0;
+  for (const TemporalLine& line : lines)
+    end = std::max(end, written_time_units(line.start) + written_time_units((double)line.duration));
+  return (double)end / 10000.0;
+}
+
+// The current plan's duration and quality become those of the plan as
+// written, ending at `end`: the makespan, and the metric with its
+// total-time read as that makespan. A quality that is not the metric's
+// value at the goal level (no numeric metric: the sum of the action costs)
+// reads no time and stays.
+void take_written_figures(double end) {
+  RvR.curr_plan_duration = (float)end;
+  if (RvR.numeric_problem && goptimization_exp >= 0) {
+    const float q = metric_value_at_end_time((float)end);
+    RvR.curr_plan_quality = RvR.maximize ? -q : q;
+  }
+}
+
+void write_temporal_body(FILE* fp, const std::vector<TemporalLine>& lines) {
+  for (const TemporalLine& line : lines) {
+    ActionNode* node = line.node;
+    if (line.split) printf("\n\n USE SPLITTED ACTIONS \n\n");
+    fprintf(fp, "%.4f:  ", line.start);
+    write_action_name(fp, node->position);
+    fprintf(fp, " [%.4f]", line.duration);
     if (node->input_plan_act) fprintf(fp, " ;; InputAct ");
-    if (RvR.xml_addition_info == 2) store_action_metada(fp, node, (float)s);
+    if (RvR.xml_addition_info == 2) store_action_metada(fp, node, (float)line.start);
     fprintf(fp, "\n");
   }
   fprintf(fp, "\n\n");
@@ -522,9 +566,15 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   const bool kept_order = w == Writer::Pop && RvR.modality == 2;
   if (kept_order && kept_partial_order_written()) return;
   const int k = ++*counter;
+  // The temporal writer knows its lines, with their times, before the
+  // header: the header's size line gives the makespan and the metric of the
+  // plan as written, and so do the figures the run reports afterwards.
+  std::vector<TemporalLine> lines;
   if (w == Writer::Temporal && t >= 0) {
     if (!RvR.actions_split) recompute_plan_times();
     check_split_parts(n);
+    lines = temporal_lines(n);
+    take_written_figures(written_end_of_lines(lines));
   }
   const std::string name = plan_file_name(w, problem, k);
   std::string tmp;
@@ -543,7 +593,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   } else if (w == Writer::Quality) {
     write_quality_body(fp);
   } else {
-    write_temporal_body(fp, n);
+    write_temporal_body(fp, lines);
   }
   // A name that cannot take the file counts as a file that cannot be
   // opened.
@@ -625,8 +675,23 @@ void retime_plan_as_written() {
   reset_propagation_vect();
 }
 
+void retime_plan_for_plan_file() {
+  if (!RvR.durative_actions && RvR.xml_addition_info == 0) return;
+  if (RvR.modality == 2) retime_plan_as_written();
+  else if (!RvR.actions_split) recompute_plan_times(false);
+  reset_propagation_vect();
+}
+
+void take_written_plan_figures() {
+  if (!RvR.durative_actions && RvR.xml_addition_info == 0) return;
+  if (RvR.modality == 2) take_written_figures(written_plan_end(quality_plan_lines(RvR.curr_plan_length)));
+  else take_written_figures(written_end_of_lines(temporal_lines(RvR.curr_plan_length)));
+}
+
 void hold_current_plan_for_quality_mode() {
   save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
+  // The figures of the kept plan are those of its file.
+  if (RvR.durative_actions || RvR.xml_addition_info != 0) take_written_figures(written_plan_end(RvR.temporal_plan_actions));
   plan_info_for_quality_mode.num_actions = plan_action_count(RvR.temporal_plan_actions);
   plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
   plan_info_for_quality_mode.duration = RvR.curr_plan_duration;

@@ -1,5 +1,6 @@
 #include "plans/plan_lists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -241,17 +242,8 @@ void keep_plan_of_graph(int n) {
 
 const PlanAction* kept_quality_plan() { return kept_plan; }
 
-void save_curr_temporal_plan(int n, PlanAction** list) {
-  if (refuse_null(list)) return;
-  release_list(list);
-  if (list == &RvR.temporal_plan_actions) {
-    mark_quality_plan_held(true);
-    // The partial order of the kept plan can only be read while the graph
-    // holds it.
-    if (RvR.pop) keep_partial_order_of_plan();
-    keep_plan_of_graph(n);
-  }
-  last_temporal_node = nullptr;
+std::vector<QualityPlanLine> quality_plan_lines(int n) {
+  std::vector<QualityPlanLine> lines;
   int k = 0;
   std::vector<WrittenLine> written;
   for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
@@ -276,6 +268,44 @@ void save_curr_temporal_plan(int n, PlanAction** list) {
       const long long start = written_time_units(t);
       written.push_back({a, start, RvR.durative_actions ? start + written_time_units((double)d) : start});
     }
-    store_temporal_action_vect(list, a, l, s + (double)k * RvR.time_tolerance, d);
+    lines.push_back({a, l, s + (double)k * RvR.time_tolerance, d});
   }
+  return lines;
+}
+
+void save_curr_temporal_plan(int n, PlanAction** list) {
+  if (refuse_null(list)) return;
+  release_list(list);
+  if (list == &RvR.temporal_plan_actions) {
+    mark_quality_plan_held(true);
+    // The partial order of the kept plan can only be read while the graph
+    // holds it.
+    if (RvR.pop) keep_partial_order_of_plan();
+    keep_plan_of_graph(n);
+  }
+  last_temporal_node = nullptr;
+  for (const QualityPlanLine& line : quality_plan_lines(n))
+    store_temporal_action_vect(list, line.action, line.level, line.start, line.duration);
+}
+
+double written_plan_end(const PlanAction* list) {
+  long long end = 0;
+  for (const PlanAction* p = list; p != nullptr; p = p->next) {
+    // A split action is written once, as its end part's line.
+    if (p->act_pos < 0 || is_artificial_action(p->act_pos)) continue;
+    if (RvR.actions_split && gef_conn[p->act_pos].split_mark == SPLIT_MARK_START) continue;
+    end = std::max(end, written_time_units((double)p->start_time) + written_time_units((double)p->duration));
+  }
+  return (double)end / 10000.0;
+}
+
+double written_plan_end(const std::vector<QualityPlanLine>& lines) {
+  long long end = 0;
+  for (const QualityPlanLine& line : lines) {
+    if (RvR.actions_split && gef_conn[line.action].split_mark == SPLIT_MARK_START) continue;
+    // Written from the float the list keeps.
+    const float start = (float)line.start;
+    end = std::max(end, written_time_units((double)start) + written_time_units((double)line.duration));
+  }
+  return (double)end / 10000.0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/plan_action.h"
 
@@ -32,6 +33,19 @@ int save_temp_plan(int n, PlanAction** list);
 // returns the new RvR.num_plan_actions: 2 per copied node.
 int restore_temp_plan(PlanAction* source, PlanAction** list);
 
+// One line of the quality mode's plan: the action of `level`, its start as
+// the list keeps it and its duration.
+struct QualityPlanLine {
+  int action;
+  int level;
+  double start;
+  float duration;
+};
+
+// The lines save_curr_temporal_plan makes of levels 0 .. n - 1, without
+// saving them.
+std::vector<QualityPlanLine> quality_plan_lines(int n);
+
 // Rebuilds *list from levels 0 .. n - 1 in level order for the quality mode,
 // each start shifted by its rank times RvR.time_tolerance; into
 // RvR.temporal_plan_actions it also keeps the plan for kept_quality_plan().
@@ -44,6 +58,13 @@ const PlanAction* kept_quality_plan();
 
 // A time in units of the fourth decimal as a plan file writes it ("%.4f").
 long long written_time_units(double t);
+
+// The makespan of a plan as the quality-mode file writes it: the latest
+// written start plus written duration of its lines (split actions are one
+// line, their end part's), 0 without lines. From a saved list, or from the
+// lines quality_plan_lines gives.
+double written_plan_end(const PlanAction* list);
+double written_plan_end(const std::vector<QualityPlanLine>& lines);
 
 // Sets whether the quality mode's kept plan (RvR.temporal_plan_actions) is
 // waiting to be written; save_curr_temporal_plan into it sets it, the plan

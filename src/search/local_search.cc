@@ -8,6 +8,7 @@
 #include "graph/ordering.h"
 #include "grounding/connectivity.h"
 #include "heuristic/hvar.h"
+#include "plans/output.h"
 #include "search/search_step.h"
 
 float gmax_cpu_time_for_quality_mode = FLT_MAX;
@@ -21,11 +22,17 @@ bool trace_above(int n) { return RvR.verbose && RvR.info_search > n; }
 int is_plan_better() {
   RvR.store_this_plan = 1;
   if (RvR.temporal_problem) {
+    // The plan is judged as its file will give it: re-timed as the writer
+    // re-times it, and with the makespan and metric of the written lines,
+    // which separate dependent happenings and so end later than the
+    // schedule. The run reports and compares these figures.
+    retime_plan_for_plan_file();
     // The action that ends last is only ever raised while actions are
     // re-timed; find it again so that the quality compared is the plan's.
     update_end_time_action_f();
     refresh_plan_figures();
     get_total_time_plan();
+    take_written_plan_figures();
   }
   if (RvR.optimize == 0) {
     if (trace_above(3)) printf("\n\n !!!  Optimize not set => SAVE ");

@@ -387,16 +387,11 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         if (RvR.num_solutions == 0) gmax_cpu_time_for_quality_mode = quality_deadline(search_time);
         RvR.num_solutions++;
         retime_plan_as_written();
-        if (gtotal_time >= gmax_cpu_time_for_quality_mode) {
-          // The quality-mode writer reads the kept list: keep this plan
-          // first (it was never saved there).
-          RvR.plan_generation_time = gtotal_time;
-          hold_current_plan_for_quality_mode();
-          store_held_quality_plan(search_time);
-        } else {
-          save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
-          RvR.plan_generation_time = gtotal_time;
-        }
+        // The kept plan with its figures as written; the quality-mode writer
+        // reads the kept list.
+        RvR.plan_generation_time = gtotal_time;
+        hold_current_plan_for_quality_mode();
+        if (gtotal_time >= gmax_cpu_time_for_quality_mode) store_held_quality_plan(search_time);
       }
       if (progress() && (RvR.num_solutions >= RvR.num_solutions_wanted || RvR.noout)) {
         // With "-pop" the plan is listed as its ordered pairs.
@@ -404,14 +399,8 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         else print_actions_in_plan();
       }
       reset_plan_param(saved_length);
-      if (RvR.modality == 2) {
-        plan_info_for_quality_mode.num_actions = plan_action_count(RvR.plan_actions);
-        plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
-        plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
-        plan_info_for_quality_mode.plan_quality = RvR.curr_plan_quality;
-        if ((double)gtotal_time > 0.85 * (double)gmax_cpu_time_for_quality_mode)
-          gmax_cpu_time_for_quality_mode *= 1.1f;
-      }
+      if (RvR.modality == 2 && (double)gtotal_time > 0.85 * (double)gmax_cpu_time_for_quality_mode)
+        gmax_cpu_time_for_quality_mode *= 1.1f;
       print_solution_features(search_time);
       if (RvR.num_solutions_wanted > 0 && RvR.num_solutions >= RvR.num_solutions_wanted) return 0;
       if (RvR.onlysearchcostx1stsol && RvR.num_solutions == 1) {
