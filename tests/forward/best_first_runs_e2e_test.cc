@@ -194,10 +194,14 @@ TEST(BestFirstRuns, ReportedFiguresAreTheWrittenPlans) {
       const std::string file = read_file(dir.path + "/" + plan);
       const TavRun check = check_plan(dir.path, plan);
       ASSERT_EQ(check.status, 0) << check.out << file;
-      EXPECT_NEAR(figure(check.out, "metric"), c.metric, 0.01) << check.out;
-      EXPECT_DOUBLE_EQ(figure(file, "; MetricValue"), c.metric) << file;
-      EXPECT_DOUBLE_EQ(figure(r.out, "\nExecution cost:"), c.metric) << r.out;
-      EXPECT_DOUBLE_EQ(figure(r.out, "\nPlan quality:"), c.metric) << r.out;
+      // The written plan separates its dependent happenings: with the
+      // makespan in the metric, its value lies a little above the
+      // schedule's. Each figure is the checker's to the decimals printed.
+      const double metric = figure(check.out, "metric");
+      EXPECT_NEAR(metric, c.metric, 0.01) << check.out;
+      EXPECT_NEAR(figure(file, "; MetricValue"), metric, 0.0051) << file;
+      EXPECT_NEAR(figure(r.out, "\nExecution cost:"), metric, 0.0051) << r.out;
+      EXPECT_NEAR(figure(r.out, "\nPlan quality:"), metric, 0.00051) << r.out;
     }
   }
 }

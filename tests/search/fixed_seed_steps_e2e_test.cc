@@ -55,9 +55,9 @@ struct Recorded {
 const Recorded kRuns[] = {
     {"zenotravel-numeric-automatic", "domain.pddl", "instance-13.pddl", "1", 70, 0x7c7fdaf3d712cd69ull},
     {"psr-middle-derived-predicates-strips", "domain-8.pddl", "instance-8.pddl", "2", 598, 0x5f1b7cb15f01c107ull},
-    {"satellite-complex-automatic", "domain.pddl", "instance-13.pddl", "1", 71, 0xec229d5bf12eb99aull},
+    {"satellite-complex-automatic", "domain.pddl", "instance-13.pddl", "1", 71, 0x04a22faeca08fff5ull},
     {"zenotravel-strips-automatic", "domain.pddl", "instance-8.pddl", "1", 13, 0x7b33e0f0218608c0ull},
-    {"rovers-time-automatic", "domain.pddl", "instance-13.pddl", "1", 195, 0xbc81189c3e271dc9ull},
+    {"rovers-time-automatic", "domain.pddl", "instance-13.pddl", "1", 195, 0x3813bc721b2f9c5cull},
 };
 
 TEST(FixedSeedSteps, RecordedFlipsAndPlans) {
