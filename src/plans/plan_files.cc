@@ -677,8 +677,12 @@ void retime_plan_as_written() {
 
 void retime_plan_for_plan_file() {
   if (!RvR.durative_actions && RvR.xml_addition_info == 0) return;
-  if (RvR.modality == 2) retime_plan_as_written();
-  else if (!RvR.actions_split) recompute_plan_times(false);
+  if (RvR.modality == 2) {
+    retime_plan_as_written();
+    return;
+  }
+  if (RvR.actions_split) return;
+  recompute_plan_times(false);
   reset_propagation_vect();
 }
 
@@ -691,7 +695,8 @@ void take_written_plan_figures() {
 void hold_current_plan_for_quality_mode() {
   save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
   // The figures of the kept plan are those of its file.
-  if (RvR.durative_actions || RvR.xml_addition_info != 0) take_written_figures(written_plan_end(RvR.temporal_plan_actions));
+  if (RvR.durative_actions || RvR.xml_addition_info != 0)
+    take_written_figures(written_plan_end(RvR.temporal_plan_actions));
   plan_info_for_quality_mode.num_actions = plan_action_count(RvR.temporal_plan_actions);
   plan_info_for_quality_mode.exec_cost = RvR.curr_plan_quality;
   plan_info_for_quality_mode.duration = RvR.curr_plan_duration;
