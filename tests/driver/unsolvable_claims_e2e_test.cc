@@ -61,6 +61,21 @@ TEST(UnsolvableClaims, NoClaimWhereTheModelMissesActionsRunningTogether) {
        "0.0000: (W) [3.0000]\n0.5000: (MK) [1.0000]\n", 1,
        "(this model does not follow a durative action whose at-start effects help to reach its own over-all or "
        "at-end conditions)"},
+      // Z, the other way to DONE, can never be applied (its start and end
+      // interfere at one instant); grounding left out W and MK.
+      {"heuristic: the goal's achiever in the model is never applied, the others were left out", R"(
+(define (domain d) (:requirements :durative-actions)
+ (:predicates (r) (p) (q) (done))
+ (:durative-action w :parameters () :duration (= ?duration 3)
+  :condition (at end (p)) :effect (and (at start (r)) (at end (done))))
+ (:durative-action mk :parameters () :duration (= ?duration 1)
+  :condition (at start (r)) :effect (at end (p)))
+ (:durative-action z :parameters () :duration (= ?duration 0)
+  :condition (at start (q)) :effect (and (at start (not (q))) (at end (q)) (at end (done)))))
+)",
+       "(q)", "(done)", "0.0000: (W) [3.0000]\n0.5000: (MK) [1.0000]\n", 0,
+       "(this model does not follow a durative action whose at-start effects help to reach its own over-all or "
+       "at-end conditions)"},
       {"fact mutex: a start effect holds together with what the end deletes", R"(
 (define (domain d) (:requirements :durative-actions)
  (:predicates (g) (f) (d) (done))
