@@ -91,6 +91,9 @@ void find_overlap_dependencies() {
   for (size_t k = 0; k < ops.size(); k++) {
     const Operator* o = ops[k];
     const OperatorAtoms& a = atoms[k];
+    bool later_conditions = false;
+    for (const Fact* c : a.conditions) later_conditions = later_conditions || !at_start(c->time_spec);
+    if (!later_conditions) continue;
     // Predicates reachable from the operator's at-start adds.
     seen.assign(needs_overlap.size(), 0);
     todo.clear();
