@@ -26,6 +26,7 @@
 #include "grounding/timed.h"
 #include "heuristic/reach.h"
 #include "base/bits.h"
+#include "model/claims.h"
 #include "model/durations.h"
 #include "model/mutex.h"
 #include "grounding/numeric.h"
@@ -272,6 +273,12 @@ void preprocess_run(int argc, char** argv, Preprocessed* out) {
   if (only_initial_state && numeric_goals_hold_initially())
     tav_fatal(stdout, 1, "\n%s: goal can be simplified to TRUE. The empty plan solves it\n\n", "TAV");
   if (only_initial_state || !are_goal_reachable_and_non_mutex()) {
+    // Goals out of reach of the model, where a plan of actions running
+    // together might still reach them: no claim that none exists.
+    if (!goal_test_failure_proven()) {
+      print_goals_not_reached_by_model();
+      tav_exit(0);
+    }
     if (RvR.same_objects)
       printf("\nThe problem is unsolvable since at the fixpoint level the goals are mutex or not reachable\n\n");
     else

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/cpu_limit.h"
 #include "base/fatal.h"
@@ -12,6 +13,7 @@
 #include "grounding/inst_final.h"
 #include "grounding/inst_pre.h"
 #include "grounding/normalize.h"
+#include "grounding/overlap.h"
 #include "grounding/ground_output.h"
 #include "grounding/plans_callbacks.h"
 
@@ -181,6 +183,7 @@ static void print_final_domain() {
 // ---------------------------------------------------------------------------
 
 void collect_relevant_facts() {
+  find_overlap_dependencies();
   if (gcmd_line.info_level == 119) print_relevant_facts(false);
   close_derived_rules_over_static_facts();
   if (gcmd_line.info_level == 119) print_relevant_facts(true);
@@ -343,6 +346,68 @@ static void make_goal_action(WffNode* disjunct, int goal_fact) {
   lnum_effects++;
 }
 
+// Whether the goal, with its atoms decided as set_relevants_in_wff decides
+// them, is false also when every atom that the fixpoint may have missed for
+// actions running together is taken as possibly true. Formulas nest as deep
+// as the reader allows: the walk keeps its own stack.
+static bool goal_false_whatever_runs_together(const WffNode* goal) {
+  struct Frame {
+    const WffNode* node;
+    const WffNode* child;  // next child to look at
+    bool result;
+  };
+  auto leaf = [](const WffNode* n, bool* result) {
+    switch (n->connective) {
+      case CONST_FALSE:
+        *result = true;
+        return true;
+      case ATOM: {
+        const Fact* f = n->fact;
+        *result = f != nullptr && f->predicate >= 0 && !never_false(f) && !possibly_true(f) &&
+                  !predicate_may_need_overlap(f->predicate);
+        return true;
+      }
+      case AND:
+      case OR:
+        return false;
+      default:
+        *result = false;
+        return true;
+    }
+  };
+  bool result = false;
+  if (goal == nullptr || leaf(goal, &result)) return result;
+  // An AND is false when a child is, an OR when every child is (without
+  // children: AND true, OR false).
+  std::vector<Frame> stack{{goal, goal->children, goal->connective == OR}};
+  bool last = false;
+  bool have_last = false;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (have_last) {
+      have_last = false;
+      if (top.node->connective == AND) top.result = top.result || last;
+      else top.result = top.result && last;
+    }
+    if (top.child == nullptr) {
+      last = top.result;
+      have_last = true;
+      stack.pop_back();
+      continue;
+    }
+    const WffNode* c = top.child;
+    top.child = c->next;
+    bool r = false;
+    if (leaf(c, &r)) {
+      last = r;
+      have_last = true;
+    } else {
+      stack.push_back({c, c->children, c->connective == OR});
+    }
+  }
+  return last;
+}
+
 static const char kUnexpectedGoal[] = "\n\nwon't get here: non ATOM,AND,OR in fully simplified goal\n";
 
 void create_final_goal_state() {
@@ -354,6 +419,8 @@ void create_final_goal_state() {
     ggoal_state.num_facts = 0;
     return;
   }
+  // Decided before set_relevants_in_wff replaces the atoms.
+  const bool proven_false = !reachability_may_miss_overlap() || goal_false_whatever_runs_together(ggoal);
   if (set_relevants_in_wff(&ggoal) == 1) return;
   cleanup_wff(&ggoal);
   if (ggoal == nullptr) {
@@ -368,6 +435,12 @@ void create_final_goal_state() {
       }
       tav_fatal(stdout, 1, "\n%s: goal can be simplified to TRUE. The empty plan solves it\n\n", "TAV");
     case CONST_FALSE:
+      // Unreached atoms prove nothing where actions running together might
+      // reach them.
+      if (!proven_false) {
+        print_goals_not_reached_in_model(kOverlapSelfEnabling);
+        tav_exit(1);
+      }
       if (RvR.same_objects) {
         printf("\n%s: create_final_goal_state(): goal can be simplified to FALSE.\n    No plan will solve it\n\n",
                "TAV");

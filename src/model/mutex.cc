@@ -15,6 +15,7 @@
 #include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
+#include "model/claims.h"
 #include "model/derivedpred.h"
 #include "model/graph_callbacks.h"
 #include "model/heuristic_callbacks.h"
@@ -290,6 +291,10 @@ void recount_unsatisfied(bool also_numeric_record) {
 }
 
 void print_unsolvable_and_exit() {
+  if (!goal_test_failure_proven()) {
+    print_goals_not_reached_by_model();
+    tav_exit(0);
+  }
   printf("\nThe problem is unsolvable since at the fixpoint level the goals are mutex or not reachable\n\n");
   store_plan(-1.0);
   tav_exit(0);

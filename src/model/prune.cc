@@ -164,8 +164,14 @@ void remove_action_from_fact(int ef, int fact) {
   remove_first(f->D, &f->num_D, ef);
 }
 
+// Groups that clean_numeric_preconditions found never applicable.
+static std::vector<uint8_t> never_applied;
+
+bool group_never_applied(int ef) { return ef >= 0 && (size_t)ef < never_applied.size() && never_applied[ef] != 0; }
+
 void clean_numeric_preconditions() {
   const int n = gextended_ef_conn > gnum_ef_conn ? gextended_ef_conn : gnum_ef_conn;
+  never_applied.assign((size_t)(n > 0 ? n : 0), 0);
   for (int ef = 0; ef < n; ef++) {
     EfConn* e = &gef_conn[ef];
     bool disabled = clean_list(e->PC, &e->num_PC);
@@ -189,6 +195,7 @@ void clean_numeric_preconditions() {
       disabled |= why != NeverValid::No;
     }
     if (!disabled) continue;
+    never_applied[(size_t)ef] = 1;
     e->level = -1;
     auto out = [ef](const int32_t* list, int count) {
       for (int i = 0; i < count; i++) remove_action_from_fact(ef, list[i]);

@@ -16,6 +16,10 @@ void check_actions_utility();
 // Drops true folded comparisons from the condition lists; a group with a
 // false one gets level -1 and leaves the fact lists.
 void clean_numeric_preconditions();
+// Whether clean_numeric_preconditions found group `ef` never applicable
+// (a false folded condition, or one that no valid plan can hold); false
+// before it ran.
+bool group_never_applied(int ef);
 // Removes the first entry `ef` from the PC, A and D lists of fact `fact`.
 void remove_action_from_fact(int ef, int fact);
 // Comparisons depending on a variable node without a variable become false.
