@@ -41,8 +41,21 @@ extern CpuLimitPhase gcpu_limit_phase;
 // does not make the compiler reload their data after every unit.
 extern int64_t gcpu_poll_countdown;
 
+// Scopes in which the clock is not read (nested scopes count): a found plan
+// is being kept or written, and the records it is read from are half made
+// (a kept list released and not yet rebuilt, a solution counted before its
+// plan is held). A limit passed meanwhile is met by the next reading after
+// the scope; the scopes do a plan's worth of work, no search.
+extern int gcpu_limit_deferrals;
+struct CpuLimitDeferral {
+  CpuLimitDeferral() { ++gcpu_limit_deferrals; }
+  ~CpuLimitDeferral() { --gcpu_limit_deferrals; }
+  CpuLimitDeferral(const CpuLimitDeferral&) = delete;
+  CpuLimitDeferral& operator=(const CpuLimitDeferral&) = delete;
+};
+
 // Reads the clock now and ends the run when a limit of the running phase is
-// passed.
+// passed (outside a CpuLimitDeferral scope).
 [[gnu::cold]] void cpu_limit_check();
 
 // Counts `units` of work; reads the clock once kCpuPollPeriod units have

@@ -202,6 +202,8 @@ bool time_limits(float* search_time, bool may_leave, Now now) {
 bool check_cpu_time(float* search_time) { return time_limits(search_time, true, total_time_now); }
 
 void end_local_search_past_time_limits() {
+  // The plan written here reads no clock of its own.
+  const CpuLimitDeferral ending;
   // The total time of the reports is left as the step set it: the step may
   // be comparing it with the quality deadline.
   float search_time = running_search_time != nullptr ? *running_search_time : 0.0f;
@@ -380,25 +382,32 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
         print_num_levels_and_actions();
         if (RvR.temporal_problem) print_temporal_plan(RvR.curr_plan_length);
       }
-      if (RvR.modality != 2) {
-        RvR.num_solutions++;
-        store_plan(search_time);
-      } else {
-        if (RvR.num_solutions == 0) gmax_cpu_time_for_quality_mode = quality_deadline(search_time);
-        RvR.num_solutions++;
-        retime_plan_as_written();
-        // The kept plan with its figures as written; the quality-mode writer
-        // reads the kept list.
-        RvR.plan_generation_time = gtotal_time;
-        hold_current_plan_for_quality_mode();
-        if (gtotal_time >= gmax_cpu_time_for_quality_mode) store_held_quality_plan(search_time);
+      {
+        // Counting the solution, holding it and writing it go together: a
+        // limit read in between would find a solution counted whose plan is
+        // not held yet, or a kept list released and not yet rebuilt, and
+        // write that as the plan. The check after the step meets the limit.
+        const CpuLimitDeferral keeping_plan;
+        if (RvR.modality != 2) {
+          RvR.num_solutions++;
+          store_plan(search_time);
+        } else {
+          if (RvR.num_solutions == 0) gmax_cpu_time_for_quality_mode = quality_deadline(search_time);
+          RvR.num_solutions++;
+          retime_plan_as_written();
+          // The kept plan with its figures as written; the quality-mode writer
+          // reads the kept list.
+          RvR.plan_generation_time = gtotal_time;
+          hold_current_plan_for_quality_mode();
+          if (gtotal_time >= gmax_cpu_time_for_quality_mode) store_held_quality_plan(search_time);
+        }
+        if (progress() && (RvR.num_solutions >= RvR.num_solutions_wanted || RvR.noout)) {
+          // With "-pop" the plan is listed as its ordered pairs.
+          if (RvR.pop) print_pop();
+          else print_actions_in_plan();
+        }
+        reset_plan_param(saved_length);
       }
-      if (progress() && (RvR.num_solutions >= RvR.num_solutions_wanted || RvR.noout)) {
-        // With "-pop" the plan is listed as its ordered pairs.
-        if (RvR.pop) print_pop();
-        else print_actions_in_plan();
-      }
-      reset_plan_param(saved_length);
       if (RvR.modality == 2 && (double)gtotal_time > 0.85 * (double)gmax_cpu_time_for_quality_mode)
         gmax_cpu_time_for_quality_mode *= 1.1f;
       print_solution_features(search_time);

@@ -93,4 +93,42 @@ TEST(CpuLimitDeathTest, EachPhaseEndsTheRunItsOwnWay) {
   gcpu_limit_phase = CpuLimitPhase::Preprocessing;
 }
 
+// While a found plan is counted, held and written, the clock is not read:
+// the quality mode's deadline met there would write a kept list that is not
+// rebuilt yet (an empty or partial plan). The first reading after the scope
+// meets the limit.
+TEST(CpuLimitDeathTest, NoReadingWhileAPlanIsKept) {
+  auto quality_run_past_its_limit = [] {
+    run_at_five_seconds();
+    gcpu_limit_phase = CpuLimitPhase::LocalSearch;
+    RvR.modality = 2;
+    RvR.num_solutions_wanted = 1000;
+    RvR.num_solutions = 1;
+    RvR.max_cputime = 1;
+  };
+  quality_run_past_its_limit();
+  testing::internal::CaptureStdout();
+  {
+    const CpuLimitDeferral keeping;
+    {
+      const CpuLimitDeferral writing;
+      for (uint32_t i = 0; i < 2 * kCpuPollPeriod; i++) cpu_limit_poll();
+    }
+    for (uint32_t i = 0; i < 2 * kCpuPollPeriod; i++) cpu_limit_poll();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(gcpu_limit_deferrals, 0);
+  EXPECT_FATAL(
+      {
+        quality_run_past_its_limit();
+        {
+          const CpuLimitDeferral keeping;
+          for (uint32_t i = 0; i < 2 * kCpuPollPeriod; i++) cpu_limit_poll();
+        }
+        for (uint32_t i = 0; i < 2 * kCpuPollPeriod; i++) cpu_limit_poll();
+      },
+      0, "In order to find better solutions, please use option -n.");
+  gcpu_limit_phase = CpuLimitPhase::Preprocessing;
+}
+
 }  // namespace
