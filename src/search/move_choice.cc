@@ -268,9 +268,15 @@ float find_min(Inconsistence*, int* pos, int n, int* num_min, int* num_neg) {
 
   float B = FLT_MAX;
   int T = 1, E = 1;
+  // The first move stands until a better one is found: the choice reads
+  // pos[0] whatever the values are.
+  pos[0] = 0;
   for (int i = 0; i < n; i++) {
     const EvalCost& c = neighb_vect[i]->cost;
     float v = combined(c);
+    // Extreme weights ("-wcost 3.4e38") overflow the products: such a move
+    // ranks last rather than out of every comparison.
+    if (!std::isfinite(v)) v = FLT_MAX;
     if (c.weight < UNUSABLE) {
       if (cd > 0 && RvR.input_plan_given == 1) {
         float d = c.plan_diff * cd;

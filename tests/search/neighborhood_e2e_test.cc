@@ -81,4 +81,27 @@ TEST(NeighbourhoodRun, DerivedPredicatePairsWithEveryHeuristic) {
   EXPECT_EQ(tried, 2);
 }
 
+// A cost weight near the largest float makes the weighted values of the
+// moves overflow; no move drops out of the comparison, and the choice is
+// always one of the neighbourhood's moves (it used to read a move left from
+// an earlier step and insert it at a level the graph did not have).
+TEST(NeighbourhoodRun, OverflowingMoveValuesStillChooseAMove) {
+  const std::vector<std::vector<std::string>> settings = {
+      {"-n", "3", "-seed", "2"},
+      {"-quality", "-seed", "66603", "-nomutex", "-lagrange", "5"},
+  };
+  for (const auto& s : settings) {
+    SCOPED_TRACE(s[0]);
+    TempDir dir;
+    if (!copy_corpus_pair(dir, "zenotravel-strips-automatic", "instance-3.pddl")) GTEST_SKIP() << "no corpus";
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-wcost", "3.4e38", "-cputime", "3"};
+    args.insert(args.end(), s.begin(), s.end());
+    const TavRun r = run_tav(args, dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+    for (const char* more : {"plan_problem.pddl_2.SOL", "plan_problem.pddl_3.SOL"})
+      if (file_exists(dir.path + "/" + more)) expect_valid_plan(dir.path, more);
+  }
+}
+
 }  // namespace
