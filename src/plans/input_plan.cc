@@ -108,14 +108,17 @@ struct PlanState {
 int32_t* derived_counters = nullptr;
 uint32_t* derived_facts = nullptr;
 
+// Node k over the leaf values `v`, computed as the graph computes it: a
+// duration node (the one ?duration reads) holds its rounded value. Nothing
+// is stored (eval_comp_var keeps its results in the run's node values).
 float value_of(int k, const float* v) {
   const CompositeNumVar& n = gcomp_var[k];
   switch (n.op) {
-    case MUL_OP: return value_of(n.first_op, v) * value_of(n.second_op, v);
-    case DIV_OP: return value_of(n.first_op, v) / value_of(n.second_op, v);
-    case MINUS_OP: return value_of(n.first_op, v) - value_of(n.second_op, v);
-    case UMINUS_OP: return -value_of(n.first_op, v);
-    case PLUS_OP: return value_of(n.first_op, v) + value_of(n.second_op, v);
+    case MUL_OP: return node_value(k, value_of(n.first_op, v) * value_of(n.second_op, v));
+    case DIV_OP: return node_value(k, value_of(n.first_op, v) / value_of(n.second_op, v));
+    case MINUS_OP: return node_value(k, value_of(n.first_op, v) - value_of(n.second_op, v));
+    case UMINUS_OP: return node_value(k, -value_of(n.first_op, v));
+    case PLUS_OP: return node_value(k, value_of(n.first_op, v) + value_of(n.second_op, v));
     case LESS_THAN_OP: return value_of(n.first_op, v) < value_of(n.second_op, v) ? 1.0f : 0.0f;
     case LESS_THAN_OR_EQUAL_OP: return value_of(n.first_op, v) <= value_of(n.second_op, v) ? 1.0f : 0.0f;
     case EQUAL_OP: return std::fabs(value_of(n.first_op, v) - value_of(n.second_op, v)) <= 0.01f ? 1.0f : 0.0f;
