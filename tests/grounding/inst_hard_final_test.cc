@@ -122,11 +122,13 @@ TEST(HardTemplates, RuleParametersMayShareAConstant) {
   ghard_derivedpred = hard_ops;
   gnum_hard_derivedpred = 1;
   build_hard_derived_predicates_templates();
-  EXPECT_EQ(gnum_hard_dp_templates, 18);  // 9 pairs, two disjuncts each
+  // 6 pairs of two constants with two disjuncts each; 3 pairs of one
+  // constant, whose two disjuncts are one.
+  EXPECT_EQ(gnum_hard_dp_templates, 15);
   int repeated = 0;
   for (int i = 0; i < gnum_hard_dp_templates; i++)
     repeated += ghard_dp_templates[i]->inst_table[0] == ghard_dp_templates[i]->inst_table[1];
-  EXPECT_EQ(repeated, 6);
+  EXPECT_EQ(repeated, 3);
 }
 
 // ---- Reachability ------------------------------------------------------------
