@@ -164,32 +164,36 @@ void collect_predicates(const WffNode* w, std::vector<int>* out) {
 
 // Whether derived predicate p depends on itself through the rule bodies.
 bool depends_on_itself(int p) {
+  // Per head predicate, the predicates of its rule bodies.
+  std::vector<std::vector<int>> body((size_t)gnum_predicates);
+  for (int i = 0; i < gnum_derived_predicates; i++) {
+    const Operator* r = rule_of(i);
+    const int h = rule_head_predicate(r);
+    if (h >= 0 && h < gnum_predicates) collect_predicates(r->preconds, &body[(size_t)h]);
+  }
   std::vector<char> seen((size_t)gnum_predicates, 0);
   std::vector<int> todo{p};
   while (!todo.empty()) {
     const int q = todo.back();
     todo.pop_back();
-    for (int i = 0; i < gnum_derived_predicates; i++) {
-      const Operator* r = rule_of(i);
-      if (rule_head_predicate(r) != q) continue;
-      std::vector<int> body;
-      collect_predicates(r->preconds, &body);
-      for (int b : body) {
-        if (b == p) return true;
-        if (b < 0 || b >= gnum_predicates || gpredicates_type[b] != 1 || seen[(size_t)b]) continue;
-        seen[(size_t)b] = 1;
-        todo.push_back(b);
-      }
+    for (int b : body[(size_t)q]) {
+      if (b == p) return true;
+      if (b < 0 || b >= gnum_predicates || gpredicates_type[b] != 1 || seen[(size_t)b]) continue;
+      seen[(size_t)b] = 1;
+      todo.push_back(b);
     }
   }
   return false;
 }
 
+// Appends `child` to the children of `parent`.
 WffNode* new_child_of(WffNode* parent, WffNode* child) {
-  child->next = parent->children;
-  child->prev = nullptr;
-  if (parent->children != nullptr) parent->children->prev = child;
-  parent->children = child;
+  WffNode* last = parent->children;
+  while (last != nullptr && last->next != nullptr) last = last->next;
+  child->next = nullptr;
+  child->prev = last;
+  if (last != nullptr) last->next = child;
+  else parent->children = child;
   return child;
 }
 

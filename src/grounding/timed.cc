@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "base/cpu_limit.h"
@@ -271,7 +272,7 @@ struct SetAsideRule {
 
 // Rules of the derived facts that became timed facts.
 std::vector<SetAsideRule> timed_rules;
-std::vector<const Action*> set_aside;
+std::unordered_set<const Action*> set_aside;
 
 std::vector<uint8_t> atoms_of_timed_literals() {
   std::vector<uint8_t> timed((size_t)gnum_ft_conn, 0);
@@ -420,10 +421,10 @@ void set_aside_rules_of_timed_facts() {
     }
     if (decided[(size_t)d]) {
       timed_rules.push_back({d, std::vector<int32_t>(a->preconds, a->preconds + a->num_preconds)});
-      set_aside.push_back(a);
+      set_aside.insert(a);
     } else if (on_timed) {
       note_derived_facts_missed(kTimedAndActions);
-      set_aside.push_back(a);
+      set_aside.insert(a);
     }
   }
   // The facts that hold before the first literal join the initial state.
@@ -440,11 +441,7 @@ void set_aside_rules_of_timed_facts() {
   }
 }
 
-bool rule_set_aside_for_timed_facts(const Action* rule) {
-  for (const Action* a : set_aside)
-    if (a == rule) return true;
-  return false;
-}
+bool rule_set_aside_for_timed_facts(const Action* rule) { return set_aside.count(rule) > 0; }
 
 void make_timed_fct_vector() {
   build_timed_initial_literals();
