@@ -336,7 +336,8 @@ int add_rule_predicate(const std::string& name, const int* types, int num, WffNo
 // `parts` name the new predicates; `types` are the types of the variables.
 void bound_disjunctions(WffNode* w, bool below_and, const std::string& name, int* parts, const int* types) {
   if (w->connective != AND && w->connective != OR) return;
-  for (WffNode* c = w->children; c != nullptr; c = c->next) bound_disjunctions(c, w->connective == AND, name, parts, types);
+  for (WffNode* c = w->children; c != nullptr; c = c->next)
+    bound_disjunctions(c, w->connective == AND, name, parts, types);
   if (!below_and || w->connective != OR || holds_comparison(w)) return;
   std::vector<int> vars;
   collect_vars(w, &vars);
