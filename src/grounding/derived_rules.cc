@@ -8,6 +8,7 @@
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
 #include "grounding/records.h"
+#include "grounding/timed.h"
 #include "base/bits.h"
 
 static const char* const kModule = "derived_rules";
@@ -30,6 +31,7 @@ void create_final_derived_predicates() {
     fflush(stdout);
   }
 
+  set_aside_rules_of_timed_facts();
   gdp_conn = tav_alloc<DpConn>(gnum_dp_actions, kModule, __LINE__);
   gnum_dp_conn = 0;
   int base = gnum_ft_conn;
@@ -42,6 +44,7 @@ void create_final_derived_predicates() {
   for (Action* a = gdpactions; a != nullptr && gnum_dp_conn < gnum_dp_actions; a = a->next) {
     // A rule whose head is always true has no add left.
     if (a->num_effects <= 0 || a->effects[0].num_adds <= 0) continue;
+    if (rule_set_aside_for_timed_facts(a)) continue;
     const int i = gnum_dp_conn++;
     DpConn* dp = &gdp_conn[i];
     dp->id = i;

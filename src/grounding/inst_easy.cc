@@ -187,12 +187,17 @@ void init_inequals_constraints() {
   }
 }
 
+// A rule holds for every binding its body admits, also one in which two
+// parameters share a constant: (conn ?a ?b) from (edge ?a ?b) gives
+// (conn s s) from (edge s s). Only an inequality of the rule separates them;
+// rules have no implied ones, so a suspected binding is an ordinary one.
 int check_inequals_constraints(int x, int c) {
   if (lused_constant[c] > 0) {
     for (int y = 0; y < lo->num_vars; y++) {
       if (y == x || lo->inst_table[y] != c) continue;
-      if (derived_analisys) return 1;
-      if (inequals_table[x][y] != 0) return inequals_table[x][y];
+      if (inequals_table[x][y] == 0) continue;
+      if (derived_analisys && inequals_table[x][y] == 2) continue;
+      return inequals_table[x][y];
     }
   }
   for (IntList* l = inequals_to_const[x]; l != nullptr; l = l->next)

@@ -30,7 +30,6 @@ namespace {
 
 const char* const kModule = "inst_hard";
 
-GrowTable<bool> lused_const;  // bound parameters hold the constant
 Fact* lor_precs = nullptr;
 int lnum_or_precs = 0;
 
@@ -192,11 +191,8 @@ void create_hard_mixed_operators(Operator* o, int pos) {
   for (int j = 0; j < gtype_size[t]; j++) {
     cpu_limit_poll();
     const int c = gtype_consts[t][j];
-    if (derived_hard_analisys && lused_const[c]) continue;
     linst_table[pos] = c;
-    lused_const[c] = true;
     create_hard_mixed_operators(o, pos + 1);
-    lused_const[c] = false;
     linst_table[pos] = -1;
   }
 }
@@ -272,11 +268,8 @@ void create_hard_pseudo_effects(PseudoAction* p, Effect* e, int k) {
   for (int j = 0; j < gtype_size[t]; j++) {
     cpu_limit_poll();
     const int c = gtype_consts[t][j];
-    if (derived_hard_analisys && lused_const[c]) continue;
     linst_table[base + k] = c;
-    lused_const[c] = true;
     create_hard_pseudo_effects(p, e, k + 1);
-    lused_const[c] = false;
     linst_table[base + k] = -1;
   }
 }
@@ -303,8 +296,6 @@ void multiply_hard_effect_parameters(PseudoAction*** out, int* count) {
 
 void enumerate_operators(Operator** ops, int count) {
   ghard_mixed_operators = nullptr;
-  make_room(&lused_const, gnum_constants, MAX_CONSTANTS, kModule, __LINE__);
-  clear_records(&lused_const);
   for (int i = 0; i < MAX_VARS; i++) linst_table[i] = -1;
   for (int i = 0; i < count; i++) create_hard_mixed_operators(ops[i], 0);
 }

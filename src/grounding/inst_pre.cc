@@ -32,6 +32,7 @@ bool gis_added[MAX_PREDICATES];
 bool gis_deleted[MAX_PREDICATES];
 Fact** ginitial_predicate = nullptr;
 int* gnum_initial_predicate = nullptr;
+int ginitial_predicate_room = 0;
 Facts* ginitial = nullptr;
 int gnum_initial = 0;
 int gtype_to_predicate[MAX_PREDICATES];
@@ -818,6 +819,7 @@ void split_initial_state() {
   free(gnum_initial_predicate);
   ginitial_predicate = tav_alloc<Fact*>(2 * static_cast<size_t>(gnum_predicates), kModule, 10);
   gnum_initial_predicate = tav_alloc<int>(2 * static_cast<size_t>(gnum_predicates), kModule, 11);
+  ginitial_predicate_room = 2 * gnum_predicates;
   int* counts = tav_alloc<int>(static_cast<size_t>(gnum_predicates) + 1, kModule, 12);
   for (int i = 0; i < gnum_full_initial; i++) counts[gfull_initial[i].predicate]++;
   for (int p = 0; p < gnum_predicates; p++) {
@@ -850,6 +852,21 @@ void split_initial_state() {
       add_type_member(t, c);
     }
   }
+}
+
+void ensure_initial_predicate_room(int predicates) {
+  if (predicates <= ginitial_predicate_room) return;
+  int room = ginitial_predicate_room > 0 ? ginitial_predicate_room : 1;
+  while (room < predicates) room *= 2;
+  ginitial_predicate =
+      static_cast<Fact**>(tav_realloc(ginitial_predicate, (size_t)room, sizeof(Fact*), kModule, 14));
+  gnum_initial_predicate =
+      static_cast<int*>(tav_realloc(gnum_initial_predicate, (size_t)room, sizeof(int), kModule, 15));
+  for (int i = ginitial_predicate_room; i < room; i++) {
+    ginitial_predicate[i] = nullptr;
+    gnum_initial_predicate[i] = 0;
+  }
+  ginitial_predicate_room = room;
 }
 
 void do_inertia_preprocessing_step_1() {

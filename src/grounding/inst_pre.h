@@ -43,6 +43,8 @@ extern bool gis_deleted[MAX_PREDICATES];
 // half empty (room for the complement predicates).
 extern Fact** ginitial_predicate;
 extern int* gnum_initial_predicate;
+// Entries of the two arrays above.
+extern int ginitial_predicate_room;
 // Initial facts of the fluent predicates, newest first.
 extern Facts* ginitial;
 extern int gnum_initial;
@@ -87,3 +89,6 @@ Effect* make_effect(const PlNode* effect, int num_vars);
 void do_inertia_preprocessing_step_1();
 void collect_inertia_information();
 void split_initial_state();
+// Grows the per-predicate initial-fact arrays to hold `predicates` entries;
+// new entries are empty.
+void ensure_initial_predicate_room(int predicates);

@@ -5,12 +5,15 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "grounding/dump.h"
 #include "grounding/normalize.h"
 #include "grounding/inst_pre.h"
+#include "grounding/overlap.h"
+#include "pddl/memory.h"
 #include "pddl/pddl.h"
 
 int lconsts[MAX_ARITY];
@@ -66,12 +69,12 @@ void mirror_literals(Effect* e, int p, int n) {
   }
 }
 
-void rewrite_operator(Operator* op, int p, int n) {
+void rewrite_operator(Operator* op, int p, int n, bool mirror = true) {
   if (op == nullptr) return;
   if (op->preconds != nullptr) replace_not_p_with_n_in_wff(p, n, &op->preconds);
   for (Effect* e = op->effects; e != nullptr; e = e->next) {
     if (e->conditions != nullptr) replace_not_p_with_n_in_wff(p, n, &e->conditions);
-    mirror_literals(e, p, n);
+    if (mirror) mirror_literals(e, p, n);
   }
 }
 
@@ -108,11 +111,313 @@ void mirror_timed_literals(int p, int n) {
   }
 }
 
-void make_complement(int p) {
+void check_predicate_capacity() {
   if (gnum_predicates >= MAX_PREDICATES) {
     tav_fatal(stdout, 1, "\ntoo many predicates in translation! increase MAX_PREDICATES (currently %d)\n\n",
               MAX_PREDICATES);
   }
+  ensure_initial_predicate_room(gnum_predicates + 1);
+}
+
+// ---- Complements of derived predicates ------------------------------------
+//
+// A derived fact holds while one of its rules fires, so its complement NOT-p
+// holds while none does: NOT-p gets a rule of its own whose body is the
+// negation of the disjunction of p's rule bodies, over p's argument types.
+// Negated atoms in that body are translated like any other, so the
+// complement of a chain of derived predicates is a chain of such rules, and
+// NOT-p changes with the facts p rests on, as the actions change them.
+//
+// The bodies are in normal form here (quantifiers expanded, negations on
+// atoms). Negating a disjunction of conjunctions gives a conjunction of
+// disjunctions, which the grounding would multiply out binding by binding;
+// a disjunction below a conjunction therefore becomes an atom of a rule of
+// its own (NOT-p_1, NOT-p_2, ...) over the variables it mentions.
+//
+// The rule of NOT-p derives, as every rule, the least set of facts it
+// closes under. For a predicate that depends on itself this set can be
+// smaller than the complement (a cycle of facts none of which is derived
+// keeps their complements underived), so such complements are noted as
+// facts the model may miss.
+
+const char kRecursiveComplement[] = "the negation of a recursive derived predicate";
+const char kIrregularRule[] = "the negation of a derived predicate whose rule it cannot restate";
+
+Operator* rule_of(int i) { return i < MAX_DERIVED_PREDICATES ? gderivedpred[i] : nullptr; }
+
+const Literal* rule_head_literal(const Operator* rule) {
+  if (rule == nullptr || rule->effects == nullptr) return nullptr;
+  return rule->effects->effects;
+}
+
+int rule_head_predicate(const Operator* rule) {
+  const Literal* l = rule_head_literal(rule);
+  return l != nullptr && !l->negated ? l->fact.predicate : -1;
+}
+
+void collect_predicates(const WffNode* w, std::vector<int>* out) {
+  if (w == nullptr) return;
+  if (w->fact != nullptr && w->fact->predicate >= 0) out->push_back(w->fact->predicate);
+  collect_predicates(w->son, out);
+  for (const WffNode* c = w->children; c != nullptr; c = c->next) collect_predicates(c, out);
+}
+
+// Whether derived predicate p depends on itself through the rule bodies.
+bool depends_on_itself(int p) {
+  // Per head predicate, the predicates of its rule bodies.
+  std::vector<std::vector<int>> body((size_t)gnum_predicates);
+  for (int i = 0; i < gnum_derived_predicates; i++) {
+    const Operator* r = rule_of(i);
+    const int h = rule_head_predicate(r);
+    if (h >= 0 && h < gnum_predicates) collect_predicates(r->preconds, &body[(size_t)h]);
+  }
+  std::vector<char> seen((size_t)gnum_predicates, 0);
+  std::vector<int> todo{p};
+  while (!todo.empty()) {
+    const int q = todo.back();
+    todo.pop_back();
+    for (int b : body[(size_t)q]) {
+      if (b == p) return true;
+      if (b < 0 || b >= gnum_predicates || gpredicates_type[b] != 1 || seen[(size_t)b]) continue;
+      seen[(size_t)b] = 1;
+      todo.push_back(b);
+    }
+  }
+  return false;
+}
+
+// Appends `child` to the children of `parent`.
+WffNode* new_child_of(WffNode* parent, WffNode* child) {
+  WffNode* last = parent->children;
+  while (last != nullptr && last->next != nullptr) last = last->next;
+  child->next = nullptr;
+  child->prev = last;
+  if (last != nullptr) last->next = child;
+  else parent->children = child;
+  return child;
+}
+
+WffNode* equality_atom(int a, int b) {
+  WffNode* w = new_WffNode(ATOM);
+  w->fact = new_Fact();
+  w->fact->predicate = FACT_EQ;
+  w->fact->args[0] = a;
+  w->fact->args[1] = b;
+  return w;
+}
+
+// A negated numeric comparison: the opposite relation; "=" becomes "<" or
+// ">".
+WffNode* negated_comparison(const WffNode* w) {
+  const PlNode* rel = w->comparison != nullptr ? w->comparison->children : nullptr;
+  if (rel != nullptr && rel->connective == EQUAL) {
+    WffNode* either = new_WffNode(OR);
+    for (int c : {LESS_THAN, GREATER_THAN}) {
+      WffNode* k = copy_Wff(w);
+      k->comparison->children->connective = c;
+      new_child_of(either, k);
+    }
+    return either;
+  }
+  WffNode* n = new_WffNode(NOT);
+  n->son = copy_Wff(w);
+  NOTs_down_in_wff(&n);
+  return n;
+}
+
+// The negation of a formula in normal form, again in normal form.
+WffNode* negated_copy(const WffNode* w) {
+  switch (w->connective) {
+    case CONST_TRUE:
+      return new_WffNode(CONST_FALSE);
+    case CONST_FALSE:
+      return new_WffNode(CONST_TRUE);
+    case ATOM: {
+      WffNode* n = new_WffNode(NOT);
+      n->son = copy_Wff(w);
+      return n;
+    }
+    case NOT:
+      if (w->son == nullptr || w->son->connective != ATOM) break;
+      return copy_Wff(w->son);
+    case AND:
+    case OR: {
+      WffNode* n = new_WffNode(w->connective == AND ? OR : AND);
+      for (const WffNode* c = w->children; c != nullptr; c = c->next) new_child_of(n, negated_copy(c));
+      return n;
+    }
+    case BIN_COMP:
+      return negated_comparison(w);
+    default:
+      break;
+  }
+  tav_fatal(stdout, 1, "\nwon't get here: negating a rule body, non logical %d\n\n", w->connective);
+}
+
+bool holds_comparison(const WffNode* w) {
+  if (w->connective == BIN_COMP) return true;
+  if (w->son != nullptr && holds_comparison(w->son)) return true;
+  for (const WffNode* c = w->children; c != nullptr; c = c->next)
+    if (holds_comparison(c)) return true;
+  return false;
+}
+
+void collect_vars(const WffNode* w, std::vector<int>* vars) {
+  if (w->fact != nullptr) {
+    const int n = w->fact->predicate < 0 ? 2 : garity[w->fact->predicate];
+    for (int i = 0; i < n; i++) {
+      const int a = w->fact->args[i];
+      if (a >= 0) continue;
+      bool known = false;
+      for (int v : *vars) known = known || v == ~a;
+      if (!known) vars->push_back(~a);
+    }
+  }
+  if (w->son != nullptr) collect_vars(w->son, vars);
+  for (const WffNode* c = w->children; c != nullptr; c = c->next) collect_vars(c, vars);
+}
+
+void rename_vars(WffNode* w, const std::vector<int>& vars) {
+  if (w->fact != nullptr) {
+    const int n = w->fact->predicate < 0 ? 2 : garity[w->fact->predicate];
+    for (int i = 0; i < n; i++) {
+      const int a = w->fact->args[i];
+      if (a >= 0) continue;
+      for (size_t k = 0; k < vars.size(); k++)
+        if (vars[k] == ~a) w->fact->args[i] = ~(int)k;
+    }
+  }
+  if (w->son != nullptr) rename_vars(w->son, vars);
+  for (WffNode* c = w->children; c != nullptr; c = c->next) rename_vars(c, vars);
+}
+
+// A new derived predicate with one rule: head over `types`, body `body`
+// (whose variables are 0 .. num - 1). The rule goes after the others, so the
+// translation reaches its negated atoms too.
+int add_rule_predicate(const std::string& name, const int* types, int num, WffNode* body) {
+  check_predicate_capacity();
+  if (gnum_derived_predicates >= MAX_DERIVED_PREDICATES) {
+    tav_fatal(stdout, 1, "\ntoo many derived predicates! increase MAX_DERIVED_PREDICATES (currently %d)\n\n",
+              MAX_DERIVED_PREDICATES);
+  }
+  const int n = gnum_predicates++;
+  gpredicates[n] = copy_name(name.c_str(), kModule, 3);
+  garity[n] = num;
+  for (int i = 0; i < num; i++) gpredicates_args_type[n][i] = types[i];
+  gpredicates_type[n] = 1;
+  gis_added[n] = true;
+  gis_deleted[n] = false;
+  ginitial_predicate[n] = tav_alloc<Fact>(1, kModule, 4);
+  gnum_initial_predicate[n] = 0;
+
+  Operator* rule = new_Operator(gpredicates[n], num);
+  rule->kind = KIND_DERIVED_RULE;
+  rule->num_vars = num;
+  for (int i = 0; i < num; i++) {
+    const std::string var = "?X" + std::to_string(i);
+    rule->var_names[i] = copy_name(var.c_str(), kModule, 5);
+    rule->var_types[i] = types[i];
+  }
+  rule->preconds = body;
+  cleanup_wff(&rule->preconds);
+  Effect* e = new_Effect();
+  e->conditions = new_WffNode(CONST_TRUE);
+  Literal* head = new_Literal();
+  head->fact.predicate = n;
+  for (int i = 0; i < num; i++) head->fact.args[i] = ~i;
+  e->effects = head;
+  rule->effects = e;
+  gderivedpred[gnum_derived_predicates++] = rule;
+  return n;
+}
+
+// Replaces, below a conjunction, every disjunction of more than one member
+// by an atom of a new rule that derives it (see above). `name` and
+// `parts` name the new predicates; `types` are the types of the variables.
+void bound_disjunctions(WffNode* w, bool below_and, const std::string& name, int* parts, const int* types) {
+  if (w->connective != AND && w->connective != OR) return;
+  for (WffNode* c = w->children; c != nullptr; c = c->next)
+    bound_disjunctions(c, w->connective == AND, name, parts, types);
+  if (!below_and || w->connective != OR || holds_comparison(w)) return;
+  std::vector<int> vars;
+  collect_vars(w, &vars);
+  if ((int)vars.size() > MAX_VARS) return;
+  // The disjunction moves into the new rule; w becomes its atom.
+  WffNode* body = new_WffNode(OR);
+  body->children = w->children;
+  w->children = nullptr;
+  rename_vars(body, vars);
+  int sub_types[MAX_VARS];
+  for (size_t k = 0; k < vars.size(); k++) sub_types[k] = types[vars[k]];
+  const int q = add_rule_predicate(name + "_" + std::to_string(++*parts), sub_types, (int)vars.size(), body);
+  w->connective = ATOM;
+  w->fact = new_Fact();
+  w->fact->predicate = q;
+  for (size_t k = 0; k < vars.size(); k++) w->fact->args[k] = ~vars[k];
+}
+
+// Whether every member of type `wide` is one of type `narrow`.
+bool type_covers(int narrow, int wide) {
+  for (int i = 0; i < gtype_size[wide]; i++)
+    if (!gis_member[gtype_consts[wide][i]][narrow]) return false;
+  return true;
+}
+
+// The body of NOT-p's rule: for each rule of p, a binding outside the rule's
+// parameter types, or one for which its body is false.
+WffNode* complement_body(int p) {
+  WffNode* all = new_WffNode(AND);
+  for (int i = 0; i < gnum_derived_predicates; i++) {
+    const Operator* r = rule_of(i);
+    if (rule_head_predicate(r) != p) continue;
+    // The head of a parsed rule lists its parameters in order.
+    const Literal* head = rule_head_literal(r);
+    bool regular = r->num_vars == garity[p];
+    for (int k = 0; k < garity[p] && regular; k++) regular = head->fact.args[k] == ~k;
+    if (!regular) {
+      note_derived_facts_missed(kIrregularRule);
+      new_child_of(all, new_WffNode(CONST_FALSE));
+      continue;
+    }
+    WffNode* either = new_WffNode(OR);
+    new_child_of(either, r->preconds != nullptr ? negated_copy(r->preconds) : new_WffNode(CONST_FALSE));
+    for (int k = 0; k < garity[p]; k++) {
+      const int wide = gpredicates_args_type[p][k];
+      if (type_covers(r->var_types[k], wide)) continue;
+      for (int j = 0; j < gtype_size[wide]; j++) {
+        const int c = gtype_consts[wide][j];
+        if (!gis_member[c][r->var_types[k]]) new_child_of(either, equality_atom(~k, c));
+      }
+    }
+    new_child_of(all, either);
+  }
+  cleanup_wff(&all);
+  return all;
+}
+
+void make_derived_complement(int p) {
+  if (depends_on_itself(p)) note_derived_facts_missed(kRecursiveComplement);
+  const std::string name = std::string("NOT-") + gpredicates[p];
+  WffNode* body = complement_body(p);
+  int parts = 0;
+  bound_disjunctions(body, body->connective == AND, name, &parts, gpredicates_args_type[p]);
+  // NOT-p itself comes after its parts.
+  const int n = add_rule_predicate(name, gpredicates_args_type[p], garity[p], body);
+
+  // Every negated atom on p becomes an atom on NOT-p; p's rules keep their
+  // heads, as no action changes p.
+  replace_not_p_with_n_in_wff(p, n, &ggoal);
+  for (int i = 0; i < gnum_operators; i++) rewrite_operator(goperators[i], p, n, false);
+  for (int i = 0; i < gnum_derived_predicates && i < MAX_DERIVED_PREDICATES; i++)
+    rewrite_operator(gderivedpred[i], p, n, false);
+}
+
+void make_complement(int p) {
+  if (RvR.derived_predicates && gpredicates_type[p] == 1) {
+    make_derived_complement(p);
+    return;
+  }
+  check_predicate_capacity();
   int room = complement_room(p);
   int n = gnum_predicates;
   size_t len = strlen(gpredicates[p]) + 5;
@@ -262,6 +567,7 @@ void add_to_initial_state(int p, int n, int depth) {
 }
 
 void translate_negative_preconds() {
+  clear_derived_facts_missed();
   translate_until_done(ggoal);
   for (int i = 0; i < gnum_operators; i++) translate_operator(goperators[i]);
   if (RvR.derived_predicates) {

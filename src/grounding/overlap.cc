@@ -1,6 +1,7 @@
 #include "grounding/overlap.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "grounding/inst_pre.h"
@@ -14,6 +15,8 @@ const char kOverlapRunningTogether[] = "durative actions running together";
 namespace {
 
 bool any_marked = false;
+// What the derived facts of the model may miss, joined by " and ".
+std::string derived_gaps;
 // Per predicate: reachable from the at-start adds of a marked operator.
 std::vector<char> needs_overlap;
 
@@ -145,3 +148,13 @@ void print_goals_not_reached_in_model(const char* what) {
          what);
   fflush(stdout);
 }
+
+void note_derived_facts_missed(const char* what) {
+  if (derived_gaps.find(what) != std::string::npos) return;
+  if (!derived_gaps.empty()) derived_gaps += " and ";
+  derived_gaps += what;
+}
+
+const char* derived_facts_missed() { return derived_gaps.empty() ? nullptr : derived_gaps.c_str(); }
+
+void clear_derived_facts_missed() { derived_gaps.clear(); }

@@ -48,3 +48,12 @@ extern const char kOverlapRunningTogether[];
 // Prints that the goals are not reached in the planner's model, which does
 // not follow `what`: no plan found, and no claim that none exists.
 void print_goals_not_reached_in_model(const char* what);
+
+// Derived facts that the ground model may miss where a plan has them: the
+// rules it builds for them hold in fewer states than the domain's. Where
+// they are noted, goals found out of reach prove nothing. `what` names the
+// cause for the message above; each cause is noted once.
+void note_derived_facts_missed(const char* what);
+// The causes noted, joined by " and "; null when none.
+const char* derived_facts_missed();
+void clear_derived_facts_missed();

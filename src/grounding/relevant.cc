@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "base/cpu_limit.h"
@@ -420,7 +421,8 @@ void create_final_goal_state() {
     return;
   }
   // Decided before set_relevants_in_wff replaces the atoms.
-  const bool proven_false = !reachability_may_miss_overlap() || goal_false_whatever_runs_together(ggoal);
+  const bool proven_false = derived_facts_missed() == nullptr &&
+                            (!reachability_may_miss_overlap() || goal_false_whatever_runs_together(ggoal));
   if (set_relevants_in_wff(&ggoal) == 1) return;
   cleanup_wff(&ggoal);
   if (ggoal == nullptr) {
@@ -438,7 +440,9 @@ void create_final_goal_state() {
       // Unreached atoms prove nothing where actions running together might
       // reach them.
       if (!proven_false) {
-        print_goals_not_reached_in_model(kOverlapSelfEnabling);
+        std::string what = derived_facts_missed() != nullptr ? derived_facts_missed() : "";
+        if (reachability_may_miss_overlap()) what += std::string(what.empty() ? "" : " and ") + kOverlapSelfEnabling;
+        print_goals_not_reached_in_model(what.c_str());
         tav_exit(1);
       }
       if (RvR.same_objects) {
@@ -477,16 +481,20 @@ void create_final_goal_state() {
   }
 }
 
+void add_initial_state_fact(int f) {
+  if (ginitial_state.num_facts >= MAX_STATE)
+    tav_fatal(stdout, 1, "\ntoo many initial facts! increase MAX_STATE(%d)\n\n", MAX_STATE);
+  ginitial_state.facts[ginitial_state.num_facts++] = f;
+}
+
 void create_final_initial_state() {
   for (Facts* f = ginitial; f != nullptr; f = f->next) {
     if (f->fact == nullptr || f->fact->predicate < 0) continue;
     if (never_false(f->fact)) continue;
-    if (ginitial_state.num_facts >= MAX_STATE)
-      tav_fatal(stdout, 1, "\ntoo many initial facts! increase MAX_STATE(%d)\n\n", MAX_STATE);
     // A fluent initial fact that can never change its value has no index
     // and nothing can refer to it; it is left out.
     int i = index_of(f->fact);
-    if (i >= 0) ginitial_state.facts[ginitial_state.num_facts++] = i;
+    if (i >= 0) add_initial_state_fact(i);
   }
 }
 

@@ -37,6 +37,8 @@ void create_final_goal_state();
 
 // Fills ginitial_state with the non-static facts of ginitial.
 void create_final_initial_state();
+// Appends relevant fact f to ginitial_state (capacity MAX_STATE).
+void add_initial_state_fact(int f);
 
 // Fills or_preconds, preconds and effects of every action, then rule.
 void create_final_actions();

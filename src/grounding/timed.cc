@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 #include "base/cpu_limit.h"
@@ -17,6 +18,8 @@
 #include "base/bits.h"
 #include "grounding/names.h"
 #include "grounding/ground_output.h"
+#include "grounding/overlap.h"
+#include "grounding/relevant.h"
 #include "pddl/pddl.h"
 
 static const char* const kModule = "timed";
@@ -242,11 +245,210 @@ void build_timed_windows() {
   }
 }
 
+// ---- Derived facts of timed facts -----------------------------------------
+//
+// A derived fact whose rules rest on timed facts alone, which no action
+// changes, holds and fails with the timed literals: it is a timed fact
+// itself. Its rules are set aside before the rule table is built, and the
+// literals that change it are added to the groups: at each time of a
+// literal the set-aside rules are evaluated on the timed facts, and every
+// derived fact that changes there gets a literal at that time. A plan then
+// needs it within its windows, as any timed fact.
+//
+// A rule that rests on such facts or on timed facts together with facts
+// the actions change holds in windows that depend on the plan; the model
+// does not follow those. Its rule is set aside too, so that no plan rests
+// on it outside the windows, and the facts it derives are noted as facts the
+// model may miss.
+
+namespace {
+
+const char kTimedAndActions[] = "derived facts that rest on timed literals and actions together";
+
+struct SetAsideRule {
+  int32_t add;
+  std::vector<int32_t> pcs;
+};
+
+// Rules of the derived facts that became timed facts.
+std::vector<SetAsideRule> timed_rules;
+std::unordered_set<const Action*> set_aside;
+
+std::vector<uint8_t> atoms_of_timed_literals() {
+  std::vector<uint8_t> timed((size_t)gnum_ft_conn, 0);
+  auto mark = [&](int f) {
+    if (f >= 0 && f < gnum_ft_conn) timed[(size_t)f] = 1;
+  };
+  for (const WffNode* w = timed_wff; w != nullptr; w = w->next) {
+    for (const WffNode* c = w->children; c != nullptr; c = c->next) {
+      const WffNode* a = literal_atom(c);
+      if (a == nullptr || a->fact == nullptr) continue;
+      mark(fact_index_of(a->fact->predicate, a->fact));
+      if (c->connective == ATOM && c->complemented_predicate >= 0)
+        mark(fact_index_of(c->complemented_predicate, a->fact));
+    }
+  }
+  return timed;
+}
+
+bool rule_adds(const Action* a) { return a->num_effects > 0 && a->effects[0].num_adds > 0; }
+
+// The derived facts that rules derive from `value` (facts true), to the
+// least fixpoint of the set-aside rules; `value` holds the result.
+void derive_timed(std::vector<uint8_t>* value) {
+  for (const SetAsideRule& r : timed_rules) (*value)[(size_t)r.add] = 0;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (const SetAsideRule& r : timed_rules) {
+      if ((*value)[(size_t)r.add]) continue;
+      bool fires = true;
+      for (int p : r.pcs) fires = fires && (*value)[(size_t)p];
+      if (!fires) continue;
+      (*value)[(size_t)r.add] = 1;
+      changed = true;
+    }
+  }
+}
+
+void append_entry(int32_t** list, int32_t* count, int f) {
+  *list = static_cast<int32_t*>(tav_realloc(*list, (size_t)*count + 1, sizeof(int32_t), kModule, __LINE__));
+  (*list)[(*count)++] = f;
+}
+
+// Adds to the sorted groups the literals of the derived facts that became
+// timed facts.
+void add_literals_of_timed_derived_facts() {
+  if (timed_rules.empty() || gnum_timed_initial == 0) return;
+  std::vector<uint8_t> value((size_t)gnum_ft_conn, 0);
+  for (int i = 0; i < ginitial_state.num_facts; i++) value[(size_t)ginitial_state.facts[i]] = 1;
+  derive_timed(&value);
+  for (int k = 0; k < gnum_timed_initial;) {
+    const float t = ginitial_timed[k].time;
+    int last = k;
+    while (last < gnum_timed_initial && ginitial_timed[last].time == t) last++;
+    // At one time the deletes come first: an add at the same time wins.
+    std::vector<uint8_t> before = value;
+    for (int j = k; j < last; j++) {
+      const TimedLiteralGroup* g = &ginitial_timed[j];
+      for (int i = 0; i < g->num_neg_facts; i++)
+        if (is_fact_entry(g->neg_facts[i])) value[(size_t)g->neg_facts[i]] = 0;
+    }
+    for (int j = k; j < last; j++) {
+      const TimedLiteralGroup* g = &ginitial_timed[j];
+      for (int i = 0; i < g->num_pos_facts; i++)
+        if (is_fact_entry(g->pos_facts[i])) value[(size_t)g->pos_facts[i]] = 1;
+    }
+    derive_timed(&value);
+    TimedLiteralGroup* g = &ginitial_timed[last - 1];
+    std::vector<uint8_t> seen((size_t)gnum_ft_conn, 0);
+    for (const SetAsideRule& r : timed_rules) {
+      const size_t d = (size_t)r.add;
+      if (seen[d] || value[d] == before[d]) continue;
+      seen[d] = 1;
+      if (value[d])
+        append_entry(&g->pos_facts, &g->num_pos_facts, r.add);
+      else
+        append_entry(&g->neg_facts, &g->num_neg_facts, r.add);
+    }
+    k = last;
+  }
+}
+
+}  // namespace
+
+void set_aside_rules_of_timed_facts() {
+  timed_rules.clear();
+  set_aside.clear();
+  if (!RvR.timed_facts || !RvR.derived_predicates || timed_wff == nullptr) return;
+  const std::vector<uint8_t> timed = atoms_of_timed_literals();
+  const size_t nf = (size_t)gnum_ft_conn;
+  // Timed facts that no action changes, and those some action changes too.
+  std::vector<uint8_t> pure(nf, 0), timed_any(nf, 0);
+  for (size_t f = 0; f < nf; f++) {
+    if (!timed[f]) continue;
+    timed_any[f] = 1;
+    pure[f] = gft_conn[f].num_A == 0 && gft_conn[f].num_D == 0;
+  }
+  std::vector<const Action*> rules;
+  std::vector<uint8_t> head(nf, 0);
+  for (const Action* a = gdpactions; a != nullptr; a = a->next) {
+    if (!rule_adds(a)) continue;
+    rules.push_back(a);
+    head[(size_t)a->effects[0].adds[0]] = 1;
+  }
+  // Derived facts all of whose rules rest on pure timed facts and such
+  // facts (the largest such set), ...
+  std::vector<uint8_t> candidate = head;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (const Action* a : rules) {
+      const size_t d = (size_t)a->effects[0].adds[0];
+      if (!candidate[d]) continue;
+      for (int k = 0; k < a->num_preconds; k++) {
+        const size_t p = (size_t)a->preconds[k];
+        if (pure[p] || candidate[p]) continue;
+        candidate[d] = 0;
+        changed = true;
+        break;
+      }
+    }
+  }
+  // ... of which those that some pure timed fact decides.
+  std::vector<uint8_t> decided(nf, 0);
+  changed = true;
+  while (changed) {
+    changed = false;
+    for (const Action* a : rules) {
+      const size_t d = (size_t)a->effects[0].adds[0];
+      if (!candidate[d] || decided[d]) continue;
+      for (int k = 0; k < a->num_preconds; k++) {
+        const size_t p = (size_t)a->preconds[k];
+        if (!pure[p] && !decided[p]) continue;
+        decided[d] = 1;
+        changed = true;
+        break;
+      }
+    }
+  }
+  for (const Action* a : rules) {
+    const int d = a->effects[0].adds[0];
+    bool on_timed = false;
+    for (int k = 0; k < a->num_preconds; k++) {
+      const size_t p = (size_t)a->preconds[k];
+      on_timed = on_timed || timed_any[p] || decided[p];
+    }
+    if (decided[(size_t)d]) {
+      timed_rules.push_back({d, std::vector<int32_t>(a->preconds, a->preconds + a->num_preconds)});
+      set_aside.insert(a);
+    } else if (on_timed) {
+      note_derived_facts_missed(kTimedAndActions);
+      set_aside.insert(a);
+    }
+  }
+  // The facts that hold before the first literal join the initial state.
+  std::vector<uint8_t> value(nf, 0);
+  for (int i = 0; i < ginitial_state.num_facts; i++) value[(size_t)ginitial_state.facts[i]] = 1;
+  derive_timed(&value);
+  std::vector<uint8_t> entered(nf, 0);
+  for (int i = 0; i < ginitial_state.num_facts; i++) entered[(size_t)ginitial_state.facts[i]] = 1;
+  for (const SetAsideRule& r : timed_rules) {
+    const size_t d = (size_t)r.add;
+    if (!value[d] || entered[d]) continue;
+    entered[d] = 1;
+    add_initial_state_fact(r.add);
+  }
+}
+
+bool rule_set_aside_for_timed_facts(const Action* rule) { return set_aside.count(rule) > 0; }
+
 void make_timed_fct_vector() {
   build_timed_initial_literals();
   // Stable: groups of equal time keep the order of the problem file's list.
   std::stable_sort(ginitial_timed, ginitial_timed + gnum_timed_initial,
                    [](const TimedLiteralGroup& a, const TimedLiteralGroup& b) { return a.time < b.time; });
+  add_literals_of_timed_derived_facts();
   build_timed_windows();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+struct Action;
 struct ActionNode;
 
 // The literals of one timed initial literal.
@@ -60,6 +61,16 @@ extern int32_t* gnum_tmd_interval_block;  // gnum_tmd_interval[r] / 32 + 1
 extern uint32_t** gtimed_fct_bitarray;    // zero bit set over the row's windows
 extern int32_t* ginterval_idx;            // per fact: its row, -1 if not timed
 extern int32_t* temp_PC_int;              // per row: scratch of the action graph
+
+// Derived facts that timed literals change. Called before the rule table is
+// built: the rules of derived facts that rest on timed facts alone (which no
+// action changes) are set aside, those facts become timed facts (the ones
+// true before the first literal join ginitial_state, and
+// make_timed_fct_vector gives them their literals); rules that rest on timed
+// facts together with facts actions change are set aside as well, and noted
+// as facts the model may miss.
+void set_aside_rules_of_timed_facts();
+bool rule_set_aside_for_timed_facts(const Action* rule);
 
 // Groups from timed_wff (one per timed literal, in list order).
 void build_timed_initial_literals();

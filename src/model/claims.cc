@@ -158,6 +158,7 @@ int predicate_of(int f) { return f < gnum_relevant_facts ? grelevant_facts[f].pr
 }  // namespace
 
 bool goal_test_failure_proven() {
+  if (derived_facts_missed() != nullptr) return false;
   if (!reachability_may_miss_overlap() && all_act_at_one_instant()) return true;
   const std::vector<char> reached = reached_running_together();
   for (int i = 0; i < ggoal_state.num_facts; i++) {
@@ -170,7 +171,11 @@ bool goal_test_failure_proven() {
 
 void print_goals_not_reached_by_model() {
   std::string what;
-  if (reachability_may_miss_overlap()) what = kOverlapSelfEnabling;
+  if (derived_facts_missed() != nullptr) what = derived_facts_missed();
+  if (reachability_may_miss_overlap()) {
+    if (!what.empty()) what += " and ";
+    what += kOverlapSelfEnabling;
+  }
   if (!all_act_at_one_instant()) {
     if (!what.empty()) what += " and ";
     what += kOverlapRunningTogether;

@@ -66,12 +66,14 @@ TEST(EasyTemplates, RepeatedParameterInStaticConditionMustAgree) {
 }
 
 // Inequalities between parameters drop or set aside equal bindings; an
-// inequality to a constant removes it from the candidates; rule parameters
-// always differ.
+// inequality to a constant removes it from the candidates. Rule parameters
+// may share a constant; an inequality of the rule still separates them, an
+// implied one sets nothing aside.
 TEST(EasyTemplates, InequalitiesAndSuspectedBindings) {
   struct Case {
     int ineq;  // 0 none, 1 normal, 2 suspected, 3 to constant A, 4 derived rule,
-               // 5 and 6 the same pair explicit and implied (both orders)
+               // 5 and 6 the same pair explicit and implied (both orders),
+               // 7 derived rule with an inequality, 8 derived rule with an implied one
     V_ normal;
     V_ suspected;
   };
@@ -80,22 +82,25 @@ TEST(EasyTemplates, InequalitiesAndSuspectedBindings) {
       {1, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
       {2, {"C B", "C A", "B C", "B A", "A C", "A B"}, {"C C", "B B", "A A"}},
       {3, {"C C", "C B", "C A", "B C", "B B", "B A"}, {}},
-      {4, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
+      {4, {"C C", "C B", "C A", "B C", "B B", "B A", "A C", "A B", "A A"}, {}},
       // An explicit inequality is never weakened by an implied one.
       {5, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
       {6, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
+      {7, {"C B", "C A", "B C", "B A", "A C", "A B"}, {}},
+      {8, {"C C", "C B", "C A", "B C", "B B", "B A", "A C", "A B", "A A"}, {}},
   };
   for (const Case& k : cases) {
     World w({"A", "B", "C"});
     w.publish();
     NormOperator* r = norm_op("PAIR", 2, w.obj, {});
-    if (k.ineq == 1 || k.ineq == 2) add_inequality(r, V(0), V(1), k.ineq == 2);
+    if (k.ineq == 1 || k.ineq == 2 || k.ineq == 7 || k.ineq == 8)
+      add_inequality(r, V(0), V(1), k.ineq == 2 || k.ineq == 8);
     if (k.ineq == 3) add_inequality(r, w.c["A"], V(0), false);
     if (k.ineq == 5 || k.ineq == 6) {
       add_inequality(r, V(0), V(1), k.ineq == 6);
       add_inequality(r, V(1), V(0), k.ineq == 5);
     }
-    derived_analisys = k.ineq == 4;
+    derived_analisys = k.ineq == 4 || k.ineq == 7 || k.ineq == 8;
     ground(r, &geasy_templates, &gnum_easy_templates);
     derived_analisys = false;
     EXPECT_EQ(bindings(geasy_templates), k.normal) << "case " << k.ineq;

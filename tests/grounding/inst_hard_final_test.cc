@@ -110,9 +110,9 @@ TEST(HardTemplates, UnusedParameterOfEmptyTypeGivesNoRecord) {
   EXPECT_EQ(gnum_hard_templates, 0);
 }
 
-// Rule parameters take pairwise different constants; a forall effect over
-// the rule's type runs over every member, the rule's own constants included.
-TEST(HardTemplates, RuleParametersDiffer) {
+// Rule parameters run over every member of their types, also where two of
+// them share a constant: (link a a) holds when (q a) does.
+TEST(HardTemplates, RuleParametersMayShareAConstant) {
   World w({"A", "B", "C"});
   int link = w.pred("LINK", 2, true, false);
   int q = w.pred("Q", 1, true, false);
@@ -122,9 +122,13 @@ TEST(HardTemplates, RuleParametersDiffer) {
   ghard_derivedpred = hard_ops;
   gnum_hard_derivedpred = 1;
   build_hard_derived_predicates_templates();
-  EXPECT_EQ(gnum_hard_dp_templates, 12);  // 6 pairs, two disjuncts each
+  // 6 pairs of two constants with two disjuncts each; 3 pairs of one
+  // constant, whose two disjuncts are one.
+  EXPECT_EQ(gnum_hard_dp_templates, 15);
+  int repeated = 0;
   for (int i = 0; i < gnum_hard_dp_templates; i++)
-    EXPECT_NE(ghard_dp_templates[i]->inst_table[0], ghard_dp_templates[i]->inst_table[1]);
+    repeated += ghard_dp_templates[i]->inst_table[0] == ghard_dp_templates[i]->inst_table[1];
+  EXPECT_EQ(repeated, 3);
 }
 
 // ---- Reachability ------------------------------------------------------------

@@ -113,6 +113,7 @@ struct World {
     init.resize(gnum_predicates);
     ginitial_predicate = tav_alloc<Fact*>(2 * gnum_predicates, "test", 0);
     gnum_initial_predicate = tav_alloc<int>(2 * gnum_predicates, "test", 0);
+    ginitial_predicate_room = 2 * gnum_predicates;
     for (int p = 0; p < gnum_predicates; p++) {
       ginitial_predicate[p] = fact_array(init[p]);
       gnum_initial_predicate[p] = static_cast<int>(init[p].size());

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "grounding/inst_pre.h"
+#include "grounding/overlap.h"
 #include "pddl/pddl.h"
 #include "grounding/wff_support.h"
 #include "support/expect_fatal.h"
@@ -86,29 +88,74 @@ TEST_F(Negative, StaticComplementStaysOutOfTheInitialStateAndZeroArity) {
   EXPECT_NE(out.find("NOT-W(x0) - translation NOT"), std::string::npos);
 }
 
-TEST_F(Negative, DerivedComplementMarkedDerivedAndKeptOutOfInitialState) {
+// W becomes a derived predicate with the rule (W ?0) <- body over T, or over
+// `type` when given.
+Operator* make_rule(int w, const char* body, int type = -1) {
   RvR.derived_predicates = 1;
   gpredicates_type[w] = 1;
-  gnum_derived_predicates = 1;
-  Operator* rule = new_Operator("W", 1);
+  Operator* rule = new_Operator(gpredicates[w], 1);
   rule->num_vars = 1;
+  rule->var_types[0] = type >= 0 ? type : gpredicates_args_type[w][0];
   rule->kind = KIND_DERIVED_RULE;
-  rule->preconds = wff("(P ?0)");
+  rule->preconds = wff(body);
   rule->effects = new_Effect();
   rule->effects->conditions = new_WffNode(CONST_TRUE);
   rule->effects->effects = new_Literal();
   rule->effects->effects->fact.predicate = w;
   rule->effects->effects->fact.args[0] = ~0;
-  gderivedpred[0] = rule;
+  gderivedpred[gnum_derived_predicates++] = rule;
   gis_added[w] = true;
-  world_operator("USE", {"T"}, "(not (W ?0))", {{"(P ?0)"}});
-  int n = gnum_predicates;
-  int initial = gnum_initial;
-  translate_negative_preconds();
-  EXPECT_EQ(gpredicates_type[n], 1);
-  EXPECT_TRUE(gis_deleted[n]);
-  EXPECT_EQ(rule->effects->effects->fact.predicate, n);
-  EXPECT_EQ(gnum_initial, initial);
+  return rule;
+}
+
+std::string rule_text(const Operator* rule) {
+  return literals_text(rule->effects) + " <- " + wff_text(rule->preconds);
+}
+
+// The complement of a derived predicate is derived by a rule of its own,
+// the negation of the predicate's rule bodies (its negated atoms translated
+// in turn); the predicate's rules and the initial state stay as they were.
+// A disjunction below a conjunction of that negation gets a rule of its own;
+// a rule over a narrower type gives way to the bindings outside it; the
+// complement of a recursive predicate is noted as possibly missing facts.
+TEST_F(Negative, DerivedComplementHasARuleOfItsOwn) {
+  struct Case {
+    const char* name;
+    const char* body;
+    bool narrow;  // the rule's parameter runs over {A} only
+    std::vector<std::string> new_rules;
+    bool missed;
+  } cases[] = {
+      {"one atom", "(P ?0)", false, {"(NOT-W ?0) <- (NOT-P ?0)"}, false},
+      {"disjunction of conjunctions", "(or (and (P ?0) (Q ?0 A)) (Z))", false,
+       {"(NOT-W_1 ?0) <- (or (NOT-P ?0) (NOT-Q ?0 A))", "(NOT-W ?0) <- (and (NOT-W_1 ?0) (NOT-Z))"}, false},
+      {"narrower parameter type", "(P ?0)", true, {"(NOT-W ?0) <- (or (NOT-P ?0) (= ?0 B))"}, false},
+      {"recursive", "(or (P ?0) (and (Q ?0 A) (W A)))", false,
+       {"(NOT-W_1 ?0) <- (or (NOT-Q ?0 A) (NOT-W A))", "(NOT-W ?0) <- (and (NOT-P ?0) (NOT-W_1 ?0))"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    const int narrow = c.narrow ? world_type("T1", {"A"}) : -1;
+    Operator* rule = make_rule(w, c.body, narrow);
+    world_operator("USE", {"T"}, "(not (W ?0))", {{"(P ?0)"}});
+    const int n = gnum_predicates;
+    const int rules = gnum_derived_predicates;
+    translate_negative_preconds();
+    EXPECT_EQ(wff_text(goperators[0]->preconds), "(NOT-W ?0)");
+    EXPECT_EQ(literals_text(rule->effects), "(W ?0)");
+    std::vector<std::string> made;
+    for (int i = rules; i < gnum_derived_predicates; i++) {
+      made.push_back(rule_text(gderivedpred[i]));
+      const int head = gderivedpred[i]->effects->effects->fact.predicate;
+      EXPECT_EQ(gpredicates_type[head], 1);
+      EXPECT_EQ(gnum_initial_predicate[head], 0);
+    }
+    EXPECT_EQ(made, c.new_rules);
+    EXPECT_EQ(std::string(gpredicates[n]).rfind("NOT-W", 0), 0u);
+    for (Facts* f = ginitial; f != nullptr; f = f->next) EXPECT_EQ(gpredicates_type[f->fact->predicate], -1);
+    EXPECT_EQ(derived_facts_missed() != nullptr, c.missed);
+  }
 }
 
 // A precondition (not (P ?x)) while only timed literals change P: NOT-P must

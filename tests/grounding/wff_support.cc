@@ -136,6 +136,7 @@ void reset_world() {
   free(gnum_initial_predicate);
   ginitial_predicate = static_cast<Fact**>(calloc(2 * 200, sizeof(Fact*)));
   gnum_initial_predicate = static_cast<int*>(calloc(2 * 200, sizeof(int)));
+  ginitial_predicate_room = 2 * 200;
   ginitial = nullptr;
   gnum_initial = 0;
   ggoal = nullptr;

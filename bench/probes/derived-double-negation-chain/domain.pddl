@@ -1,0 +1,7 @@
+(define (domain dn) (:requirements :strips :derived-predicates :negative-preconditions)
+ (:predicates (dummy) (held) (k) (h) (free) (done))
+ (:derived (k) (held))
+ (:derived (h) (not (k)))
+ (:derived (free) (not (h)))
+ (:action grab :parameters () :precondition (not (held)) :effect (held))
+ (:action use :parameters () :precondition (free) :effect (done)))

@@ -1,0 +1,1 @@
+(define (problem dnp) (:domain dn) (:init (dummy)) (:goal (done)))

@@ -1,0 +1,6 @@
+(define (domain fg) (:requirements :strips :typing :derived-predicates :negative-preconditions :universal-preconditions)
+ (:types room)
+ (:predicates (dirty ?r - room) (tidy ?r - room) (lamp ?r - room))
+ (:derived (tidy ?r - room) (and (not (dirty ?r)) (lamp ?r)))
+ (:action clean :parameters (?r - room) :precondition (dirty ?r) :effect (not (dirty ?r)))
+ (:action light :parameters (?r - room) :precondition (and) :effect (lamp ?r)))

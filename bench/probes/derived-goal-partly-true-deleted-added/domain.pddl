@@ -1,0 +1,7 @@
+(define (domain pt) (:requirements :strips :derived-predicates :negative-preconditions)
+ (:predicates (a) (b) (da) (db) (busy) (idle))
+ (:derived (da) (a))
+ (:derived (db) (and (b) (a)))
+ (:derived (idle) (not (busy)))
+ (:action start :parameters () :precondition (idle) :effect (and (busy) (not (a))))
+ (:action finish :parameters () :precondition (busy) :effect (and (not (busy)) (a) (b))))

@@ -1,0 +1,1 @@
+(define (problem ptp) (:domain pt) (:init (a)) (:goal (and (da) (db) (idle))))

@@ -1,0 +1,7 @@
+(define (domain ie) (:requirements :adl :derived-predicates)
+ (:types node)
+ (:predicates (at ?n - node) (same ?a ?b - node) (marked ?n - node) (goodpos))
+ (:derived (same ?a ?b - node) (= ?a ?b))
+ (:derived (goodpos) (exists (?n - node) (and (at ?n) (same ?n ?n) (marked ?n))))
+ (:action move :parameters (?a ?b - node) :precondition (and (at ?a) (not (same ?a ?b))) :effect (and (at ?b) (not (at ?a))))
+ (:action mark :parameters (?n - node) :precondition (at ?n) :effect (marked ?n)))

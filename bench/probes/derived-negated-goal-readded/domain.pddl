@@ -1,0 +1,6 @@
+(define (domain rd) (:requirements :strips :typing :derived-predicates :negative-preconditions)
+ (:types room)
+ (:predicates (dirty ?r - room) (anyd) (visited ?r - room))
+ (:derived (anyd) (exists (?r - room) (dirty ?r)))
+ (:action clean :parameters (?r - room) :precondition (dirty ?r) :effect (not (dirty ?r)))
+ (:action visit :parameters (?r - room) :precondition (not (visited ?r)) :effect (and (visited ?r) (dirty ?r))))

@@ -1,0 +1,5 @@
+(define (domain nr) (:requirements :strips :typing :derived-predicates :negative-preconditions)
+ (:types node)
+ (:predicates (edge ?a ?b - node) (conn ?a ?b - node))
+ (:derived (conn ?a ?b - node) (or (edge ?a ?b) (exists (?c - node) (and (edge ?a ?c) (conn ?c ?b)))))
+ (:action cut :parameters (?a ?b - node) :precondition (edge ?a ?b) :effect (not (edge ?a ?b))))

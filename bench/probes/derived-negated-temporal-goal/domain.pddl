@@ -1,0 +1,6 @@
+(define (domain ng) (:requirements :strips :typing :durative-actions :derived-predicates :negative-preconditions)
+ (:types room)
+ (:predicates (dirty ?r - room) (anyd))
+ (:derived (anyd) (exists (?r - room) (dirty ?r)))
+ (:durative-action clean :parameters (?r - room) :duration (= ?duration 2)
+  :condition (at start (dirty ?r)) :effect (at end (not (dirty ?r)))))

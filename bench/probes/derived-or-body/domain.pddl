@@ -1,0 +1,5 @@
+(define (domain ob) (:requirements :strips :derived-predicates :disjunctive-preconditions)
+ (:predicates (dummy) (p) (q) (d) (done))
+ (:derived (d) (or (p) (q)))
+ (:action makeq :parameters () :precondition (and) :effect (q))
+ (:action use :parameters () :precondition (d) :effect (done)))

@@ -1,0 +1,1 @@
+(define (problem obp) (:domain ob) (:init (dummy)) (:goal (done)))

@@ -1,0 +1,6 @@
+(define (domain rc) (:requirements :strips :typing :derived-predicates)
+ (:types node)
+ (:predicates (edge ?a ?b - node) (conn ?a ?b - node) (done) (loop ?a - node))
+ (:derived (conn ?a ?b - node) (or (edge ?a ?b) (exists (?c - node) (and (edge ?a ?c) (conn ?c ?b)))))
+ (:action link :parameters (?a ?b - node) :precondition (and) :effect (edge ?a ?b))
+ (:action fin :parameters (?a - node) :precondition (conn ?a ?a) :effect (loop ?a)))

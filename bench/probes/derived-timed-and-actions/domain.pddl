@@ -1,0 +1,6 @@
+(define (domain tm) (:requirements :strips :durative-actions :timed-initial-literals :derived-predicates)
+ (:predicates (here) (open) (ready) (ok) (done))
+ (:derived (ok) (and (open) (ready)))
+ (:durative-action prep :parameters () :duration (= ?duration 1) :condition (at start (here)) :effect (at end (ready)))
+ (:durative-action work :parameters () :duration (= ?duration 1)
+  :condition (over all (ok)) :effect (at end (done))))

@@ -1,0 +1,5 @@
+(define (domain tn) (:requirements :strips :durative-actions :timed-initial-literals :derived-predicates :negative-preconditions)
+ (:predicates (sun) (dark) (photo))
+ (:derived (dark) (not (sun)))
+ (:durative-action shoot :parameters () :duration (= ?duration 2)
+  :condition (at start (dark)) :effect (at end (photo))))

@@ -1,0 +1,1 @@
+(define (problem tnp) (:domain tn) (:init (sun) (at 4 (not (sun))) (at 8 (sun))) (:goal (photo)))

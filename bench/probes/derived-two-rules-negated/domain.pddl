@@ -1,0 +1,7 @@
+(define (domain tr) (:requirements :strips :derived-predicates :negative-preconditions)
+ (:predicates (heater) (sun) (warm) (iced) (night))
+ (:derived (warm) (heater))
+ (:derived (warm) (and (sun) (not (night))))
+ (:action off :parameters () :precondition (heater) :effect (not (heater)))
+ (:action dusk :parameters () :precondition (not (night)) :effect (night))
+ (:action freeze :parameters () :precondition (not (warm)) :effect (iced)))

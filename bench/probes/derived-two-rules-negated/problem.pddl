@@ -1,0 +1,1 @@
+(define (problem trp) (:domain tr) (:init (heater) (sun)) (:goal (iced)))
