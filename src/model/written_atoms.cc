@@ -361,6 +361,20 @@ bool listed_effect(const int32_t* list, int n, int id) {
   return f >= 0 && list_contains(list, n, f);
 }
 
+// The constant of declared variable k of an action's operator: one of its
+// parameters, or one of the variables an operator declares beyond them
+// (":vars"); -1 when the action does not bind it.
+int variable_constant(const Action* a, int k) {
+  if (k < a->num_name_vars) return a->name_inst_table[k];
+  if (a->norm_operator != nullptr && a->norm_operator->operator_ != nullptr &&
+      k < a->norm_operator->operator_->num_vars)
+    return norm_param_constant(a->norm_operator, a->inst_table, k);
+  if (a->pseudo_action != nullptr && a->pseudo_action->operator_ != nullptr &&
+      k < a->pseudo_action->operator_->num_vars)
+    return a->inst_table[k];
+  return -1;
+}
+
 void reset() { st = WrittenAtoms{}; }
 
 void load_tables() {
@@ -427,8 +441,8 @@ void build_written_atoms() {
     if (op == nullptr) continue;
     Env env;
     const std::vector<const char*> names = parameter_names(op);
-    for (size_t j = 0; j < names.size() && j < (size_t)MAX_VARS && (int)j < a->num_name_vars; j++)
-      if (names[j] != nullptr) env.push_back({names[j], a->name_inst_table[j]});
+    for (size_t j = 0; j < names.size() && j < (size_t)MAX_VARS; j++)
+      if (names[j] != nullptr) env.push_back({names[j], variable_constant(a, (int)j)});
     ActionAtoms& mine = raw[(size_t)ef];
     std::vector<int> derived;
     walk_condition(op->preconds, env, mine.reads, derived);

@@ -59,6 +59,18 @@ const char kNeverTrueProblem[] = R"((define (problem sfalse1) (:domain sfalse)
  (:init (p)) (:goal (and (g1) (g2) (g3)))))";
 
 // The three ways of answering the action mutex, and the other two modes.
+// (ok o1) is never false; A names it through a variable it declares
+// beyond its parameters.
+const char kVarsDomain[] = R"((define (domain vstat)
+ (:requirements :typing)
+ (:types obj)
+ (:constants o1 - obj)
+ (:predicates (ok ?o - obj) (g1) (g2))
+ (:action a :parameters () :vars (?o - obj) :precondition (ok ?o) :effect (g1))
+ (:action b :parameters (?o - obj) :precondition (and) :effect (and (ok ?o) (g2)))))";
+const char kVarsProblem[] = R"((define (problem vstat1) (:domain vstat)
+ (:init (ok o1)) (:goal (and (g1) (g2)))))";
+
 const std::vector<std::vector<std::string>> kMutexModes = {
     {"-speed"},
     {"-speed", "-nomutex"},
@@ -130,7 +142,8 @@ TEST(ParallelSteps, NeighbouringShapes) {
   expect_valid_plans({{"both need and add a fact another action deletes", nullptr, kAddsOwnConditionDomain,
                        kAddsOwnConditionProblem},
                       {"an add of an atom of a quantifier instance", nullptr, kQuantifiedDomain, kQuantifiedProblem},
-                      {"a delete of an atom never true", nullptr, kNeverTrueDomain, kNeverTrueProblem}},
+                      {"a delete of an atom never true", nullptr, kNeverTrueDomain, kNeverTrueProblem},
+                      {"an atom named through a :vars variable", nullptr, kVarsDomain, kVarsProblem}},
                      kMutexModes);
 }
 
