@@ -288,8 +288,8 @@ bool reaches_change(const PlNode* n) {
   return false;
 }
 
-// The parameters of a parsed operator or rule in order, as (name, type)
-// word pairs of either form.
+// The variable names of a parsed operator or rule in order: its typed
+// list, or the (name, type) word pairs that replace it.
 std::vector<const char*> parameter_names(const PlOperator* op) {
   std::vector<const char*> names;
   for (const TypedList* p = op->typed_params; p != nullptr; p = p->next) names.push_back(p->name);
