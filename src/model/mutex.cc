@@ -26,6 +26,7 @@
 #include "grounding/timed.h"
 #include "model/numeric_reach.h"
 #include "model/queries.h"
+#include "model/written_atoms.h"
 #include "grounding/plans_callbacks.h"
 #include "grounding/ground_output.h"
 
@@ -993,14 +994,29 @@ void calc_mutex_ops() {
   for (int f = 0; f < gnum_ft_conn; f++)
     for (int k = 0; k < gft_conn[f].num_D; k++) set_ft_ef(f, gft_conn[f].D[k]);
 
+  // What the actions' operators name as written beyond their lists.
+  build_written_atoms();
+
   if (mode0) {
+    // A fact's achiever list leaves out the actions that also need it (in a
+    // domain without numeric or temporal constructs); they add it all the
+    // same.
+    std::vector<std::vector<int>> self_adders((size_t)gnum_ft_conn);
+    for (int y = 0; y < gfirst_suspected_ef_conn && !RvR.pddl2_constructs; y++) {
+      const EfConn& ey = gef_conn[y];
+      for (int i = 0; i < ey.num_A; i++) {
+        const int f = ey.A[i];
+        if (f >= 0 && f < gnum_ft_conn && list_contains(ey.PC, ey.num_PC, f)) self_adders[(size_t)f].push_back(y);
+      }
+    }
     for (int e = 0; e < gnum_ef_conn; e++) {
       const EfConn& ef = gef_conn[e];
       const Lists l = lists_of(e);
-      auto with_adders = [e](int f) {
+      auto with_adders = [e, &self_adders](int f) {
         if (f < 0) return;
         cpu_limit_poll(cpu_list_units(gft_conn[f].num_A));
         for (int k = 0; k < gft_conn[f].num_A; k++) set_ef_pair(e, gft_conn[f].A[k]);
+        for (int y : self_adders[(size_t)f]) set_ef_pair(e, y);
       };
       auto with_deleters = [e](int f) {
         if (f < 0) return;
@@ -1024,6 +1040,7 @@ void calc_mutex_ops() {
       for (int i = 0; i < ef.num_A; i++) with_deleters(ef.A[i]);
     }
     if (RvR.derived_predicates) derived_preconditions_mutex();
+    for_each_written_interference([](int a, int b, void*) { set_ef_pair(a, b); }, nullptr);
   }
   update_action_totals();
 }
@@ -1069,6 +1086,7 @@ int are_mutex_ops(int a, int b) {
     return false;
   };
   if (touches_or(eb, lb, ea) || touches_or(ea, la, eb)) return 1;
+  if (written_atoms_interfere(a, b)) return 1;
   // x deletes, at start or at end, what y adds at start or at end: the two
   // may not happen at one time (the matrix holds the same pairs).
   auto deletes_an_add_of = [](const EfConn& x, const Lists& lx, const EfConn& y, const Lists& ly) {

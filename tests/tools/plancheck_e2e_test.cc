@@ -104,6 +104,22 @@ const char* kDerivedProblem = R"((define (problem p) (:domain roads) (:objects a
  (:goal (visited c)))
 )";
 
+// A derived atom that stays true whatever (Q) is: an add of (Q) still
+// interferes with its readers.
+const char* kDisjunctDerivedDomain = R"((define (domain basis)
+ (:requirements :strips :derived-predicates :disjunctive-preconditions)
+ (:predicates (p) (q) (d) (e) (g1) (g2) (g3))
+ (:derived (d) (or (p) (q)))
+ (:derived (e) (d))
+ (:action a :parameters () :precondition (d) :effect (g1))
+ (:action c :parameters () :precondition (e) :effect (g3))
+ (:action b :parameters () :precondition (and) :effect (and (q) (g2))))
+)";
+const char* kDisjunctDerivedProblem = R"((define (problem p) (:domain basis)
+ (:init (p))
+ (:goal (and (g1) (g2))))
+)";
+
 // Numeric effects of simultaneous actions.
 const char* kTankDomain = R"((define (domain tank)
  (:requirements :fluents)
@@ -263,8 +279,20 @@ const Case kCases[] = {
     {"derived atom lost after a step", kDerivedDomain, kDerivedProblem, "0: (CUT B C) [1]\n1: (VISIT C) [1]\n", 1,
      "invalid: time 1.0000: line 2 (VISIT C): precondition not satisfied: (REACHABLE C)\n"},
     {"derived atom changed at the same time", kDerivedDomain, kDerivedProblem, "0: (VISIT C) [1]\n0: (CUT B C) [1]\n",
-     1, "invalid: time 0.0000: interfering happenings: line 2 (CUT B C) changes (REACHABLE C) that line 1 (VISIT C) "
-     "needs\n"},
+     1, "invalid: time 0.0000: interfering happenings: line 2 (CUT B C) deletes (LINK B C) that a derived condition "
+     "of line 1 (VISIT C) rests on\n"},
+    {"derived atom kept true by an add in its basis", kDisjunctDerivedDomain, kDisjunctDerivedProblem,
+     "0: (B) [1]\n0: (A) [1]\n", 1,
+     "invalid: time 0.0000: interfering happenings: line 1 (B) adds (Q) that a derived condition of line 2 (A) rests "
+     "on\n"},
+    {"derived atom basis reached through a rule", kDisjunctDerivedDomain, kDisjunctDerivedProblem,
+     "0: (B) [1]\n0: (C) [1]\n", 1,
+     "invalid: time 0.0000: interfering happenings: line 1 (B) adds (Q) that a derived condition of line 2 (C) rests "
+     "on\n"},
+    {"derived basis apart in time", kDisjunctDerivedDomain, kDisjunctDerivedProblem,
+     "0: (A) [1]\n0: (C) [1]\n1: (B) [1]\n", 0, "valid: length 3, makespan 2.0000\n"},
+    {"effects outside every derived basis", kDerivedDomain, kDerivedProblem, "0: (VISIT C) [1]\n0: (VISIT B) [1]\n",
+     0, "valid: length 2, makespan 1.0000\n"},
 
     // Plans that name what the domain does not have
     {"unknown action", kBlocksDomain, kBlocksProblem, "0: (FLY A) [1]\n", 1, "invalid: line 1: unknown action FLY\n"},

@@ -1,8 +1,10 @@
 #include "eval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 // Set while the derived closure is computed: derived atoms are then read
 // from the closure under construction.
@@ -94,6 +96,80 @@ void derive(CheckState& s) {
     }
   }
   sderiving = outer;
+}
+
+// The atoms a rule body names under the bindings of c: basic ones into
+// `basic`, derived ones into `derived`.
+static void collect_named_atoms(const PlNode* n, EvalCtx& c, std::vector<int>& basic, std::vector<int>& derived) {
+  if (n == nullptr) return;
+  switch (n->connective) {
+    case ATOM: {
+      const TokenList* w = n->atom;
+      if (w == nullptr || strcmp(w->item, "EQ") == 0) return;
+      std::vector<int> args;
+      if (!resolve_args(w->next, c, args)) return;
+      const int pred = intern_pred(w->item);
+      const int atom = intern_atom(pred, args.data(), (int)args.size());
+      (gw.pred_derived[pred] ? derived : basic).push_back(atom);
+      return;
+    }
+    case NOT:
+    case AND:
+    case OR:
+    case AT_START:
+    case AT_END:
+    case OVER_ALL:
+      for (const PlNode* k = n->children; k != nullptr; k = k->next) collect_named_atoms(k, c, basic, derived);
+      return;
+    case ALL:
+    case EX:
+      for_each_binding(n->quantified_vars, c, [&] {
+        collect_named_atoms(n->children, c, basic, derived);
+        return true;
+      });
+      return;
+  }
+}
+
+std::vector<int> derived_basis(const std::vector<int>& derived) {
+  // Per derived atom, what the bodies of its rules name, kept for the run.
+  struct Named {
+    std::vector<int> basic, derived;
+  };
+  static std::unordered_map<int, Named> named;
+  std::vector<int> basis;
+  std::vector<int> todo(derived.begin(), derived.end());
+  std::unordered_map<int, bool> seen;
+  while (!todo.empty()) {
+    const int d = todo.back();
+    todo.pop_back();
+    if (!seen.emplace(d, true).second) continue;
+    auto it = named.find(d);
+    if (it == named.end()) {
+      Named x;
+      const std::vector<int> key = gw.atoms[d];
+      for (const DerivedRule& r : gw.rules) {
+        if (r.pred != key[0]) continue;
+        EvalCtx c;
+        size_t i = 1;
+        bool fits = true;
+        for (const TypedList* v = r.vars; v != nullptr; v = v->next, i++) {
+          if (i >= key.size() || !obj_has_type(key[i], v->type)) {
+            fits = false;
+            break;
+          }
+          c.env.push_back({v->name, key[i]});
+        }
+        if (fits && i == key.size()) collect_named_atoms(r.body, c, x.basic, x.derived);
+      }
+      it = named.emplace(d, std::move(x)).first;
+    }
+    basis.insert(basis.end(), it->second.basic.begin(), it->second.basic.end());
+    todo.insert(todo.end(), it->second.derived.begin(), it->second.derived.end());
+  }
+  std::sort(basis.begin(), basis.end());
+  basis.erase(std::unique(basis.begin(), basis.end()), basis.end());
+  return basis;
 }
 
 // ---- Numeric expressions --------------------------------------------------------------

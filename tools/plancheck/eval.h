@@ -13,6 +13,7 @@ struct Reads {
   std::vector<int> atoms;
   std::vector<int> derived;
   std::vector<int> fluents;
+  std::vector<int> basis;  // what the derived atoms rest on (derived_basis)
 };
 
 struct EvalCtx {
@@ -92,6 +93,12 @@ bool collect_effects(const PlNode* n, EvalCtx& c, Phase ph, bool durative, Effec
 // order); false with `error` set when a numeric effect changes a fluent
 // without a value or divides by zero.
 bool apply_effects(CheckState& s, const Effects& e, std::string& error);
+
+// The basic atoms that the derived atoms `derived` rest on: every atom the
+// bodies of the rules deriving them name, as written (also under a
+// negation, in any disjunct, under every binding of a quantifier), and in
+// turn those of the derived atoms named there. Sorted, without repeats.
+std::vector<int> derived_basis(const std::vector<int>& derived);
 
 // Computes the derived atoms of s to their fixpoint, stratum by stratum.
 void derive(CheckState& s);

@@ -123,10 +123,10 @@ bool sorted_has(const std::vector<int>& v, int x) { return std::binary_search(v.
 bool additive(int op) { return op == INCREASE || op == DECREASE; }
 
 // Why `y` interferes with `x` (empty when it does not): y deletes or adds
-// what x reads, deletes what x adds, or changes a fluent that x reads or
-// also changes (two additive changes commute and are allowed).
-std::string interference(const HapEval& x, const std::string& xn, const HapEval& y, const std::string& yn,
-                         const CheckState& pre) {
+// what x reads (also what a derived condition of x rests on), deletes what
+// x adds, or changes a fluent that x reads or also changes (two additive
+// changes commute and are allowed).
+std::string interference(const HapEval& x, const std::string& xn, const HapEval& y, const std::string& yn) {
   for (int a : y.eff.dels) {
     if (sorted_has(x.reads.atoms, a)) return yn + " deletes " + atom_text(a) + " that " + xn + " needs";
     if (std::find(x.eff.adds.begin(), x.eff.adds.end(), a) != x.eff.adds.end())
@@ -141,17 +141,14 @@ std::string interference(const HapEval& x, const std::string& xn, const HapEval&
       if (f.fluent == e.fluent && !(additive(e.op) && additive(f.op)))
         return xn + " and " + yn + " both change " + fluent_text(e.fluent);
   }
-  if (!x.reads.derived.empty() && (!y.eff.adds.empty() || !y.eff.dels.empty())) {
-    CheckState before = pre, after = pre;
-    Effects facts;
-    facts.adds = y.eff.adds;
-    facts.dels = y.eff.dels;
-    std::string ignored;
-    apply_effects(after, facts, ignored);
-    for (int a : x.reads.derived)
-      if (has_derived(before, a) != has_derived(after, a))
-        return yn + " changes " + atom_text(a) + " that " + xn + " needs";
-  }
+  // A derived condition reads every atom its rules name, transitively,
+  // whether or not the change alters its value.
+  for (int a : y.eff.dels)
+    if (sorted_has(x.reads.basis, a))
+      return yn + " deletes " + atom_text(a) + " that a derived condition of " + xn + " rests on";
+  for (int a : y.eff.adds)
+    if (sorted_has(x.reads.basis, a))
+      return yn + " adds " + atom_text(a) + " that a derived condition of " + xn + " rests on";
   return "";
 }
 
@@ -333,22 +330,13 @@ int check_plan(const PlanFile& plan, double tolerance) {
   }
 
   // The happenings of the groups less than a tolerance before the current
-  // one, with what they read and do and the state before their group.
+  // one, with what they read and do.
   struct Recent {
     Happening hap;
     HapEval eval;
-    int group;
   };
   std::vector<Recent> recent;
-  // (group, state before it), kept for the derived atoms only: no other
-  // interference reads a state.
-  std::vector<std::pair<int, CheckState>> recent_states;
   CheckState state = gw.init;
-  auto state_before = [&recent_states, &state](int group) -> const CheckState& {
-    for (const auto& [g, s] : recent_states)
-      if (g == group) return s;
-    return state;
-  };
 
   state.derived_ok = false;
   double now = 0;
@@ -368,27 +356,23 @@ int check_plan(const PlanFile& plan, double tolerance) {
         std::sort(v->begin(), v->end());
         v->erase(std::unique(v->begin(), v->end()), v->end());
       }
+      r.basis = derived_basis(r.derived);
     }
     // Earlier happenings a tolerance or more before this group are done with.
     recent.erase(std::remove_if(recent.begin(), recent.end(), [&](const Recent& r) { return t - r.hap.time >= gap; }),
                  recent.end());
-    const int oldest = recent.empty() ? g : recent.front().group;
-    size_t old_states = 0;
-    while (old_states < recent_states.size() && recent_states[old_states].first < oldest) old_states++;
-    recent_states.erase(recent_states.begin(), recent_states.begin() + (long)old_states);
 
     auto same_step = [](const Happening& a, const Happening& b) {
       return a.kind != HAP_TIL && b.kind != HAP_TIL && a.index == b.index;
     };
     // Pairs with an earlier group: the earlier happening first, its time
-    // named; each change is judged on the state before the happening that
-    // makes it.
+    // named.
     for (const Recent& r : recent)
       for (size_t j = 0; j < group.size(); j++) {
         if (same_step(r.hap, group[j]) && !ssteps[r.hap.index].durative) continue;
         std::string an = describe(r.hap), bn = describe(group[j]);
-        std::string why = interference(r.eval, an, evals[j], bn, state);
-        if (why.empty()) why = interference(evals[j], bn, r.eval, an, state_before(r.group));
+        std::string why = interference(r.eval, an, evals[j], bn);
+        if (why.empty()) why = interference(evals[j], bn, r.eval, an);
         if (!why.empty()) invalid("time %s: interfering happenings: %s", fmt_time(r.hap.time), why);
       }
     for (size_t i = 0; i < group.size(); i++)
@@ -398,15 +382,14 @@ int check_plan(const PlanFile& plan, double tolerance) {
         // two happenings at one instant: they must not interfere either.
         if (same_step(a, b) && !ssteps[a.index].durative) continue;
         std::string an = describe(a), bn = describe(b);
-        std::string why = interference(evals[i], an, evals[j], bn, state);
-        if (why.empty()) why = interference(evals[j], bn, evals[i], an, state);
+        std::string why = interference(evals[i], an, evals[j], bn);
+        if (why.empty()) why = interference(evals[j], bn, evals[i], an);
         if (!why.empty()) invalid("time %s: interfering happenings: %s", fmt_time(t), why);
       }
     for (size_t i = 0; i < group.size(); i++)
       if (!evals[i].failed.empty())
         invalid("time %s: %s: %s", fmt_time(group[i].time), describe(group[i]), evals[i].failed);
-    if (!gw.rules.empty()) recent_states.emplace_back(g, state);
-    for (size_t i = 0; i < group.size(); i++) recent.push_back({group[i], evals[i], g});
+    for (size_t i = 0; i < group.size(); i++) recent.push_back({group[i], evals[i]});
     for (size_t i = 0; i < group.size(); i++) {
       std::string error;
       if (!apply_effects(state, evals[i].eff, error))

@@ -1,0 +1,6 @@
+(define (domain addown)
+  (:requirements :strips)
+  (:predicates (free) (done1) (done2) (closed))
+  (:action a1 :parameters () :precondition (free) :effect (and (free) (done1)))
+  (:action a2 :parameters () :precondition (free) :effect (and (free) (done2)))
+  (:action close :parameters () :precondition (and (done1) (done2)) :effect (and (not (free)) (closed))))

@@ -1,0 +1,7 @@
+(define (domain dfl)
+ (:requirements :strips :derived-predicates :disjunctive-preconditions)
+ (:predicates (p) (q) (d) (g1) (g2) (g3))
+ (:derived (d) (or (p) (q)))
+ (:action a :parameters () :precondition (d) :effect (g1))
+ (:action b :parameters () :precondition (and) :effect (and (q) (g2)))
+ (:action c :parameters () :precondition (and (g1) (g2)) :effect (and (not (p)) (g3))))

@@ -1,0 +1,6 @@
+(define (domain disjfl)
+ (:requirements :strips :disjunctive-preconditions)
+ (:predicates (p) (q) (g1) (g2) (g3))
+ (:action a :parameters () :precondition (or (p) (q)) :effect (g1))
+ (:action b :parameters () :precondition (and) :effect (and (q) (g2)))
+ (:action c :parameters () :precondition (and (g1) (g2)) :effect (and (not (p)) (g3))))

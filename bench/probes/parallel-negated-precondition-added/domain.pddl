@@ -1,0 +1,5 @@
+(define (domain negadd)
+ (:requirements :strips :negative-preconditions)
+ (:predicates (p) (dummy) (g1) (g2))
+ (:action a :parameters () :precondition (not (p)) :effect (g1))
+ (:action b :parameters () :precondition (and) :effect (and (p) (g2))))

@@ -1,0 +1,8 @@
+(define (domain qstat)
+ (:requirements :typing :universal-preconditions :existential-preconditions)
+ (:types obj)
+ (:constants o1 o2 - obj)
+ (:predicates (ok ?o - obj) (g1) (g2) (g3))
+ (:action a :parameters () :precondition (forall (?o - obj) (ok ?o)) :effect (g1))
+ (:action e :parameters () :precondition (exists (?o - obj) (ok ?o)) :effect (g3))
+ (:action b :parameters (?o - obj) :precondition (and) :effect (and (ok ?o) (g2))))

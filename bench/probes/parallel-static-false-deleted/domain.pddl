@@ -1,0 +1,6 @@
+(define (domain sfalse)
+ (:requirements :strips :negative-preconditions :disjunctive-preconditions)
+ (:predicates (broken) (p) (g1) (g2) (g3))
+ (:action a :parameters () :precondition (not (broken)) :effect (g1))
+ (:action c :parameters () :precondition (or (p) (broken)) :effect (g3))
+ (:action b :parameters () :precondition (and) :effect (and (not (broken)) (g2))))

@@ -1,0 +1,7 @@
+(define (domain vstat)
+ (:requirements :typing)
+ (:types obj)
+ (:constants o1 - obj)
+ (:predicates (ok ?o - obj) (g1) (g2))
+ (:action a :parameters () :vars (?o - obj) :precondition (ok ?o) :effect (g1))
+ (:action b :parameters (?o - obj) :precondition (and) :effect (and (ok ?o) (g2))))

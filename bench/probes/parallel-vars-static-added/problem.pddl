@@ -1,0 +1,3 @@
+(define (problem vstat1) (:domain vstat)
+ (:init (ok o1))
+ (:goal (and (g1) (g2))))
