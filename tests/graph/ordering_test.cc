@@ -92,6 +92,18 @@ TEST_F(OrderingKinds, KindOfEachReason) {
       {"start delete needed at start", {{}, {}, {}, {}, {}, {}, {0}}, {{0}, {}, {}}, {}, ORDER_START_START},
       {"start delete needed at end", {{}, {}, {}, {}, {}, {}, {0}}, {{}, {}, {}, {}, {0}}, {},
        ORDER_START_END},
+      // An add of a fact the other action reads at the same instant.
+      {"end add needed at start", {{}, {0}, {}}, {{0}, {}, {}}, {}, ORDER_END_START},
+      {"end add needed at end", {{}, {0}, {}}, {{}, {}, {}, {}, {0}}, {}, ORDER_END_END},
+      {"end condition added at start", {{}, {}, {}, {}, {0}}, {{}, {}, {}, {}, {}, {0}}, {}, ORDER_END_START},
+      {"end condition added at end", {{}, {}, {}, {}, {0}}, {{}, {0}, {}}, {}, ORDER_END_END},
+      {"start condition added at start", {{0}, {}, {}}, {{}, {}, {}, {}, {}, {0}}, {}, ORDER_START_START},
+      {"start condition added at end", {{0}, {}, {}}, {{}, {0}, {}}, {}, ORDER_START_END},
+      {"start add needed at start", {{}, {}, {}, {}, {}, {0}}, {{0}, {}, {}}, {}, ORDER_START_START},
+      {"start add needed at end", {{}, {}, {}, {}, {}, {0}}, {{}, {}, {}, {}, {0}}, {}, ORDER_START_END},
+      {"both need at start what they add at start", {{0}, {}, {}, {}, {}, {0}}, {{0}, {}, {}, {}, {}, {0}}, {},
+       ORDER_START_START},
+      {"an over-all condition added is no instant's read", {{}, {}, {}, {0}}, {{}, {0}, {}}, {}, ORDER_NONE},
       // End-end from the end adds, then a start-start reason.
       {"start and end reasons", {{0}, {2}, {}}, {{}, {3}, {}, {}, {}, {}, {0}}, {{2, 3}}, ORDER_SS_AND_EE},
       // A second start-start reason keeps the end-end part found earlier.

@@ -1,0 +1,86 @@
+// Two happenings of durative actions never share an instant when one adds
+// or deletes an atom that the other's condition at that instant reads, also
+// where time windows of timed literals pin both to one time: the orderings
+// keep them one separation apart. The problems are the instant-* probes of
+// bench/probes: windows pin a start to a start, a start to an end, an end to
+// a start and an end to an end; the atom is a fact of the model or one that
+// grounding drops (never false, or never true under a negation). Where the
+// window leaves no room for the separation no plan is written, and no claim
+// that none exists is made. Every mode and every way of answering the
+// action mutex is run; the plan checker judges the plans.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+const std::vector<std::vector<std::string>> kModes = {
+    {"-speed"},
+    {"-speed", "-nomutex"},
+    {"-speed", "-lowmemory"},
+    {"-speed", "-onlybestfirst"},
+    {"-n", "3", "-cputime", "0.3"},
+    {"-quality", "-cputime", "0.5"},
+};
+
+std::vector<std::string> plan_files(const std::string& dir) {
+  std::vector<std::string> plans;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return plans;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".SOL") == 0) plans.push_back(name);
+  }
+  closedir(d);
+  return plans;
+}
+
+// Runs every mode on the probe; every plan file written must be a valid
+// plan. `solvable`: each mode writes one; otherwise none writes a plan or a
+// "no solution" file, and nothing claims the problem unsolvable.
+void run_probe(const std::string& probe, bool solvable) {
+  const std::string from = source_dir() + "/bench/probes/" + probe + "/";
+  for (const std::vector<std::string>& mode : kModes) {
+    std::string name;
+    for (const std::string& m : mode) name += m + " ";
+    SCOPED_TRACE(probe + " " + name);
+    TempDir dir;
+    dir.copy_in(from + "domain.pddl", "domain.pddl");
+    dir.copy_in(from + "problem.pddl", "problem.pddl");
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", "1"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    TavRun r = run_tav(args, dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<std::string> plans = plan_files(dir.path);
+    if (solvable) {
+      EXPECT_FALSE(plans.empty()) << r.out;
+      for (const std::string& plan : plans) expect_valid_plan(dir.path, plan);
+    } else {
+      EXPECT_TRUE(plans.empty()) << "written: " << (plans.empty() ? "" : read_file(dir.path + "/" + plans[0]));
+      EXPECT_EQ(r.out.find("unsolvable"), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST(SameInstant, StartAddsWhatAnotherStartReads) {
+  run_probe("instant-start-add-start-read", true);
+  run_probe("instant-start-add-start-read-static", true);
+}
+
+TEST(SameInstant, StartAndEndHappenings) {
+  run_probe("instant-start-add-end-read", true);
+  run_probe("instant-end-add-start-read", true);
+  run_probe("instant-end-add-end-read-static", true);
+}
+
+TEST(SameInstant, StartDeletesAnAtomNeverTrueThatAnotherStartReads) {
+  run_probe("instant-start-delete-never-true", true);
+}
+
+TEST(SameInstant, NoRoomForTheSeparation) { run_probe("instant-no-schedule", false); }
+
+}  // namespace
