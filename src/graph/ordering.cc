@@ -19,6 +19,7 @@
 #include "grounding/derived_rules.h"
 #include "base/bits.h"
 #include "model/mutex.h"
+#include "model/written_atoms.h"
 #include "grounding/numeric.h"
 #include "model/numeric_model.h"
 
@@ -604,15 +605,34 @@ int Econstraint_type(int a, int level_a, int b, int level_b) {
 namespace {
 
 // The kind that the condition and effect lists of a and b give, starting
-// from kind k.
+// from kind k. Besides the reasons of the fact mutex relation, two
+// happenings (a's start or end against b's start or end) that would
+// interfere at one instant are kept apart: one adds or deletes a fact the
+// other's condition at that instant reads, or one deletes what the other
+// adds. Atoms the operators name but the lists leave out count as well.
 int list_rules_kind(int a, int b, int k) {
   ActionLists la = lists_of(a);
   ActionLists lb = lists_of(b);
+  const int written = written_happenings_interfere(a, b);
+  if ((written & kHappeningsEndStart) != 0) return ORDER_END_START;
   for (const CondList* list : {&la.pc_end, &la.add_end}) {
     for (int i = 0; i < list->count; i++) {
       int f = list->items[i];
       if (f >= 0 && end_fact_rules(f, lb, k)) return ORDER_END_START;
     }
+  }
+  // a's end reads what b adds, or adds what b reads.
+  for (int i = 0; i < la.pc_end.count; i++) {
+    int f = la.pc_end.items[i];
+    if (f < 0) continue;
+    if (in_list(f, lb.add_start)) return ORDER_END_START;
+    if (in_list(f, lb.add_end)) end_end_reason(k);
+  }
+  for (int i = 0; i < la.add_end.count; i++) {
+    int f = la.add_end.items[i];
+    if (f < 0) continue;
+    if (in_list(f, lb.pc_start)) return ORDER_END_START;
+    if (in_list(f, lb.pc_end)) end_end_reason(k);
   }
   for (int i = 0; i < la.del_end.count; i++) {
     int f = la.del_end.items[i];
@@ -625,7 +645,11 @@ int list_rules_kind(int a, int b, int k) {
     int f = la.pc_overall.items[i];
     if (f >= 0 && end_fact_rules(f, lb, k)) return ORDER_END_START;
   }
+  if ((written & kHappeningsEndEnd) != 0) end_end_reason(k);
   for (const CondList* list : {&la.pc_start, &la.add_start}) {
+    // a's start reads what b adds, or adds what b reads.
+    const CondList& other_start = list == &la.pc_start ? lb.add_start : lb.pc_start;
+    const CondList& other_end = list == &la.pc_start ? lb.add_end : lb.pc_end;
     for (int i = 0; i < list->count; i++) {
       int f = list->items[i];
       if (f < 0) continue;
@@ -633,8 +657,9 @@ int list_rules_kind(int a, int b, int k) {
       if (mutex_with_list(f, lb.pc_overall)) start_start_reason(k);
       if (mutex_with_list(f, lb.add_start)) start_start_reason(k);
       if (in_list(f, lb.del_start)) start_start_reason(k);
-      if (!start_or_end_kind(k) &&
-          (mutex_with_list(f, lb.pc_end) || mutex_with_list(f, lb.add_end) || in_list(f, lb.del_end)))
+      if (in_list(f, other_start)) start_start_reason(k);
+      if (!start_or_end_kind(k) && (mutex_with_list(f, lb.pc_end) || mutex_with_list(f, lb.add_end) ||
+                                    in_list(f, lb.del_end) || in_list(f, other_end)))
         k = ORDER_START_END;
     }
   }
@@ -646,6 +671,8 @@ int list_rules_kind(int a, int b, int k) {
     if (!start_or_end_kind(k) && (in_list(f, lb.pc_end) || in_list(f, lb.add_end)))
       k = ORDER_START_END;
   }
+  if ((written & kHappeningsStartStart) != 0) start_start_reason(k);
+  if ((written & kHappeningsStartEnd) != 0 && !start_or_end_kind(k)) k = ORDER_START_END;
   return k;
 }
 

@@ -998,16 +998,22 @@ void calc_mutex_ops() {
   build_written_atoms();
 
   if (mode0) {
-    // A fact's achiever list leaves out the actions that also need it (in a
-    // domain without numeric or temporal constructs); they add it all the
-    // same.
+    // A fact's achiever list leaves out the actions that also need it: in a
+    // domain without numeric or temporal constructs every such action, and
+    // in any domain an action that adds at start what it needs at start, or
+    // adds at end what it needs at any time. They add it all the same.
     std::vector<std::vector<int>> self_adders((size_t)gnum_ft_conn);
-    for (int y = 0; y < gfirst_suspected_ef_conn && !RvR.pddl2_constructs; y++) {
+    for (int y = 0; y < gfirst_suspected_ef_conn; y++) {
       const EfConn& ey = gef_conn[y];
-      for (int i = 0; i < ey.num_A; i++) {
-        const int f = ey.A[i];
-        if (f >= 0 && f < gnum_ft_conn && list_contains(ey.PC, ey.num_PC, f)) self_adders[(size_t)f].push_back(y);
-      }
+      const Lists ly = lists_of(y);
+      auto note = [&](int f) {
+        if (f < 0 || f >= gnum_ft_conn) return;
+        if (list_contains(ey.PC, ey.num_PC, f) || list_contains(ly.pc_overall, ly.n_pc_overall, f) ||
+            list_contains(ly.pc_end, ly.n_pc_end, f))
+          self_adders[(size_t)f].push_back(y);
+      };
+      for (int i = 0; i < ey.num_A; i++) note(ey.A[i]);
+      for (int i = 0; i < ly.n_a_start; i++) note(ly.a_start[i]);
     }
     for (int e = 0; e < gnum_ef_conn; e++) {
       const EfConn& ef = gef_conn[e];
@@ -1027,11 +1033,17 @@ void calc_mutex_ops() {
         with_adders(ef.or_preconds[i]);
         with_deleters(ef.or_preconds[i]);
       }
+      // An add of a condition at the instant it is read interferes as its
+      // delete does: at a step, or at the start or the end of a durative
+      // action (the fact's adders add it at start or at end).
       for (int i = 0; i < ef.num_PC; i++) {
         with_deleters(ef.PC[i]);
-        if (!RvR.durative_actions) with_adders(ef.PC[i]);
+        with_adders(ef.PC[i]);
       }
-      for (int i = 0; i < l.n_pc_end; i++) with_deleters(l.pc_end[i]);
+      for (int i = 0; i < l.n_pc_end; i++) {
+        with_deleters(l.pc_end[i]);
+        with_adders(l.pc_end[i]);
+      }
       for (int i = 0; i < l.n_pc_overall; i++) {
         with_adders(l.pc_overall[i]);
         with_deleters(l.pc_overall[i]);
@@ -1065,8 +1077,13 @@ int are_mutex_ops(int a, int b) {
     return false;
   };
   if (RvR.durative_actions) {
-    if (adds_one_of(eb, lb, la.pc_overall, la.n_pc_overall) || adds_one_of(ea, la, lb.pc_overall, lb.n_pc_overall))
-      return 1;
+    // An add at start or at end of a condition at start, over all or at
+    // end: the add and the read may come at one instant.
+    auto adds_a_condition_of = [&adds_one_of](const EfConn& y, const Lists& ly, const Lists& lx) {
+      return adds_one_of(y, ly, lx.pc, lx.n_pc) || adds_one_of(y, ly, lx.pc_overall, lx.n_pc_overall) ||
+             adds_one_of(y, ly, lx.pc_end, lx.n_pc_end);
+    };
+    if (adds_a_condition_of(eb, lb, la) || adds_a_condition_of(ea, la, lb)) return 1;
   } else {
     auto adds_at_end = [](const EfConn& y, const int32_t* conds, int n) {
       for (int i = 0; i < n; i++)

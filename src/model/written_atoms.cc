@@ -36,10 +36,13 @@ struct DerivedReads {
   std::vector<int> derived;
 };
 
-// The atoms of one action: read by its precondition (derived atoms
-// unfolded), added and deleted by its effects; sorted, without repeats.
+// The atoms of one action at its start ([0]) and at its end ([1]): read by
+// its conditions at that time (derived atoms unfolded), added and deleted by
+// its effects then; sorted, without repeats. A plain action reads at its
+// start and changes at its end, as its lists have it; conditions over all
+// are read by no happening.
 struct ActionAtoms {
-  std::vector<int> reads, adds, dels;
+  std::vector<int> reads[2], adds[2], dels[2];
 };
 
 struct WrittenAtoms {
@@ -186,35 +189,41 @@ void for_each_binding(const std::vector<QuantVar>& vars, size_t i, Env& env, Fn&
   }
 }
 
-// The atoms a condition names: those of changed predicates into `basic`,
-// derived atoms whose rules reach a changed predicate into `derived`.
-void walk_condition(const PlNode* n, Env& env, std::vector<int>& basic, std::vector<int>& derived) {
+// The atoms a condition names at time `side` (0 start, 1 end, -1 over all:
+// none): those of changed predicates into basic[side], derived atoms whose
+// rules reach a changed predicate into derived[side]. A time wrapper sets
+// the side of what it holds.
+void walk_condition(const PlNode* n, Env& env, int side, std::vector<int>* basic, std::vector<int>* derived) {
   if (n == nullptr) return;
   switch (n->connective) {
     case ATOM: {
       int pred;
       std::vector<int32_t> args;
-      if (!ground_atom(n, env, &pred, &args)) return;
+      if (side < 0 || !ground_atom(n, env, &pred, &args)) return;
       if (is_derived(pred)) {
-        if (st.derived_reaches[(size_t)pred]) derived.push_back(intern_atom(pred, args));
+        if (st.derived_reaches[(size_t)pred]) derived[side].push_back(intern_atom(pred, args));
       } else if (st.changed[(size_t)pred]) {
-        basic.push_back(intern_atom(pred, args));
+        basic[side].push_back(intern_atom(pred, args));
       }
+      return;
+    }
+    case AT_START:
+    case AT_END:
+    case OVER_ALL: {
+      const int inner = n->connective == AT_START ? 0 : n->connective == AT_END ? 1 : -1;
+      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, inner, basic, derived);
       return;
     }
     case NOT:
     case AND:
     case OR:
-    case AT_START:
-    case AT_END:
-    case OVER_ALL:
-      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, basic, derived);
+      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, side, basic, derived);
       return;
     case ALL:
     case EX: {
       const std::vector<QuantVar> vars = quantified_vars(n);
       for_each_binding(vars, 0, env, [&] {
-        for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, basic, derived);
+        for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, side, basic, derived);
       });
       return;
     }
@@ -223,31 +232,36 @@ void walk_condition(const PlNode* n, Env& env, std::vector<int>& basic, std::vec
   }
 }
 
-void walk_effect(const PlNode* n, Env& env, std::vector<int>& adds, std::vector<int>& dels) {
+// The atoms an effect adds and deletes at time `side` (0 start, 1 end).
+void walk_effect(const PlNode* n, Env& env, int side, std::vector<int>* adds, std::vector<int>* dels) {
   if (n == nullptr) return;
   switch (n->connective) {
     case ATOM: {
       int pred;
       std::vector<int32_t> args;
-      if (ground_atom(n, env, &pred, &args)) adds.push_back(intern_atom(pred, args));
+      if (ground_atom(n, env, &pred, &args)) adds[side].push_back(intern_atom(pred, args));
       return;
     }
     case NOT: {
       int pred;
       std::vector<int32_t> args;
       if (n->children != nullptr && n->children->connective == ATOM && ground_atom(n->children, env, &pred, &args))
-        dels.push_back(intern_atom(pred, args));
+        dels[side].push_back(intern_atom(pred, args));
+      return;
+    }
+    case AT_START:
+    case AT_END: {
+      const int inner = n->connective == AT_START ? 0 : 1;
+      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_effect(c, env, inner, adds, dels);
       return;
     }
     case AND:
-    case AT_START:
-    case AT_END:
-      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_effect(c, env, adds, dels);
+      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_effect(c, env, side, adds, dels);
       return;
     case ALL: {
       const std::vector<QuantVar> vars = quantified_vars(n);
       for_each_binding(vars, 0, env, [&] {
-        for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_effect(c, env, adds, dels);
+        for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_effect(c, env, side, adds, dels);
       });
       return;
     }
@@ -310,7 +324,10 @@ const DerivedReads& reads_of_derived(int id) {
     Env env;
     for (size_t i = 0; i < names.size(); i++)
       if (names[i] != nullptr) env.push_back({names[i], atom.args[i]});
-    walk_condition(rule->preconds, env, r.basic, r.derived);
+    std::vector<int> basic[2], derived[2];
+    walk_condition(rule->preconds, env, 0, basic, derived);
+    r.basic.insert(r.basic.end(), basic[0].begin(), basic[0].end());
+    r.derived.insert(r.derived.end(), derived[0].begin(), derived[0].end());
   }
   std::sort(r.basic.begin(), r.basic.end());
   r.basic.erase(std::unique(r.basic.begin(), r.basic.end()), r.basic.end());
@@ -343,22 +360,51 @@ int complement_of(int pred) {
   return c;
 }
 
-// Whether the condition lists of action ef hold the atom, or the
-// complement fact of its negation.
-bool listed_condition(int ef, int id) {
-  const EfConn& e = gef_conn[ef];
+// Whether the condition list holds the atom, or the complement fact of its
+// negation.
+bool listed_condition(const int32_t* list, int n, int id) {
   const Atom& a = st.atoms[(size_t)id];
   const int f = fact_of(a.pred, a.args);
-  if (f >= 0 && list_contains(e.PC, e.num_PC, f)) return true;
+  if (f >= 0 && list_contains(list, n, f)) return true;
   const int c = complement_of(a.pred);
   const int g = c >= 0 ? fact_of(c, a.args) : -1;
-  return g >= 0 && list_contains(e.PC, e.num_PC, g);
+  return g >= 0 && list_contains(list, n, g);
 }
 
 bool listed_effect(const int32_t* list, int n, int id) {
   const Atom& a = st.atoms[(size_t)id];
   const int f = fact_of(a.pred, a.args);
   return f >= 0 && list_contains(list, n, f);
+}
+
+// The lists of action ef that hold its atoms at its start ([0]) and at its
+// end ([1]).
+struct TimedLists {
+  const int32_t* pc[2] = {nullptr, nullptr};
+  int n_pc[2] = {0, 0};
+  const int32_t* add[2] = {nullptr, nullptr};
+  int n_add[2] = {0, 0};
+  const int32_t* del[2] = {nullptr, nullptr};
+  int n_del[2] = {0, 0};
+};
+
+TimedLists timed_lists_of(const EfConn& e) {
+  TimedLists l;
+  l.pc[0] = e.PC;
+  l.n_pc[0] = e.num_PC;
+  l.add[1] = e.A;
+  l.n_add[1] = e.num_A;
+  l.del[1] = e.D;
+  l.n_del[1] = e.num_D;
+  if (e.sf != nullptr) {
+    l.pc[1] = e.sf->PC_end;
+    l.n_pc[1] = e.sf->num_PC_end;
+    l.add[0] = e.sf->A_start;
+    l.n_add[0] = e.sf->num_A_start;
+    l.del[0] = e.sf->D_start;
+    l.n_del[0] = e.sf->num_D_start;
+  }
+  return l;
 }
 
 // The constant of declared variable k of an action's operator: one of its
@@ -421,7 +467,7 @@ bool intersect(const std::vector<int>& x, const std::vector<int>& y) {
 
 void build_written_atoms() {
   reset();
-  if (RvR.durative_actions || gnum_ef_conn <= 0) return;
+  if (gnum_ef_conn <= 0) return;
   load_tables();
   std::vector<ActionAtoms> raw((size_t)gnum_ef_conn);
   std::vector<char> unlisted;
@@ -429,13 +475,23 @@ void build_written_atoms() {
     if ((size_t)id >= unlisted.size()) unlisted.resize(st.atoms.size(), 0);
     unlisted[(size_t)id] = 1;
   };
-  std::vector<unsigned> unfolded_by;  // per derived atom: the last action (+1) that unfolded it
+  // Per derived atom: the last (action, time) pair (+1) that unfolded it.
+  std::vector<unsigned> unfolded_by;
   std::vector<int> stack;
   for (int ef = 0; ef < gnum_ef_conn; ef++) {
     cpu_limit_poll();
     const EfConn& e = gef_conn[ef];
-    if (e.artificial || e.op < 0 || e.op >= gnum_op_conn) continue;
-    const Action* a = gop_conn[e.op].action;
+    if (e.artificial) continue;
+    // The start and end parts of a split action come from the operator of
+    // the action they split (their `op` is its group).
+    const bool start_part = e.split_mark == SPLIT_MARK_START;
+    const bool end_part = e.split_mark == SPLIT_MARK_END;
+    int group = ef;
+    if (start_part || end_part) group = e.op;
+    if (group < 0 || group >= gnum_ef_conn) continue;
+    const int opc = gef_conn[group].op;
+    if (opc < 0 || opc >= gnum_op_conn) continue;
+    const Action* a = gop_conn[opc].action;
     if (a == nullptr || (a->norm_operator == nullptr && a->pseudo_action == nullptr)) continue;
     const PlOperator* op = e.plop != nullptr ? e.plop : search_name_in_plops(a->name);
     if (op == nullptr) continue;
@@ -443,38 +499,57 @@ void build_written_atoms() {
     const std::vector<const char*> names = parameter_names(op);
     for (size_t j = 0; j < names.size() && j < (size_t)MAX_VARS; j++)
       if (names[j] != nullptr) env.push_back({names[j], variable_constant(a, (int)j)});
-    ActionAtoms& mine = raw[(size_t)ef];
-    std::vector<int> derived;
-    walk_condition(op->preconds, env, mine.reads, derived);
-    for (int id : mine.reads)
-      if (!listed_condition(ef, id)) mark_unlisted(id);
-    // The facts a derived condition rests on are never among the lists.
-    sort_unique(derived);
-    stack = derived;
-    std::vector<int> unfolded;
-    while (!stack.empty()) {
-      const int d = stack.back();
-      stack.pop_back();
-      if ((size_t)d >= unfolded_by.size()) unfolded_by.resize(st.atoms.size(), 0);
-      if (unfolded_by[(size_t)d] == (unsigned)ef + 1u) continue;
-      unfolded_by[(size_t)d] = (unsigned)ef + 1u;
-      const DerivedReads& r = reads_of_derived(d);
-      cpu_limit_poll(cpu_list_units((int)r.basic.size()));
-      for (int b : r.basic) {
-        unfolded.push_back(b);
-        mark_unlisted(b);
+    ActionAtoms mine;
+    std::vector<int> derived[2];
+    // Conditions and effects outside a time wrapper: a plain action's.
+    walk_condition(op->preconds, env, 0, mine.reads, derived);
+    walk_effect(op->effects, env, 1, mine.adds, mine.dels);
+    for (int side = 0; side < 2; side++) {
+      // The facts a derived condition rests on are never among the lists.
+      sort_unique(derived[side]);
+      stack = derived[side];
+      const unsigned marker = 2u * (unsigned)ef + (unsigned)side + 1u;
+      while (!stack.empty()) {
+        const int d = stack.back();
+        stack.pop_back();
+        if ((size_t)d >= unfolded_by.size()) unfolded_by.resize(st.atoms.size(), 0);
+        if (unfolded_by[(size_t)d] == marker) continue;
+        unfolded_by[(size_t)d] = marker;
+        const DerivedReads& r = reads_of_derived(d);
+        cpu_limit_poll(cpu_list_units((int)r.basic.size()));
+        for (int b : r.basic) {
+          mine.reads[side].push_back(b);
+          mark_unlisted(b);
+        }
+        for (int c : r.derived) stack.push_back(c);
       }
-      for (int c : r.derived) stack.push_back(c);
     }
-    mine.reads.insert(mine.reads.end(), unfolded.begin(), unfolded.end());
-    sort_unique(mine.reads);
-    walk_effect(op->effects, env, mine.adds, mine.dels);
-    sort_unique(mine.adds);
-    sort_unique(mine.dels);
-    for (int id : mine.adds)
-      if (!listed_effect(e.A, e.num_A, id)) mark_unlisted(id);
-    for (int id : mine.dels)
-      if (!listed_effect(e.D, e.num_D, id)) mark_unlisted(id);
+    // A start part is the start of its action, at an instant (its effects
+    // are those of its end); an end part keeps the action's end.
+    if (start_part) {
+      mine.reads[1].clear();
+      mine.adds[1] = std::move(mine.adds[0]);
+      mine.dels[1] = std::move(mine.dels[0]);
+      mine.adds[0].clear();
+      mine.dels[0].clear();
+    } else if (end_part) {
+      mine.reads[0].clear();
+      mine.adds[0].clear();
+      mine.dels[0].clear();
+    }
+    const TimedLists l = timed_lists_of(e);
+    for (int side = 0; side < 2; side++) {
+      sort_unique(mine.reads[side]);
+      sort_unique(mine.adds[side]);
+      sort_unique(mine.dels[side]);
+      for (int id : mine.reads[side])
+        if (!listed_condition(l.pc[side], l.n_pc[side], id)) mark_unlisted(id);
+      for (int id : mine.adds[side])
+        if (!listed_effect(l.add[side], l.n_add[side], id)) mark_unlisted(id);
+      for (int id : mine.dels[side])
+        if (!listed_effect(l.del[side], l.n_del[side], id)) mark_unlisted(id);
+    }
+    raw[(size_t)ef] = std::move(mine);
   }
   unlisted.resize(st.atoms.size(), 0);
 
@@ -487,13 +562,17 @@ void build_written_atoms() {
   st.adders.assign((size_t)kept, {});
   st.deleters.assign((size_t)kept, {});
   st.actions.assign((size_t)gnum_ef_conn, {});
-  auto keep = [](const std::vector<int>& from, std::vector<int>& to, std::vector<std::vector<int>>& users, int ef) {
-    for (int id : from) {
-      const int k = st.kept_index[(size_t)id];
-      if (k < 0) continue;
-      to.push_back(k);
-      users[(size_t)k].push_back(ef);
-    }
+  auto keep = [](const std::vector<int>* from, std::vector<int>* to, std::vector<std::vector<int>>& users, int ef) {
+    std::vector<int> any;
+    for (int side = 0; side < 2; side++)
+      for (int id : from[side]) {
+        const int k = st.kept_index[(size_t)id];
+        if (k < 0) continue;
+        to[side].push_back(k);
+        any.push_back(k);
+      }
+    sort_unique(any);
+    for (int k : any) users[(size_t)k].push_back(ef);
   };
   for (int ef = 0; ef < gnum_ef_conn; ef++) {
     const ActionAtoms& r = raw[(size_t)ef];
@@ -521,10 +600,17 @@ void for_each_written_interference(void (*fn)(int a, int b, void* ctx), void* ct
   }
 }
 
-bool written_atoms_interfere(int a, int b) {
-  if (!st.built || a < 0 || b < 0 || (size_t)a >= st.actions.size() || (size_t)b >= st.actions.size()) return false;
+int written_happenings_interfere(int a, int b) {
+  if (!st.built || a < 0 || b < 0 || (size_t)a >= st.actions.size() || (size_t)b >= st.actions.size()) return 0;
   const ActionAtoms& x = st.actions[(size_t)a];
   const ActionAtoms& y = st.actions[(size_t)b];
-  return intersect(x.reads, y.adds) || intersect(x.reads, y.dels) || intersect(y.reads, x.adds) ||
-         intersect(y.reads, x.dels) || intersect(x.adds, y.dels) || intersect(x.dels, y.adds);
+  int bits = 0;
+  for (int i = 0; i < 2; i++)
+    for (int j = 0; j < 2; j++)
+      if (intersect(x.reads[i], y.adds[j]) || intersect(x.reads[i], y.dels[j]) || intersect(y.reads[j], x.adds[i]) ||
+          intersect(y.reads[j], x.dels[i]) || intersect(x.adds[i], y.dels[j]) || intersect(x.dels[i], y.adds[j]))
+        bits |= 1 << (2 * i + j);
+  return bits;
 }
+
+bool written_atoms_interfere(int a, int b) { return written_happenings_interfere(a, b) != 0; }

@@ -18,11 +18,13 @@
 
 namespace {
 
+// Each with a CPU limit: without a plan to find, the local search goes on
+// restarting until it.
 const std::vector<std::vector<std::string>> kModes = {
-    {"-speed"},
-    {"-speed", "-nomutex"},
-    {"-speed", "-lowmemory"},
-    {"-speed", "-onlybestfirst"},
+    {"-speed", "-cputime", "0.5"},
+    {"-speed", "-nomutex", "-cputime", "0.5"},
+    {"-speed", "-lowmemory", "-cputime", "0.5"},
+    {"-speed", "-onlybestfirst", "-cputime", "0.5"},
     {"-n", "3", "-cputime", "0.3"},
     {"-quality", "-cputime", "0.5"},
 };
