@@ -59,7 +59,11 @@ FIXTURE_OPTIONS = {"fixtures/short-action-at-min-separation": ["-t", "0.0001"]}
 # valid-plan.txt files that the checker refuses for its own strictness: the
 # start and end of one action closer than the checker's tolerance (another
 # validator accepts them); the problem still counts as solvable.
-CHECKER_STRICTER = {"fixtures/duration-rounds-to-zero", "fixtures/short-action-at-min-separation"}
+CHECKER_STRICTER = {
+    "fixtures/duration-rounds-to-zero",
+    "fixtures/short-action-at-min-separation",
+    "probes/proof-duration-below-resolution",
+}
 
 
 def seed_list(text):
