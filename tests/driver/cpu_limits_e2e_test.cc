@@ -184,7 +184,9 @@ TEST(CpuLimits, BestFirstSearchStopsAtTheLimit) {
     double limit;
   } cases[] = {
       {{"-speed", "-onlybestfirst", "-cputime", "1"}, 1},
-      {{"-speed", "-cputime", "1.5", "-cputime_localsearch", "0.5"}, 1.5},
+      // At this seed the local search needs seconds for its first plan, so
+      // the run reaches the best-first search.
+      {{"-speed", "-seed", "3", "-cputime", "1.5", "-cputime_localsearch", "0.5"}, 1.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options[1] + " " + c.options.back());
