@@ -234,7 +234,14 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
   intial_heuristic_param();
   if (RvR.reschedule_input_plan == 1) {
     reset_heuristic_parameters();
+    // Scheduling the input plan is no search, and the run has no plan to
+    // show for it until it is done: a limit met meanwhile ends the run as in
+    // the preprocessing ("Error: max cpu-time reached", status 1, no plan
+    // file). Once the plan is scheduled it is written whatever the clock
+    // reads: judging and writing it takes a plan's worth of work.
+    gcpu_limit_phase = CpuLimitPhase::Preprocessing;
     initialize(start, goal, 0);
+    const CpuLimitDeferral writing_plan;
     end_with_rescheduled_plan();
   }
 
