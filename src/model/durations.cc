@@ -33,8 +33,12 @@ bool durations_done_once = false;
 
 bool trace_on(int level) { return RvR.info_search > level && RvR.verbose; }
 
+// The records grow ten at a time while actions are split, and a reallocation
+// may copy all of them: the clock is polled by the bytes moved (a unit per
+// 4 KB), or splitting thousands of actions reads it far too seldom.
 template <typename T>
 T* grow_records(T* array, int old_count, int new_count) {
+  cpu_limit_poll(1 + (uint32_t)((size_t)old_count * sizeof(T) / 4096));
   T* p = static_cast<T*>(tav_realloc(array, new_count, sizeof(T), kModule, __LINE__));
   memset(static_cast<void*>(p + old_count), 0, sizeof(T) * (new_count - old_count));
   return p;
@@ -478,6 +482,7 @@ void split_actions() {
   gextended_ef_block = gnum_ef_block;
   const int n = gnum_ef_conn;
   for (int ef = 0; ef < n; ef++) {
+    cpu_limit_poll();
     const SpecialFacts* sf = gef_conn[ef].sf;
     if (sf == nullptr) continue;
     bool split = false;

@@ -89,8 +89,10 @@ void retime_plan_as_written();
 // The partial-order file of the current plan ("-pop"): no header, numbered
 // in every mode, copied to "-out", never validated. In "-quality" it is the
 // order of the kept plan, taken when the plan was kept; a kept plan whose
-// file is written already is not written again.
-void store_pop(const char* problem_name);
+// file is written already is not written again. False, with nothing
+// written, when the run's CPU limit cut the order short (store_plan then
+// writes the plan without it).
+bool store_pop(const char* problem_name);
 
 // The metadata of one plan action on its temporal plan line; `start` is the
 // start time written on the line.

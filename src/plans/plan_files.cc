@@ -556,7 +556,9 @@ void run_validator(const std::string& plan) {
   }
 }
 
-void write_plan_file(Writer w, int n, const char* problem, double t) {
+// False when a partial order cut short by the CPU limit leaves nothing to
+// write (nothing is written then).
+bool write_plan_file(Writer w, int n, const char* problem, double t) {
   int* counter = w == Writer::Strips    ? &strips_counter
                  : w == Writer::Quality ? &quality_counter
                  : w == Writer::Pop     ? &pop_counter
@@ -564,7 +566,13 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   // "-quality" writes the order of the plan it keeps, and a file that holds
   // it already is not written again under the next number.
   const bool kept_order = w == Writer::Pop && RvR.modality == 2;
-  if (kept_order && kept_partial_order_written()) return;
+  if (kept_order && kept_partial_order_written()) return true;
+  if (kept_order && !kept_partial_order_complete()) return false;
+  const std::string* order = nullptr;
+  if (w == Writer::Pop && !kept_order) {
+    order = plan_file_partial_order();
+    if (order == nullptr) return false;
+  }
   const int k = ++*counter;
   // The temporal writer knows its lines, with their times, before the
   // header: the header's size line gives the makespan and the metric of the
@@ -583,8 +591,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (w != Writer::Pop) write_header(fp, w, problem, t);
   if (w == Writer::Pop) {
     // The ordered pairs alone: no header, no validator.
-    if (kept_order) fputs(kept_partial_order().c_str(), fp);
-    else write_pop_lines(fp);
+    fputs(kept_order ? kept_partial_order().c_str() : order->c_str(), fp);
   } else if (t < 0) {
     fprintf(fp, "\nno solution");
     if (w != Writer::Strips) fprintf(fp, "\n\n");
@@ -607,6 +614,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (RvR.out_given) copy_to_out_name(name);
   // The verdict "no solution" is no plan to validate.
   if (RvR.validate && t >= 0 && w != Writer::Pop) run_validator(name);
+  return true;
 }
 
 }  // namespace
@@ -638,17 +646,37 @@ void store_temporal_plan(int n, const char* problem_name, double t) {
   write_plan_file(Writer::Temporal, n, problem_name, t);
 }
 
-void store_pop(const char* problem_name) { write_plan_file(Writer::Pop, 0, problem_name, 0.0); }
+bool store_pop(const char* problem_name) { return write_plan_file(Writer::Pop, 0, problem_name, 0.0); }
+
+namespace {
+
+// The plan file of the current plan as the run writes it without "-pop".
+void store_plan_without_order(const char* problem, double search_time) {
+  if (!RvR.durative_actions && RvR.xml_addition_info == 0) store_strips_plan(RvR.curr_plan_length, problem, search_time);
+  else if (RvR.modality == 2) store_temporal_plan_for_quality_mode(problem, search_time);
+  else store_temporal_plan(RvR.curr_plan_length, problem, search_time);
+}
+
+}  // namespace
 
 void store_plan(double search_time) {
   if (RvR.noout || RvR.store_this_plan == 0) return;
   const char* problem = gcmd_line.fct_file_name;
   // "No solution" has no orderings to write: it goes through the plan
   // writers as without "-pop".
-  if (RvR.pop && search_time >= 0) store_pop(problem);
-  else if (!RvR.durative_actions && RvR.xml_addition_info == 0) store_strips_plan(RvR.curr_plan_length, problem, search_time);
-  else if (RvR.modality == 2) store_temporal_plan_for_quality_mode(problem, search_time);
-  else store_temporal_plan(RvR.curr_plan_length, problem, search_time);
+  if (RvR.pop && search_time >= 0) {
+    if (store_pop(problem)) return;
+    // Past the CPU limit the plan is not lost for want of its order: it is
+    // written as without "-pop", and the run ends at the next reading of the
+    // clock, as the limit has it.
+    store_plan_without_order(problem, search_time);
+    printf("\nThe CPU limit was reached while the partial order of the plan was computed: %s holds the plan, "
+           "not its partial order.\n",
+           last_written_name.c_str());
+    fflush(stdout);
+    return;
+  }
+  store_plan_without_order(problem, search_time);
 }
 
 namespace {
