@@ -1,0 +1,157 @@
+// The times of written plans: every mode writes the plan it found with the
+// same times, every action starts and ends inside the windows of the timed
+// conditions it reads, and an action exactly as long as the separation of
+// happenings is a plan step like any other. Every plan is checked by the
+// independent plan checker.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_tav.h"
+
+namespace {
+
+std::string fixture_dir(const std::string& name) { return source_dir() + "/../shared/fixtures/" + name + "/"; }
+
+// The plan file a run with `mode` ("-speed", "-n", "-quality") writes first.
+std::string plan_name(const std::string& mode) {
+  return mode == "-speed" ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL";
+}
+
+struct PlanRun {
+  TavRun run;
+  std::string plan;  // the plan file's text, empty when there is none
+};
+
+PlanRun run_in(const TempDir& dir, const std::vector<std::string>& options) {
+  std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl"};
+  args.insert(args.end(), options.begin(), options.end());
+  PlanRun r{run_tav(args, dir.path), ""};
+  const std::string file = dir.path + "/" + plan_name(options[0]);
+  if (file_exists(file)) r.plan = read_file(file);
+  return r;
+}
+
+// The start written on the line of `action` ("(NAME ARGS)"); -1 without one.
+double line_start(const std::string& plan, const std::string& action) {
+  const size_t at = plan.find("(" + action + ")");
+  if (at == std::string::npos) return -1;
+  const size_t begin = plan.rfind('\n', at) + 1;
+  return std::stod(plan.substr(begin, at - begin));
+}
+
+// Plans of the fault fixtures, in the modes and at the seeds that broke
+// them: a duration read from a fluent that another action raises at its
+// start (the "-quality" file started MOVE before BOOST); a window that
+// WORK B fits exactly (the "-quality" file moved it past the window's end);
+// conditions at start and at end on one timed fact (the start's window was
+// lost in every mode).
+TEST(PlanTimes, FixturePlansAreValidInEveryMode) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> options;
+    std::vector<const char*> seeds;
+    const char* line;  // a line the plan must hold, or nullptr
+  } cases[] = {
+      {"quality-duration-reads-start-effect", {"-quality", "-cputime", "0.5"}, {"1", "2", "3", "4"}, nullptr},
+      {"quality-til-window-exact-fit", {"-quality"}, {"1", "2", "3", "4", "5"}, "5.0000:   (WORK B) [5.0000]"},
+      {"til-start-and-end-condition", {"-speed"}, {"1", "2"}, nullptr},
+      {"til-start-and-end-condition", {"-n", "1"}, {"1"}, nullptr},
+      {"til-start-and-end-condition", {"-quality"}, {"1", "2"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string fixture = fixture_dir(c.fixture);
+    if (!file_exists(fixture + "problem.pddl")) GTEST_SKIP() << "fixtures absent";
+    for (const char* seed : c.seeds) {
+      SCOPED_TRACE(std::string(c.fixture) + " " + c.options[0] + " seed " + seed);
+      TempDir dir;
+      dir.copy_in(fixture + "domain.pddl", "domain.pddl");
+      dir.copy_in(fixture + "problem.pddl", "problem.pddl");
+      std::vector<std::string> options = c.options;
+      options.insert(options.end(), {"-seed", seed});
+      const PlanRun r = run_in(dir, options);
+      ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
+      expect_valid_plan(dir.path, plan_name(c.options[0]));
+      if (c.line != nullptr) EXPECT_NE(r.plan.find(c.line), std::string::npos) << r.plan;
+    }
+  }
+}
+
+// BOOST raises (speed) at its start and MOVE's duration reads it: the
+// "-quality" file writes BOOST before the MOVE it speeds up, as the
+// temporal writer of the other modes does, also though BOOST is split into
+// a start and an end part laid out around that MOVE.
+TEST(PlanTimes, QualityFileStartsTheBoostBeforeTheMoveItSpeedsUp) {
+  const std::string fixture = fixture_dir("quality-duration-reads-start-effect");
+  if (!file_exists(fixture + "problem.pddl")) GTEST_SKIP() << "fixtures absent";
+  TempDir dir;
+  dir.copy_in(fixture + "domain.pddl", "domain.pddl");
+  dir.copy_in(fixture + "problem.pddl", "problem.pddl");
+  const PlanRun r = run_in(dir, {"-quality", "-cputime", "0.5", "-seed", "1"});
+  ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
+  const double boost = line_start(r.plan, "BOOST"), move = line_start(r.plan, "MOVE L1 L2");
+  ASSERT_GE(boost, 0) << r.plan;
+  ASSERT_GE(move, 0) << r.plan;
+  EXPECT_LT(boost, move) << r.plan;
+  EXPECT_NE(r.plan.find("(MOVE L1 L2) [2.0000]"), std::string::npos) << r.plan;
+}
+
+// WORK lasts 1 and reads (open), which timed literals make true and false,
+// at its start and at its end, also over all; (open) may come and go three
+// times. Every mode keeps WORK's start and end inside one window, one
+// separation away from the literals.
+TEST(PlanTimes, ConditionsAtStartAndAtEndOnATimedFactKeepBothInTheWindow) {
+  const char* domain_head =
+      "(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)\n"
+      " (:predicates (open) (done))\n"
+      " (:durative-action work :parameters () :duration (= ?duration 1)\n";
+  struct Case {
+    const char* name;
+    const char* condition;
+    const char* literals;
+  } cases[] = {
+      {"at start and at end", "(and (at start (open)) (at end (open)))", "(at 2 (open)) (at 4 (not (open)))"},
+      {"at start, over all and at end", "(and (at start (open)) (over all (open)) (at end (open)))",
+       "(at 2 (open)) (at 4 (not (open)))"},
+      {"three windows", "(and (at start (open)) (at end (open)))",
+       "(at 2 (open)) (at 2.5 (not (open))) (at 3 (open)) (at 3.5 (not (open))) (at 5 (open)) (at 7 (not (open)))"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"-speed", "-quality"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + mode);
+      TempDir dir;
+      dir.write("domain.pddl", std::string(domain_head) + " :condition " + c.condition +
+                                   "\n :effect (at end (done))))\n");
+      dir.write("problem.pddl",
+                std::string("(define (problem x) (:domain d) (:init ") + c.literals + ") (:goal (and (done))))\n");
+      const PlanRun r = run_in(dir, {mode, "-seed", "1", "-cputime", "2"});
+      ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
+      expect_valid_plan(dir.path, plan_name(mode));
+    }
+  }
+}
+
+// SEND lasts 0.0001, the separation given with "-t": its start deletes
+// (avail) and its end adds it back, which is no interference within the
+// separation. The plan is written and holds at that separation.
+TEST(PlanTimes, AnActionAsLongAsTheSeparationIsAPlanStep) {
+  const std::string fixture = fixture_dir("short-action-at-min-separation");
+  if (!file_exists(fixture + "problem.pddl")) GTEST_SKIP() << "fixtures absent";
+  for (const char* search : {"-restarts", "-onlybestfirst"}) {
+    SCOPED_TRACE(search);
+    TempDir dir;
+    dir.copy_in(fixture + "domain.pddl", "domain.pddl");
+    dir.copy_in(fixture + "problem.pddl", "problem.pddl");
+    std::vector<std::string> options = {"-speed", "-t", "0.0001", "-seed", "1", "-cputime", "2", search};
+    if (std::string(search) == "-restarts") options.push_back("5");
+    const PlanRun r = run_in(dir, options);
+    ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
+    EXPECT_EQ(r.run.out.find("interfere within the time tolerance"), std::string::npos) << r.run.out;
+    ASSERT_NE(r.plan.find("(SEND) [0.0001]"), std::string::npos) << r.run.out;
+    const TavRun check = run_plancheck({"-t", "0.0001", "domain.pddl", "problem.pddl", plan_name("-speed")}, dir.path);
+    EXPECT_EQ(check.status, 0) << check.out << check.err << r.plan;
+  }
+}
+
+}  // namespace
