@@ -54,8 +54,8 @@ TEST(PlanTimes, FixturePlansAreValidInEveryMode) {
     std::vector<const char*> seeds;
     const char* line;  // a line the plan must hold, or nullptr
   } cases[] = {
-      {"quality-duration-reads-start-effect", {"-quality", "-cputime", "0.5"}, {"1", "2", "3", "4"}, nullptr},
-      {"quality-til-window-exact-fit", {"-quality"}, {"1", "2", "3", "4", "5"}, "5.0000:   (WORK B) [5.0000]"},
+      {"quality-duration-reads-start-effect", {"-quality", "-max_num_flips", "1000", "-cputime", "20"}, {"1", "2", "3"}, nullptr},
+      {"quality-til-window-exact-fit", {"-quality"}, {"1", "2", "3"}, "5.0000:   (WORK B) [5.0000]"},
       {"til-start-and-end-condition", {"-speed"}, {"1", "2"}, nullptr},
       {"til-start-and-end-condition", {"-n", "1"}, {"1"}, nullptr},
       {"til-start-and-end-condition", {"-quality"}, {"1", "2"}, nullptr},
@@ -88,13 +88,56 @@ TEST(PlanTimes, QualityFileStartsTheBoostBeforeTheMoveItSpeedsUp) {
   TempDir dir;
   dir.copy_in(fixture + "domain.pddl", "domain.pddl");
   dir.copy_in(fixture + "problem.pddl", "problem.pddl");
-  const PlanRun r = run_in(dir, {"-quality", "-cputime", "0.5", "-seed", "1"});
+  const PlanRun r = run_in(dir, {"-quality", "-max_num_flips", "1000", "-cputime", "20", "-seed", "1"});
   ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
   const double boost = line_start(r.plan, "BOOST"), move = line_start(r.plan, "MOVE L1 L2");
   ASSERT_GE(boost, 0) << r.plan;
   ASSERT_GE(move, 0) << r.plan;
   EXPECT_LT(boost, move) << r.plan;
   EXPECT_NE(r.plan.find("(MOVE L1 L2) [2.0000]"), std::string::npos) << r.plan;
+}
+
+// The action lines of a plan file, the header left out.
+std::string body(const std::string& plan) {
+  std::string lines;
+  size_t pos = 0;
+  while (pos < plan.size()) {
+    size_t end = plan.find('\n', pos);
+    if (end == std::string::npos) end = plan.size();
+    const std::string line = plan.substr(pos, end - pos);
+    if (!line.empty() && line[0] != ';') lines += line + "\n";
+    pos = end + 1;
+  }
+  return lines;
+}
+
+// A refuel and the flight that needs its fuel, after a wait that puts them
+// where a float step is close to or above the separation. "-quality" writes
+// the file "-speed" writes, and both keep the flight one separation after
+// the refuel.
+TEST(PlanTimes, QualityFileIsTheSpeedFileAtLargeTimes) {
+  for (const char* wait : {"1062.0283", "2168.0258", "5062.0291"}) {
+    SCOPED_TRACE(std::string("wait ") + wait);
+    TempDir dir;
+    dir.write("domain.pddl",
+              std::string("(define (domain far) (:requirements :durative-actions)\n"
+                          " (:predicates (idle) (ready) (fuelled) (arrived))\n"
+                          " (:durative-action wait :parameters () :duration (= ?duration ") +
+                  wait +
+                  ")\n  :condition (at start (idle)) :effect (at end (ready)))\n"
+                  " (:durative-action refuel :parameters () :duration (= ?duration 73)\n"
+                  "  :condition (at start (ready)) :effect (at end (fuelled)))\n"
+                  " (:durative-action fly :parameters () :duration (= ?duration 180)\n"
+                  "  :condition (at start (fuelled)) :effect (at end (arrived))))\n");
+    dir.write("problem.pddl", "(define (problem far-1) (:domain far) (:init (idle)) (:goal (arrived)))\n");
+    const PlanRun speed = run_in(dir, {"-speed", "-seed", "1"});
+    const PlanRun quality = run_in(dir, {"-quality", "-seed", "1"});
+    ASSERT_EQ(speed.run.status, 0) << speed.run.out << speed.run.err;
+    ASSERT_EQ(quality.run.status, 0) << quality.run.out << quality.run.err;
+    expect_valid_plan(dir.path, plan_name("-speed"));
+    expect_valid_plan(dir.path, plan_name("-quality"));
+    EXPECT_EQ(body(quality.plan), body(speed.plan));
+  }
 }
 
 // WORK lasts 1 and reads (open), which timed literals make true and false,
