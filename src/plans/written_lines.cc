@@ -90,11 +90,18 @@ std::vector<TemporalLine> temporal_lines(int n) {
       // Later as written: float noise below the four decimals is not.
       bool later = round_to_four_decimals(b) > round_to_four_decimals(e);
       if (!later && own_mark == SPLIT_MARK_START) {
-        for (int j = l + 1; j < node_level && !later; j++) {
+        // An action between the parts that must start before the end part
+        // ends moves the line to a later slot, unless an action there relies
+        // on the start part: the lower slots it leaves would write that
+        // action before the start effects it needs.
+        bool relied_on = false;
+        for (int j = l + 1; j < node_level && !later && !relied_on; j++) {
           const GraphLevel* lj = vectlevel[j];
           if (lj == nullptr || lj->action.position < 0) continue;
-          later = Econstraint_type(lj->action.position, j, a, node_level) == ORDER_START_END;
+          relied_on = Econstraint_type(own->position, l, lj->action.position, j) != ORDER_NONE;
+          later = !relied_on && Econstraint_type(lj->action.position, j, a, node_level) == ORDER_START_END;
         }
+        if (relied_on) later = false;
       }
       const bool counts_slot = own_mark == SPLIT_MARK_NONE || !later;
       if (later) p += (node_level - l) / 2;

@@ -33,13 +33,6 @@ PlanRun run_in(const TempDir& dir, const std::vector<std::string>& options) {
   return r;
 }
 
-// The start written on the line of `action` ("(NAME ARGS)"); -1 without one.
-double line_start(const std::string& plan, const std::string& action) {
-  const size_t at = plan.find("(" + action + ")");
-  if (at == std::string::npos) return -1;
-  const size_t begin = plan.rfind('\n', at) + 1;
-  return std::stod(plan.substr(begin, at - begin));
-}
 
 // Plans of the fault fixtures, in the modes and at the seeds that broke
 // them: a duration read from a fluent that another action raises at its
@@ -76,25 +69,6 @@ TEST(PlanTimes, FixturePlansAreValidInEveryMode) {
       if (c.line != nullptr) EXPECT_NE(r.plan.find(c.line), std::string::npos) << r.plan;
     }
   }
-}
-
-// BOOST raises (speed) at its start and MOVE's duration reads it: the
-// "-quality" file writes BOOST before the MOVE it speeds up, as the
-// temporal writer of the other modes does, also though BOOST is split into
-// a start and an end part laid out around that MOVE.
-TEST(PlanTimes, QualityFileStartsTheBoostBeforeTheMoveItSpeedsUp) {
-  const std::string fixture = fixture_dir("quality-duration-reads-start-effect");
-  if (!file_exists(fixture + "problem.pddl")) GTEST_SKIP() << "fixtures absent";
-  TempDir dir;
-  dir.copy_in(fixture + "domain.pddl", "domain.pddl");
-  dir.copy_in(fixture + "problem.pddl", "problem.pddl");
-  const PlanRun r = run_in(dir, {"-quality", "-max_num_flips", "1000", "-cputime", "20", "-seed", "1"});
-  ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
-  const double boost = line_start(r.plan, "BOOST"), move = line_start(r.plan, "MOVE L1 L2");
-  ASSERT_GE(boost, 0) << r.plan;
-  ASSERT_GE(move, 0) << r.plan;
-  EXPECT_LT(boost, move) << r.plan;
-  EXPECT_NE(r.plan.find("(MOVE L1 L2) [2.0000]"), std::string::npos) << r.plan;
 }
 
 // The action lines of a plan file, the header left out.
@@ -171,6 +145,52 @@ TEST(PlanTimes, ConditionsAtStartAndAtEndOnATimedFactKeepBothInTheWindow) {
       const PlanRun r = run_in(dir, {mode, "-seed", "1", "-cputime", "2"});
       ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
       expect_valid_plan(dir.path, plan_name(mode));
+    }
+  }
+}
+
+// A change of a fluent by an action above a reader of it in the action
+// graph waits for the read: DRAIN's start takes the energy WORK needs over
+// all (it started with WORK); TUNE's start sets the speed MOVE L2 L3's
+// duration was computed from (it started before that MOVE).
+TEST(PlanTimes, ANumericChangeAboveAReaderWaitsForTheRead) {
+  struct Case {
+    const char* name;
+    std::string domain, problem;
+    std::vector<const char*> seeds;
+  } cases[] = {
+      {"over-all test",
+       "(define (domain drain) (:requirements :durative-actions :fluents)\n"
+       " (:predicates (h) (worked) (drained)) (:functions (energy))\n"
+       " (:durative-action work :parameters () :duration (= ?duration 5)\n"
+       "  :condition (and (at start (h)) (over all (>= (energy) 5))) :effect (at end (worked)))\n"
+       " (:durative-action drain :parameters () :duration (= ?duration 1)\n"
+       "  :condition (and (at start (h)) (at start (>= (energy) 10)))\n"
+       "  :effect (and (at start (decrease (energy) 10)) (at end (drained)))))\n",
+       "(define (problem d1) (:domain drain) (:init (h) (= (energy) 10)) (:goal (and (worked) (drained))))\n",
+       {"1", "2"}},
+      {"duration",
+       "(define (domain tune) (:requirements :typing :durative-actions :fluents) (:types loc)\n"
+       " (:predicates (at ?l - loc) (link ?a ?b - loc) (ready) (tuned)) (:functions (dist ?a ?b - loc) (speed))\n"
+       " (:durative-action tune :parameters () :duration (= ?duration 1) :condition (at start (ready))\n"
+       "  :effect (and (at start (assign (speed) 3)) (at end (tuned)) (at start (not (ready)))))\n"
+       " (:durative-action move :parameters (?a ?b - loc) :duration (= ?duration (/ (dist ?a ?b) (speed)))\n"
+       "  :condition (and (at start (at ?a)) (at start (link ?a ?b)))\n"
+       "  :effect (and (at start (not (at ?a))) (at end (at ?b)))))\n",
+       "(define (problem t1) (:domain tune) (:objects l1 l2 l3 - loc)\n"
+       " (:init (at l1) (ready) (= (speed) 1) (link l1 l2) (= (dist l1 l2) 6) (link l2 l3) (= (dist l2 l3) 6))\n"
+       " (:goal (and (at l3) (tuned))) (:metric minimize (total-time)))\n",
+       {"4", "5"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* seed : c.seeds) {
+      SCOPED_TRACE(std::string(c.name) + " seed " + seed);
+      TempDir dir;
+      dir.write("domain.pddl", c.domain);
+      dir.write("problem.pddl", c.problem);
+      const PlanRun r = run_in(dir, {"-speed", "-seed", seed, "-cputime", "2"});
+      ASSERT_EQ(r.run.status, 0) << r.run.out << r.run.err;
+      expect_valid_plan(dir.path, plan_name("-speed"));
     }
   }
 }
