@@ -321,10 +321,13 @@ void add_durative_preconditions(int ef) {
     n = a->pseudo_action->num_preconds;
   }
   EfConn* e = &gef_conn[ef];
+  // 1: the entry moves to the over-all or at-end list; 2: it is also a
+  // condition at start and stays where it is as well. The connectivity
+  // graph holds a fact once, whatever the times it is needed at.
   std::vector<uint8_t> marked(e->num_PC, 0);
   for (int i = 0; i < n; i++) {
     const int16_t tag = pre[i].time_spec;
-    if (tag != TIME_AT_END && tag != TIME_OVER_ALL) continue;
+    const bool later = tag == TIME_AT_END || tag == TIME_OVER_ALL;
     Fact f = pre[i];
     int arity = f.predicate >= 0 ? garity[f.predicate] : 2;
     for (int x = 0; x < arity && x < MAX_ARITY; x++)
@@ -335,15 +338,19 @@ void add_durative_preconditions(int ef) {
       Fact g = relevant_fact_atom(e->PC[j]);
       g.time_spec = 0;
       if (!identical_fact(&f, &g)) continue;
+      if (!later) {
+        marked[j] = 2;
+        break;
+      }
       if (e->sf == nullptr) e->sf = new_SpecialFacts();
       if (tag == TIME_AT_END) append_to_list(&e->sf->PC_end, &e->sf->num_PC_end, e->PC[j]);
       else append_to_list(&e->sf->PC_overall, &e->sf->num_PC_overall, e->PC[j]);
-      marked[j] = 1;
+      if (marked[j] == 0) marked[j] = 1;
       break;
     }
   }
   for (int j = 0; j < e->num_PC;) {
-    if (!marked[j]) {
+    if (marked[j] != 1) {
       j++;
       continue;
     }
