@@ -24,7 +24,7 @@ with a valid plan are counted (not a failure: the search may miss).
 The folder of every failing run is kept (-k) with command.txt.
 
 usage: bench/probe_sweep.py [-b BUILD] [-t SECONDS] [--seeds LIST] [-j JOBS]
-           [-k KEEP_DIR] [--problems REGEX] [--modes REGEX]
+           [-k KEEP_DIR] [--problems REGEX] [--modes REGEX] [--list-unsolved]
 """
 
 import argparse
@@ -59,7 +59,11 @@ FIXTURE_OPTIONS = {"fixtures/short-action-at-min-separation": ["-t", "0.0001"]}
 # valid-plan.txt files that the checker refuses for its own strictness: the
 # start and end of one action closer than the checker's tolerance (another
 # validator accepts them); the problem still counts as solvable.
-CHECKER_STRICTER = {"fixtures/duration-rounds-to-zero", "fixtures/short-action-at-min-separation"}
+CHECKER_STRICTER = {
+    "fixtures/duration-rounds-to-zero",
+    "fixtures/short-action-at-min-separation",
+    "probes/proof-duration-below-resolution",
+}
 
 
 def seed_list(text):
@@ -97,6 +101,7 @@ class Sweep:
         self.counts = {"runs": 0, "plans": 0, "invalid": 0, "false-claims": 0, "over-limit": 0, "signals": 0,
                        "unsolved-solvable": 0, "bad-valid-plan": 0}
         self.failures = []
+        self.unsolved = []
 
     def options(self, name, src):
         if os.path.isfile(os.path.join(src, "options.txt")):
@@ -160,6 +165,7 @@ class Sweep:
             self.counts["plans"] += real_plans
             if solvable and real_plans == 0 and not problems:
                 self.counts["unsolved-solvable"] += 1
+                self.unsolved.append("%s %s seed %d" % (name, " ".join(mode), seed))
             for kind, what in problems:
                 self.counts[kind] += 1
                 self.failures.append("%s %s seed %d: %s" % (name, " ".join(mode), seed, what))
@@ -195,6 +201,8 @@ def main():
     ap.add_argument("-k", default=os.path.join(HERE, "probe-sweep-failures"))
     ap.add_argument("--problems", default="")
     ap.add_argument("--modes", default="", help="regular expression on the mode words")
+    ap.add_argument("--list-unsolved", action="store_true",
+                    help="also list the runs without a plan on problems with a valid plan")
     ap.add_argument("--shared", default=os.path.join(SOURCE, "..", "shared"))
     args = ap.parse_args()
     sweep = Sweep(args)
@@ -206,6 +214,9 @@ def main():
     with ThreadPoolExecutor(max_workers=args.j) as pool:
         for f in [pool.submit(sweep.run, *j) for j in jobs]:
             f.result()
+    if args.list_unsolved:
+        for line in sorted(sweep.unsolved):
+            print("UNSOLVED " + line)
     for line in sorted(sweep.failures):
         print("FAIL " + line)
     print("problems %d  " % len(chosen) + "  ".join("%s %d" % kv for kv in sweep.counts.items()))

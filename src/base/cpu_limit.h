@@ -65,3 +65,25 @@ inline void cpu_limit_poll(uint32_t units = 1) {
   if (__builtin_expect(gcpu_poll_countdown > 0, 1)) return;
   cpu_limit_check();
 }
+
+// Whether the run's CPU limit ("-cputime", "-T") is passed, as the running
+// phase counts it; reads the clock and ends nothing. For work done after a
+// plan is found that may stop short, leaving the end of the run to the next
+// reading of the clock (see CpuLimitWatch).
+bool cpu_limit_passed();
+
+// Counts work like cpu_limit_poll, but only tells, every kCpuPollPeriod
+// units, whether the run's CPU limit is passed; once it is, it stays so.
+// The first count reads the clock: work begun past the limit stops at once.
+struct CpuLimitWatch {
+  int64_t countdown = 0;
+  bool passed = false;
+  bool count(uint32_t units = 1) {
+    if (passed) return true;
+    countdown -= units;
+    if (__builtin_expect(countdown > 0, 1)) return false;
+    countdown = kCpuPollPeriod;
+    passed = cpu_limit_passed();
+    return passed;
+  }
+};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_subgraph.h"
@@ -79,8 +80,12 @@ void init_level_record(GraphLevel* lev, int index) {
   lev->next_goals_step = STEP_UNSET;
 }
 
-// Initial state of the fact and no-op nodes of a level record.
+// Initial state of the fact and no-op nodes of a level record. A level of a
+// large problem is megabytes of fresh pages, and the driver makes one per
+// layer of the reachability fixpoint before the search: the clock is polled
+// by the nodes written (a unit per 16 facts), not once per level.
 void init_level_nodes(GraphLevel* lev) {
+  cpu_limit_poll(1 + (uint32_t)(RvR.num_ft_conn > 0 ? RvR.num_ft_conn / 16 : 0));
   for (int f = 0; f < RvR.num_ft_conn; f++) {
     FactNode* fn = &lev->fact[f];
     *fn = FactNode{};

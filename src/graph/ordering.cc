@@ -297,6 +297,39 @@ void change_after_start_reader(int changer, int v, int& k) {
   else start_end_rule(k);
 }
 
+// Whether expression node k reads variable v other than through the
+// action's ?duration, whose value is fixed when the action starts.
+bool reads_var_beyond_duration(int k, int v) {
+  if (k < 0 || k >= gnum_comp_var || is_duration_cvar(k)) return false;
+  const CompositeNumVar& c = gcomp_var[k];
+  switch (c.op) {
+    case FIX_NUMBER:
+      return false;
+    case VARIABLE_OP:
+      return c.first_op == v;
+    case UMINUS_OP:
+      return reads_var_beyond_duration(c.first_op, v);
+    case MUL_OP:
+    case DIV_OP:
+    case MINUS_OP:
+    case PLUS_OP:
+      return reads_var_beyond_duration(c.first_op, v) || reads_var_beyond_duration(c.second_op, v);
+    default:
+      return is_var_in_prec_cvar(v, k) != 0;
+  }
+}
+
+// Whether a numeric effect of `a` reads variable v in the value it adds,
+// takes away or assigns.
+bool effects_read_var(int a, int v) {
+  const EfConn& e = gef_conn[a];
+  for (int i = 0; i < e.num_numeric_effects; i++) {
+    const int k = e.numeric_effects[i].effect;
+    if (k >= 0 && reads_var_beyond_duration(gcomp_var_effects[k].second_op, v)) return true;
+  }
+  return false;
+}
+
 float duration_of(int action, int level) { return get_action_time(action, level); }
 
 // Resolves the start-start-and-end-end kind by the durations.
@@ -679,10 +712,11 @@ int list_rules_kind(int a, int b, int k) {
 }  // namespace
 
 int Econstraint_type_numeric(int a, int b) {
+  int k = 0;
   for (int w = 0; w < gnum_fullnum_blocks; w++) {
     uint32_t la = get_bit_table_block(a, (uint64_t)w, l_vals);
-    if (la == 0) continue;
     uint32_t lb = get_bit_table_block(b, (uint64_t)w, l_vals);
+    if (la == 0 && lb == 0) continue;
     uint32_t rb = get_bit_table_block(b, (uint64_t)w, r_vals);
     uint32_t tb = get_bit_table_block(b, (uint64_t)w, tested_vars);
     uint32_t ta = get_bit_table_block(a, (uint64_t)w, tested_vars);
@@ -691,8 +725,17 @@ int Econstraint_type_numeric(int a, int b) {
     uint32_t lsa = get_bit_table_block(a, (uint64_t)w, lstar_vals);
     uint32_t lsb = get_bit_table_block(b, (uint64_t)w, lstar_vals);
     if ((la & lb) != (lsa & lsb & la & lb)) return 1;
+    // b changes what a reads, also where a changes nothing: a value that
+    // a's effects read must stay until they are applied, while a duration
+    // is fixed when a starts and a change after that start leaves it.
+    uint32_t ra = get_bit_table_block(a, (uint64_t)w, r_vals);
+    for (uint32_t bits = lb & ra; bits != 0; bits &= bits - 1) {
+      const int v = w * 32 + __builtin_ctz(bits);
+      if (effects_read_var(a, v)) return 1;
+      if (duration_reads_var(a, v)) change_after_start_reader(b, v, k);
+    }
   }
-  return 0;
+  return k;
 }
 
 int Accurate_Econstraint_type_numeric(int a, int b, int level) {

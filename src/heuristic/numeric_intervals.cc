@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/cpu_limit.h"
@@ -424,7 +425,11 @@ int refresh_max_min_value(float* U, float* L, const uint32_t* changed) {
         case LESS_THAN_OP: cmp = U[s] > L[a] ? 1.0f : 0.0f; break;
         case LESS_THAN_OR_EQUAL_OP: cmp = U[s] >= L[a] ? 1.0f : 0.0f; break;
         case EQUAL_OP:
-          cmp = ((L[a] <= U[s] && U[s] <= U[a]) || (U[s] >= U[a] && L[s] >= L[a])) ? 1.0f : 0.0f;
+          // Either rule of the passes, or intervals that meet.
+          cmp = ((L[a] <= U[s] && U[s] <= U[a]) || (U[s] >= U[a] && L[s] >= L[a]) ||
+                 (L[a] <= U[s] && L[s] <= U[a]))
+                    ? 1.0f
+                    : 0.0f;
           break;
         case GREATER_THAN_OP: cmp = U[a] > L[s] ? 1.0f : 0.0f; break;
         case GREATER_OR_EQUAL_OP: cmp = U[a] >= L[s] ? 1.0f : 0.0f; break;
@@ -436,6 +441,104 @@ int refresh_max_min_value(float* U, float* L, const uint32_t* changed) {
     }
   }
   return newly_true;
+}
+
+void bounds_of_repeated_effects(const uint32_t* applied, const float* initial, std::vector<float>* upper,
+                                std::vector<float>* lower) {
+  const int n = gnum_comp_var > 0 ? gnum_comp_var : 0;
+  upper->assign((size_t)n, 0.0f);
+  if (initial != nullptr && n > 0) memcpy(upper->data(), initial, (size_t)n * sizeof(float));
+  *lower = *upper;
+  float* U = upper->data();
+  float* L = lower->data();
+  std::vector<uint32_t> all(bit_words((size_t)n), ~0u);
+  refresh_max_min_value(U, L, all.data());
+  const float inf = INFINITY;
+  // Rounds in which an assignment takes its amount's bound as it is; later a
+  // bound that still grows is unbounded, so each bound changes at most once
+  // more and the rounds end.
+  constexpr int kFollowedRounds = 8;
+  for (int round = 0;; round++) {
+    bool moved = false;
+    auto raise = [&](int v, float to) {
+      if (!(to > U[v])) return;
+      U[v] = round < kFollowedRounds && std::isfinite(to) ? to : inf;
+      moved = true;
+    };
+    auto lower_to = [&](int v, float to) {
+      if (!(to < L[v])) return;
+      L[v] = round < kFollowedRounds && std::isfinite(to) ? to : -inf;
+      moved = true;
+    };
+    for (int a = 0; a < gnum_ef_conn; a++) {
+      if (!test_bit(applied, (size_t)a)) continue;
+      cpu_limit_poll();
+      const EfConn& e = gef_conn[a];
+      for (int i = 0; i < e.num_numeric_effects; i++) {
+        const int effect = e.numeric_effects[i].effect;
+        const int v = eff_var(effect), m = eff_amount(effect);
+        if (v < 0 || v >= n || m < 0 || m >= n) continue;
+        // An amount without a number (0 times an unbounded value) may be
+        // anything.
+        const float hi = std::isnan(U[m]) ? inf : U[m];
+        const float lo = std::isnan(L[m]) ? -inf : L[m];
+        switch (gcomp_var_effects[effect].op) {
+          case INCREASE_OP:
+            if (hi > 0.0f) raise(v, inf);
+            if (lo < 0.0f) lower_to(v, -inf);
+            break;
+          case DECREASE_OP:
+            if (hi > 0.0f) lower_to(v, -inf);
+            if (lo < 0.0f) raise(v, inf);
+            break;
+          case ASSIGN_OP:
+            raise(v, hi);
+            lower_to(v, lo);
+            break;
+          default:
+            break;
+        }
+      }
+    }
+    if (!moved) return;
+    refresh_max_min_value(U, L, all.data());
+  }
+}
+
+void support_widened_comparison(int cvar, const uint32_t* applied, const float* U, const float* L) {
+  if (cvar < 0 || cvar >= gnum_comp_var) return;
+  if (Hvar.ri_best_assign_act[cvar] >= 0 || Hvar.ri_best_increase_act[cvar] >= 0 ||
+      Hvar.ri_best_decrease_act[cvar] >= 0)
+    return;
+  const int kind = gcomp_var[cvar].op;
+  // The way the left side minus the right side must move: 1 up, 2 down.
+  const int needed = kind == LESS_THAN_OP || kind == LESS_THAN_OR_EQUAL_OP ? 2
+                     : kind == EQUAL_OP                                    ? 3
+                                                                           : 1;
+  int chosen = -1, chosen_effect = -1;
+  for (int pass = 0; pass < 2 && chosen < 0; pass++) {
+    for (int a = 0; a < gnum_ef_conn && chosen < 0; a++) {
+      if (!test_bit(applied, (size_t)a)) continue;
+      const EfConn& e = gef_conn[a];
+      for (int i = 0; i < e.num_numeric_effects && chosen < 0; i++) {
+        const int effect = e.numeric_effects[i].effect;
+        const int v = eff_var(effect), m = eff_amount(effect);
+        if (v < 0 || v >= gnum_comp_var || m < 0 || m >= gnum_comp_var || !depends_on(cvar, v)) continue;
+        const int op = gcomp_var_effects[effect].op;
+        const bool raises = op == ASSIGN_OP || (op == INCREASE_OP && !(U[m] <= 0.0f)) ||
+                            (op == DECREASE_OP && !(L[m] >= 0.0f));
+        const bool lowers = op == ASSIGN_OP || (op == INCREASE_OP && !(L[m] >= 0.0f)) ||
+                            (op == DECREASE_OP && !(U[m] <= 0.0f));
+        const int ways = (raises ? rise_ways(cvar, v, true) : 0) | (lowers ? rise_ways(cvar, v, false) : 0);
+        if (pass == 0 && (ways & needed) == 0) continue;
+        chosen = a;
+        chosen_effect = effect;
+      }
+    }
+  }
+  if (chosen < 0) return;
+  if (kind == EQUAL_OP) Hvar.ri_best_increase_act[cvar] = chosen;
+  else cri_insert_numeric_ftcost(cvar, chosen, chosen_effect, needed == 2 ? DECREASE_OP : INCREASE_OP);
 }
 
 bool verify_num_preconditions(uint32_t* satisfied, int32_t* inc, int32_t* dec, uint32_t* tested, const float* U) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Registers the variables of comparison/expression `cvar` with the direction
 // in which each must move (increase = true at a comparison's root).
@@ -35,6 +36,28 @@ bool apply_best_decrease_for_var(int var, float* upper, float* lower);
 // Recomputes the bounds of the changed expressions and comparisons in index
 // order; returns how many comparisons became true.
 int refresh_max_min_value(float* upper, float* lower, const uint32_t* changed);
+
+// Bounds that hold for every value the actions in `applied` (a bit set over
+// actions) can give, applied any number of times and in any order, from the
+// values `initial`: an increase by an amount that can be positive leaves a
+// variable without upper bound, one by an amount that can be negative
+// without lower bound (a decrease the other way round); an assignment widens
+// the bounds to those of its amount, and one whose amount keeps growing
+// (it reads its own variable, or one that another assignment keeps raising)
+// leaves the bound unbounded after a few rounds. Fills `upper` and `lower`
+// with one entry per composite variable, expressions and comparisons
+// evaluated from them.
+void bounds_of_repeated_effects(const uint32_t* applied, const float* initial, std::vector<float>* upper,
+                                std::vector<float>* lower);
+
+// Gives comparison `cvar`, satisfied through bounds_of_repeated_effects,
+// a support where it has none (no assigning, increasing or decreasing
+// action): the first action of `applied` with an effect that moves the
+// comparison's sides the way it needs (its amount's sign decides the way of
+// an increase or a decrease), else the first whose effect changes a
+// variable the comparison reads. `upper` and `lower` are the bounds the
+// amounts are read from.
+void support_widened_comparison(int cvar, const uint32_t* applied, const float* upper, const float* lower);
 
 // Marks the comparisons whose upper value is true as satisfied (lowering the
 // counts of the actions testing them); true when there is progress.

@@ -43,6 +43,7 @@ struct Fixpoint {
   std::vector<uint32_t> changed;    // composite variables changed by a numeric phase
   std::vector<int32_t> increase_needs, decrease_needs;
   std::vector<float> upper, lower;
+  std::vector<float> initial;       // the values of the state the run starts from
   int32_t* dp_counters = nullptr;
   int level = 0;
   bool changed_flag = false;
@@ -326,6 +327,7 @@ void set_up(Fixpoint* w, State* state) {
   w->upper.assign(nc, 0.0f);
   if (initial != nullptr && nc > 0) memcpy(w->upper.data(), initial, nc * sizeof(float));
   w->lower = w->upper;
+  w->initial = w->upper;
   Hvar.ri_activated_bit_vect_actions = w->activated.data();
 
   free(Hvar.timed_preconds);
@@ -429,6 +431,52 @@ bool numeric_phase(Fixpoint* w) {
   if (!moved) return false;
   return verify_num_preconditions(w->satisfied.data(), w->increase_needs.data(), w->decrease_needs.data(),
                                   w->tested.data(), U);
+}
+
+// The passes widen the variables that unsatisfied comparisons need to move,
+// each by its best action once per pass; they stop where no bound moves far
+// enough, where a comparison has no increasing or decreasing support (an
+// assignment that reads its own variable), or after MAX_NUMERIC_ONLY_PASSES,
+// though more repetitions may still satisfy a comparison. Before the fixpoint
+// ends, the bounds are widened to those that hold whatever number of times
+// the activated actions apply (bounds_of_repeated_effects); true when that
+// satisfies a comparison, which the fixpoint then takes as reached. Nothing
+// changes where it satisfies none.
+bool widen_to_repeated_effects(Fixpoint* w) {
+  const int n = gnum_comp_var;
+  if (n <= 0 || w->initial.empty()) return false;
+  std::vector<float> upper, lower;
+  bounds_of_repeated_effects(w->activated.data(), w->initial.data(), &upper, &lower);
+  std::vector<float> U = w->upper, L = w->lower;
+  std::vector<uint32_t> changed(w->changed.size(), 0u);
+  bool wider = false;
+  for (int v = 0; v < n; v++) {
+    if (gcomp_var[v].op != VARIABLE_OP) continue;
+    const bool up = upper[(size_t)v] > U[(size_t)v], down = lower[(size_t)v] < L[(size_t)v];
+    if (!up && !down) continue;
+    if (up) U[(size_t)v] = upper[(size_t)v];
+    if (down) L[(size_t)v] = lower[(size_t)v];
+    wider = true;
+    const uint32_t* row = Numeric.affects[v];
+    for (size_t k = 0; k < changed.size(); k++) changed[k] |= row[k];
+  }
+  if (!wider) return false;
+  refresh_max_min_value(U.data(), L.data(), changed.data());
+  bool satisfies = false;
+  for (int c = 0; c < n && !satisfies; c++)
+    satisfies = test_bit(Numeric.cmp_bit_vect, (size_t)c) && !test_bit(w->satisfied.data(), (size_t)c) &&
+                U[(size_t)c] > 0.5f;
+  if (!satisfies) return false;
+  w->upper = std::move(U);
+  w->lower = std::move(L);
+  const std::vector<uint32_t> before = w->satisfied;
+  verify_num_preconditions(w->satisfied.data(), w->increase_needs.data(), w->decrease_needs.data(),
+                           w->tested.data(), w->upper.data());
+  // The relaxed plans read a support for every satisfied comparison.
+  for (int c = 0; c < n; c++)
+    if (test_bit(w->satisfied.data(), (size_t)c) && !test_bit(before.data(), (size_t)c))
+      support_widened_comparison(c, w->activated.data(), w->upper.data(), w->lower.data());
+  return true;
 }
 
 int count_satisfied(const Fixpoint* w) {
@@ -1155,6 +1203,15 @@ void compute_reachability(State* state) {
       // Passes that only widened bounds without effect do not count as
       // levels of the fixpoint.
       if (numeric_only_passes >= MAX_NUMERIC_ONLY_PASSES && w.level > last_productive + 1) w.level = last_productive + 1;
+      if (widen_to_repeated_effects(&w)) {
+        // Comparisons that more repetitions satisfy: their users come in
+        // at the next level.
+        numeric_only_passes = 0;
+        satisfied_before = count_satisfied(&w);
+        last_productive = w.level;
+        w.level++;
+        continue;
+      }
       break;
     }
     w.level++;

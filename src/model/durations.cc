@@ -33,8 +33,12 @@ bool durations_done_once = false;
 
 bool trace_on(int level) { return RvR.info_search > level && RvR.verbose; }
 
+// The records grow ten at a time while actions are split, and a reallocation
+// may copy all of them: the clock is polled by the bytes moved (a unit per
+// 4 KB), or splitting thousands of actions reads it far too seldom.
 template <typename T>
 T* grow_records(T* array, int old_count, int new_count) {
+  cpu_limit_poll(1 + (uint32_t)((size_t)old_count * sizeof(T) / 4096));
   T* p = static_cast<T*>(tav_realloc(array, new_count, sizeof(T), kModule, __LINE__));
   memset(static_cast<void*>(p + old_count), 0, sizeof(T) * (new_count - old_count));
   return p;
@@ -317,10 +321,13 @@ void add_durative_preconditions(int ef) {
     n = a->pseudo_action->num_preconds;
   }
   EfConn* e = &gef_conn[ef];
+  // 1: the entry moves to the over-all or at-end list; 2: it is also a
+  // condition at start and stays where it is as well. The connectivity
+  // graph holds a fact once, whatever the times it is needed at.
   std::vector<uint8_t> marked(e->num_PC, 0);
   for (int i = 0; i < n; i++) {
     const int16_t tag = pre[i].time_spec;
-    if (tag != TIME_AT_END && tag != TIME_OVER_ALL) continue;
+    const bool later = tag == TIME_AT_END || tag == TIME_OVER_ALL;
     Fact f = pre[i];
     int arity = f.predicate >= 0 ? garity[f.predicate] : 2;
     for (int x = 0; x < arity && x < MAX_ARITY; x++)
@@ -331,15 +338,19 @@ void add_durative_preconditions(int ef) {
       Fact g = relevant_fact_atom(e->PC[j]);
       g.time_spec = 0;
       if (!identical_fact(&f, &g)) continue;
+      if (!later) {
+        marked[j] = 2;
+        break;
+      }
       if (e->sf == nullptr) e->sf = new_SpecialFacts();
       if (tag == TIME_AT_END) append_to_list(&e->sf->PC_end, &e->sf->num_PC_end, e->PC[j]);
       else append_to_list(&e->sf->PC_overall, &e->sf->num_PC_overall, e->PC[j]);
-      marked[j] = 1;
+      if (marked[j] == 0) marked[j] = 1;
       break;
     }
   }
   for (int j = 0; j < e->num_PC;) {
-    if (!marked[j]) {
+    if (marked[j] != 1) {
       j++;
       continue;
     }
@@ -478,6 +489,7 @@ void split_actions() {
   gextended_ef_block = gnum_ef_block;
   const int n = gnum_ef_conn;
   for (int ef = 0; ef < n; ef++) {
+    cpu_limit_poll();
     const SpecialFacts* sf = gef_conn[ef].sf;
     if (sf == nullptr) continue;
     bool split = false;

@@ -772,9 +772,13 @@ void restore_suspected_ef_conns() {
   for (int i = 0; i < gnum_ef_conn; i++) gef_conn[i].suspected = 0;
   gfirst_suspected_ef_conn = gnum_ef_conn;
   if (d > 0) {
-    while (gnum_ef_conn + d >= max_num_efconn) {
-      int old = max_num_efconn;
-      max_num_efconn += 10;
+    // The capacity grows in steps of ten records up to the first that holds
+    // the tail, in one reallocation: one per step would copy every record
+    // again for each ten set aside.
+    if (gnum_ef_conn + d >= max_num_efconn) {
+      const int old = max_num_efconn;
+      max_num_efconn += (gnum_ef_conn + d - max_num_efconn) / 10 * 10 + 10;
+      cpu_limit_poll(1 + (uint32_t)((size_t)old * sizeof(EfConn) / 4096));
       gef_conn = static_cast<EfConn*>(tav_realloc(gef_conn, (size_t)max_num_efconn, sizeof(EfConn), "mutex", __LINE__));
       memset(static_cast<void*>(gef_conn + old), 0, sizeof(EfConn) * (size_t)(max_num_efconn - old));
     }

@@ -107,12 +107,16 @@ bool effects_read_never_valued(const int32_t* list, int n) {
   return false;
 }
 
-// Why the action of group ef can never be part of a valid plan.
-enum class NeverValid { No, ReadsNoValue, ZeroLengthInterferes };
+// Why the action of group ef is never applied: it can never be part of a
+// valid plan, or (RoundedToZeroInterferes) this planner cannot write it.
+enum class NeverValid { No, ReadsNoValue, ZeroLengthInterferes, RoundedToZeroInterferes };
 
 // Its duration or an effect reads a variable without value; or it is a
 // durative action whose duration is a constant 0, which puts its start and
-// its end at one instant, while the two interfere.
+// its end at one instant, while the two interfere. A constant duration above
+// 0 that rounds to 0 at the four decimals of the plan file puts them at one
+// instant in every plan this planner writes; a plan with the exact duration
+// may still hold the action.
 NeverValid never_valid(int ef) {
   const EfConn& e = gef_conn[ef];
   if (e.has_duration && e.dur_var >= 0 && reads_never_valued(e.dur_var)) return NeverValid::ReadsNoValue;
@@ -124,7 +128,8 @@ NeverValid never_valid(int ef) {
     return NeverValid::No;
   SourceAtoms atoms;
   const bool interfere = source_atoms_of_ef(ef, &atoms) && source_happenings_interfere(atoms, 0, atoms, 1);
-  return interfere ? NeverValid::ZeroLengthInterferes : NeverValid::No;
+  if (!interfere) return NeverValid::No;
+  return gcomp_var_value[e.dur_var] != 0.0f ? NeverValid::RoundedToZeroInterferes : NeverValid::ZeroLengthInterferes;
 }
 
 }  // namespace
@@ -164,14 +169,27 @@ void remove_action_from_fact(int ef, int fact) {
   remove_first(f->D, &f->num_D, ef);
 }
 
-// Groups that clean_numeric_preconditions found never applicable.
+// Groups that clean_numeric_preconditions took out: kNeverValid where no
+// valid plan holds them, kLeftOut where only this planner cannot.
 static std::vector<uint8_t> never_applied;
+static constexpr uint8_t kNeverValid = 1;
+static constexpr uint8_t kLeftOut = 2;
+static bool any_left_out = false;
 
-bool group_never_applied(int ef) { return ef >= 0 && (size_t)ef < never_applied.size() && never_applied[ef] != 0; }
+bool group_never_applied(int ef) {
+  return ef >= 0 && (size_t)ef < never_applied.size() && never_applied[ef] == kNeverValid;
+}
+
+bool group_left_out_by_planner(int ef) {
+  return ef >= 0 && (size_t)ef < never_applied.size() && never_applied[ef] == kLeftOut;
+}
+
+bool any_group_left_out_by_planner() { return any_left_out; }
 
 void clean_numeric_preconditions() {
   const int n = gextended_ef_conn > gnum_ef_conn ? gextended_ef_conn : gnum_ef_conn;
   never_applied.assign((size_t)(n > 0 ? n : 0), 0);
+  any_left_out = false;
   for (int ef = 0; ef < n; ef++) {
     EfConn* e = &gef_conn[ef];
     bool disabled = clean_list(e->PC, &e->num_PC);
@@ -182,6 +200,7 @@ void clean_numeric_preconditions() {
     // The parts of a split action are judged by the action they come from.
     const bool part = e->split_mark == SPLIT_MARK_START || e->split_mark == SPLIT_MARK_END;
     const int whole = part ? e->op : ef;
+    bool left_out = false;
     if (whole >= 0 && whole < gnum_ef_conn) {
       const NeverValid why = never_valid(whole);
       // A function without value leaves the action out as it leaves out
@@ -190,12 +209,19 @@ void clean_numeric_preconditions() {
       if (why == NeverValid::ZeroLengthInterferes && !part && RvR.verbose)
         printf("\nWarning: action %s is never applied: its duration is 0 and its start and end interfere.",
                print_op_name_string(ef, temp_name));
+      if (why == NeverValid::RoundedToZeroInterferes && !part && RvR.verbose)
+        printf("\nWarning: action %s is never applied: its duration %g rounds to 0 in the plan file and its start "
+               "and end interfere.",
+               print_op_name_string(ef, temp_name), static_cast<double>(gcomp_var_value[gef_conn[whole].dur_var]));
       if (why == NeverValid::ReadsNoValue && !part && RvR.verbose && RvR.info_search > 0)
         printf("\nAction %s is never applied: it reads a function without value.", print_op_name_string(ef, temp_name));
+      // A false folded condition outweighs the planner's own reason.
+      left_out = why == NeverValid::RoundedToZeroInterferes && !disabled;
       disabled |= why != NeverValid::No;
     }
     if (!disabled) continue;
-    never_applied[(size_t)ef] = 1;
+    never_applied[(size_t)ef] = left_out ? kLeftOut : kNeverValid;
+    any_left_out = any_left_out || left_out;
     e->level = -1;
     auto out = [ef](const int32_t* list, int count) {
       for (int i = 0; i < count; i++) remove_action_from_fact(ef, list[i]);

@@ -20,6 +20,13 @@ void clean_numeric_preconditions();
 // (a false folded condition, or one that no valid plan can hold); false
 // before it ran.
 bool group_never_applied(int ef);
+// Whether clean_numeric_preconditions took group `ef` out for this
+// planner's own reason while a valid plan may hold it: a durative action
+// whose duration rounds to 0 in the plan file, where its start and end
+// interfere. Such a group is not never applied in the sense above.
+bool group_left_out_by_planner(int ef);
+// Whether some group was taken out for that reason.
+bool any_group_left_out_by_planner();
 // Removes the first entry `ef` from the PC, A and D lists of fact `fact`.
 void remove_action_from_fact(int ef, int fact);
 // Comparisons depending on a variable node without a variable become false.

@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/bits.h"
+#include "base/cpu_limit.h"
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
+#include "graph/levels.h"
 #include "graph/ordering.h"
 #include "grounding/connectivity.h"
 #include "grounding/ground_output.h"
@@ -43,18 +46,23 @@ struct GraphOrders {
 };
 
 // An add f of the action at position `a`, carried up through the no-ops of
-// f: every plan action above gets the ordering its use of f asks for.
+// f: every plan action above gets the ordering its use of f asks for. A
+// unit of work per 16 levels walked.
 template <typename Rule>
-void walk_carried_fact(GraphOrders& g, int a, int f, Rule rule) {
+void walk_carried_fact(GraphOrders& g, int a, int f, CpuLimitWatch& watch, Rule rule) {
   const int top = RvR.curr_plan_length;
+  int walked = 0;
   for (int j = g.levels[(size_t)a] + 1; j < top; j++) {
     const int b = g.index[(size_t)j];
     if (b >= 0) rule(vectlevel[j]->action.position, g.at(a, b));
     if (vectlevel[j]->noop[f].w_is_used <= 0 || j == top - 1) break;
+    walked++;
   }
+  watch.count(1 + (uint32_t)(walked / 16));
 }
 
-GraphOrders graph_orders() {
+// The orders; incomplete when `watch` finds the CPU limit passed.
+GraphOrders graph_orders(CpuLimitWatch& watch) {
   GraphOrders g;
   const int top = RvR.curr_plan_length;
   g.index.assign((size_t)(top > 0 ? top : 0), -1);
@@ -65,16 +73,16 @@ GraphOrders graph_orders() {
   }
   const size_t n = g.levels.size();
   g.kind.assign(n * n, ORDER_NONE);
-  for (size_t i = 0; i < n; i++)
+  for (size_t i = 0; i < n && !watch.count(1 + (uint32_t)((n - i) / 16)); i++)
     for (size_t j = i + 1; j < n; j++)
       g.at((int)i, (int)j) =
           ordering_kind(vectlevel[g.levels[i]]->action.ord_pos, vectlevel[g.levels[j]]->action.ord_pos);
-  for (size_t i = 0; i < n; i++) {
+  for (size_t i = 0; i < n && !watch.passed; i++) {
     const EfConn& e = gef_conn[vectlevel[g.levels[i]]->action.position];
     for (int k = 0; k < e.num_A; k++) {
       const int f = e.A[k];
       if (f < 0) continue;
-      walk_carried_fact(g, (int)i, f, [f](int b, uint8_t& m) {
+      walk_carried_fact(g, (int)i, f, watch, [f](int b, uint8_t& m) {
         if (is_fact_in_preconditions(b, f)) m = ORDER_END_START;
         if (is_fact_in_preconditions_end(b, f) && m != ORDER_END_START)
           m = m == ORDER_START_START ? ORDER_SS_AND_EE : ORDER_END_END;
@@ -85,7 +93,7 @@ GraphOrders graph_orders() {
     for (int k = 0; k < e.sf->num_A_start; k++) {
       const int f = e.sf->A_start[k];
       if (f < 0) continue;
-      walk_carried_fact(g, (int)i, f, [f](int b, uint8_t& m) {
+      walk_carried_fact(g, (int)i, f, watch, [f](int b, uint8_t& m) {
         if (m != ORDER_NONE && is_fact_in_preconditions(b, f) && m != ORDER_END_START)
           m = m == ORDER_END_END ? ORDER_SS_AND_EE : ORDER_START_START;
         if (is_fact_in_preconditions_end(b, f) && m == ORDER_NONE) m = ORDER_START_END;
@@ -139,9 +147,14 @@ const char* kind_text(uint8_t bits, float da, float db) {
 
 }  // namespace
 
-std::string partial_order_text() {
-  if (mat_ord == nullptr) return "";
-  const GraphOrders g = graph_orders();
+std::optional<std::string> partial_order_text() {
+  if (mat_ord == nullptr) return std::string();
+  // The order of a plan of a thousand actions is hundreds of thousands of
+  // lines, computed after the plan was found: the run's CPU limit is
+  // watched here too, and past it the order is given up.
+  CpuLimitWatch watch;
+  const GraphOrders g = graph_orders(watch);
+  if (watch.passed) return std::nullopt;
   const size_t n = g.levels.size();
   // The plan steps in the order of their first level; a start part opens a
   // step that its split action's next end part above closes.
@@ -174,7 +187,8 @@ std::string partial_order_text() {
   // plan actions.
   const size_t m = steps.size();
   std::vector<uint8_t> bits(m * m, 0);
-  for (size_t i = 0; i < n; i++)
+  for (size_t i = 0; i < n; i++) {
+    if (watch.count(1 + (uint32_t)((n - i) / 16))) return std::nullopt;
     for (size_t j = i + 1; j < n; j++) {
       const uint8_t kind = g.kind[i * n + j];
       const int p = step_of[i], q = step_of[j];
@@ -182,25 +196,60 @@ std::string partial_order_text() {
       for (const auto& [from_end, to_end] : ordered_happenings(kind))
         bits[(size_t)p * m + (size_t)q] |= happening_bit(from_end && !start_part[i], to_end && !start_part[j]);
     }
+  }
   std::string text;
   char a_name[NAME_BUF_SIZE], b_name[NAME_BUF_SIZE];
-  for (size_t p = 0; p < m; p++)
+  for (size_t p = 0; p < m; p++) {
+    if (watch.count(1 + (uint32_t)(m / 64))) return std::nullopt;
     for (size_t q = 0; q < m; q++) {
       const uint8_t b = bits[p * m + q];
       if (b == 0) continue;
+      // Two names printed: a few units.
+      if (watch.count(4)) return std::nullopt;
       text += print_op_plain_name_string(steps[p].name_ef, a_name);
       text += "-->";
       text += print_op_plain_name_string(steps[q].name_ef, b_name);
       text += kind_text(b, steps[p].duration, steps[q].duration);
     }
+  }
   return text;
 }
 
-void write_pop_lines(FILE* fp) { fputs(partial_order_text().c_str(), fp); }
+namespace {
 
-void print_pop() {
-  printf("\n\n");
-  write_pop_lines(stdout);
+// The order last written to a plan file, for the listing of the same plan
+// that follows: the graph it was taken from, and whether it is still to be
+// listed.
+struct WrittenOrder {
+  std::string text;
+  int64_t graph_change = -1;
+  uint64_t layout = 0;
+  int plan_length = -1;
+  bool pending = false;
+};
+WrittenOrder written_order;
+
+}  // namespace
+
+const std::string* plan_file_partial_order() {
+  std::optional<std::string> text = partial_order_text();
+  if (!text) return nullptr;
+  written_order = {std::move(*text), ggraph_change_count, glevel_layout_version, RvR.curr_plan_length, true};
+  return &written_order.text;
+}
+
+bool print_pop() {
+  WrittenOrder& w = written_order;
+  const bool same_plan = w.pending && w.graph_change == ggraph_change_count && w.layout == glevel_layout_version &&
+                         w.plan_length == RvR.curr_plan_length;
+  w.pending = false;
+  std::optional<std::string> text;
+  if (same_plan) text = std::move(w.text);
+  else text = partial_order_text();
+  w.text.clear();
+  if (!text) return false;
+  printf("\n\n%s", text->c_str());
+  return true;
 }
 
 namespace {
@@ -208,14 +257,19 @@ namespace {
 // "-quality": the order of the plan the mode keeps, taken while the graph
 // held it, and whether a file holds it already.
 std::string kept_order;
+bool kept_order_complete = true;
 bool kept_order_written = false;
 
 }  // namespace
 
 void keep_partial_order_of_plan() {
-  kept_order = partial_order_text();
+  std::optional<std::string> text = partial_order_text();
+  kept_order_complete = text.has_value();
+  kept_order = text ? std::move(*text) : std::string();
   kept_order_written = false;
 }
+
+bool kept_partial_order_complete() { return kept_order_complete; }
 
 const std::string& kept_partial_order() { return kept_order; }
 

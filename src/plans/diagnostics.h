@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "graph/plans_callbacks.h"
@@ -14,20 +15,28 @@
 // orderings of the search (mat_ord, left as it is) completed by the causal
 // links of the plan. A split action is one action, named as in the plan
 // file; its happenings are its start part's start and its end part's end.
-std::string partial_order_text();
+// No value when the run's CPU limit passed before the order was complete
+// (it reads the clock while it works).
+std::optional<std::string> partial_order_text();
 
-// Writes those lines to `fp`.
-void write_pop_lines(FILE* fp);
+// The lines for the plan file of the graph's plan, kept for its listing;
+// null when the CPU limit cut the order short.
+const std::string* plan_file_partial_order();
 
-// The same lines on standard output after two line ends.
-void print_pop();
+// The same lines on standard output after two line ends (the lines just
+// written to a plan file when the graph still holds that plan); false, with
+// nothing printed, when the CPU limit cut the order short.
+bool print_pop();
 
 // "-quality -pop": the mode writes the plan it keeps at its deadline, when
 // the graph holds another one. keep_partial_order_of_plan takes the order
 // of the graph's plan as the kept plan's (called whenever the plan is kept)
 // and marks it not yet written; the writer writes kept_partial_order() and
-// marks it written, print_kept_pop lists it as print_pop does.
+// marks it written, print_kept_pop lists it as print_pop does. An order the
+// CPU limit cut short is not kept: kept_partial_order_complete() is false
+// until the next plan is kept, and the plan is written without it.
 void keep_partial_order_of_plan();
+bool kept_partial_order_complete();
 const std::string& kept_partial_order();
 bool kept_partial_order_written();
 void mark_kept_partial_order_written();

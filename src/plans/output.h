@@ -51,7 +51,8 @@ void store_temporal_plan(int n, const char* problem_name, double t);
 // window of its fact, no other inconsistency, no start below zero. A
 // window the written times miss is left as an unsupported timed fact for
 // the search to repair. Always true where the temporal writer does not
-// recompute times (no durative actions, split actions, "-quality").
+// recompute times (no durative actions, split actions). "-quality" writes
+// the same times.
 bool written_plan_times_hold();
 // "-quality" keeps its best plan in memory (RvR.temporal_plan_actions,
 // saved by save_curr_temporal_plan, with plan_info_for_quality_mode) and
@@ -68,10 +69,6 @@ void store_held_quality_plan(double search_time);
 // with times, the figures (RvR.curr_plan_duration, RvR.curr_plan_quality
 // and plan_info_for_quality_mode) are those of the kept list as written.
 void hold_current_plan_for_quality_mode();
-// Re-times the graph's plan as the plan file of the run's mode will give it
-// (the temporal writer re-times a plan whose actions are not split, and
-// "-quality" keeps its plan re-timed so); nothing for a file without times.
-void retime_plan_for_plan_file();
 // The plan files separate dependent happenings, so a plan as written ends
 // later than its schedule. Sets RvR.curr_plan_duration to the makespan of
 // the plan file that the graph's plan would be written as (latest written
@@ -81,16 +78,19 @@ void retime_plan_for_plan_file();
 // writer sets the same figures from the lines it writes.
 void take_written_plan_figures();
 // Recomputes the graph's times as the temporal writer does before it writes
-// (durative actions, not split): the search lets a happening follow the one
-// it depends on at the same time, the plan file separates them. The quality
-// mode keeps its plan after this, so that the file written at its deadline
-// keeps the separations whatever the float steps of the times.
+// (a file with times, actions not split): the search lets a happening follow
+// the one it depends on at the same time, the plan file separates them. The
+// quality mode keeps its plan after this and keeps the lines the temporal
+// writer would write, so that its file is the one the other modes write.
+// Nothing for a file without times.
 void retime_plan_as_written();
 // The partial-order file of the current plan ("-pop"): no header, numbered
 // in every mode, copied to "-out", never validated. In "-quality" it is the
 // order of the kept plan, taken when the plan was kept; a kept plan whose
-// file is written already is not written again.
-void store_pop(const char* problem_name);
+// file is written already is not written again. False, with nothing
+// written, when the run's CPU limit cut the order short (store_plan then
+// writes the plan without it).
+bool store_pop(const char* problem_name);
 
 // The metadata of one plan action on its temporal plan line; `start` is the
 // start time written on the line.

@@ -40,6 +40,7 @@
 #include "plans/listings.h"
 #include "plans/output.h"
 #include "plans/plan_lists.h"
+#include "plans/written_lines.h"
 
 extern char** environ;
 
@@ -286,16 +287,6 @@ void store_action_metada(FILE* fp, ActionNode* node, float start) {
 
 namespace {
 
-// The node of the end part that belongs with the start part at level l,
-// searched in the levels above it; none when it is missing.
-ActionNode* find_end_part(int l) {
-  const int last = RvR.curr_plan_length < MAX_PLAN_LENGTH ? RvR.curr_plan_length : MAX_PLAN_LENGTH;
-  const int end_part = gef_conn[gef_conn[vectlevel[l]->action.position].op].end_part;
-  for (int j = l + 1; j < last; j++)
-    if (vectlevel[j] != nullptr && vectlevel[j]->action.position == end_part) return &vectlevel[j]->action;
-  return nullptr;
-}
-
 // A start part without its end part would leave an action out of the plan
 // file: an internal error, found before the file is opened.
 void check_split_parts(int n) {
@@ -307,109 +298,6 @@ void check_split_parts(int n) {
     char buf[NAME_BUF_SIZE];
     tav_fatal(stdout, 1, "Error: end of splitted action %s [%d] not found.\n", print_op_name_string(a, buf), a);
   }
-}
-
-// Whether the start s or the end s + duration of a line, as written, lies
-// closer than two units (the checker's tolerance) to a written happening.
-bool meets_written_happening(const std::vector<int64_t>& happenings, double s, float duration) {
-  const int64_t start = written_time_units(s);
-  const int64_t end = start + written_time_units((double)duration);
-  for (int64_t h : happenings)
-    if (std::llabs(h - start) < 2 || std::llabs(h - end) < 2) return true;
-  return false;
-}
-
-void add_written_happenings(std::vector<int64_t>& happenings, double s, float duration) {
-  const int64_t start = written_time_units(s);
-  happenings.push_back(start);
-  happenings.push_back(start + written_time_units((double)duration));
-}
-
-// One line of the temporal plan file: the node it describes (for a split
-// action its end part's), the start and the duration as written.
-struct TemporalLine {
-  ActionNode* node;
-  double start;
-  float duration;
-  bool split;  // placed in a slot of the split-action schedule
-};
-
-// The lines the temporal writer writes for levels 0 .. n - 1 of the graph,
-// with their times; nothing is printed or written.
-std::vector<TemporalLine> temporal_lines(int n) {
-  std::vector<TemporalLine> lines;
-  std::set<int> used_slots;
-  std::vector<int64_t> happenings;
-  int slot = 0;
-  double previous_end = 0.0;
-  // Lines whose slot did not advance `slot`: (level of the end part, slot).
-  std::vector<std::pair<int, int>> uncounted;
-  for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
-    GraphLevel* level = vectlevel[l];
-    if (level == nullptr || level->action.position < 0) continue;
-    ActionNode* own = &level->action;
-    // The slots follow the levels: an action above the end of a line may
-    // rely on that line's end effects at the same time, so it takes a later
-    // slot than the line, also when that line's slot was pushed ahead.
-    for (size_t u = 0; u < uncounted.size();) {
-      if (uncounted[u].first < l) {
-        slot = std::max(slot, uncounted[u].second);
-        uncounted[u] = uncounted.back();
-        uncounted.pop_back();
-      } else {
-        u++;
-      }
-    }
-    const int own_mark = gef_conn[own->position].split_mark;
-    if (own_mark == SPLIT_MARK_END || is_artificial_action(own->position)) continue;
-    ActionNode* node = own_mark == SPLIT_MARK_START ? find_end_part(l) : own;
-    // A start part without its end part ends the writer before this.
-    if (node == nullptr) continue;
-    const int a = node->position;
-    const int node_level = *node->level;
-    const float duration = get_action_time(a, node_level);
-
-    double s;
-    if (!RvR.actions_split) {
-      s = node->time_f - duration;
-    } else {
-      int p = slot + 1;
-      const float b = node->time_f - duration;
-      const float e = node_start(*own);
-      // Later as written: float noise below the four decimals is not.
-      bool later = round_to_four_decimals(b) > round_to_four_decimals(e);
-      if (!later && own_mark == SPLIT_MARK_START) {
-        for (int j = l + 1; j < node_level && !later; j++) {
-          const GraphLevel* lj = vectlevel[j];
-          if (lj == nullptr || lj->action.position < 0) continue;
-          later = Econstraint_type(lj->action.position, j, a, node_level) == ORDER_START_END;
-        }
-      }
-      const bool counts_slot = own_mark == SPLIT_MARK_NONE || !later;
-      if (later) p += (node_level - l) / 2;
-      while (used_slots.count(p)) p++;
-      // A line that starts within one tolerance of the previous line's end,
-      // or whose start or end would be written within one tolerance of a
-      // happening already written, takes the next free slot: two lines whose
-      // slots differ can still meet (different rounded starts), and the
-      // checker reads happenings closer than the tolerance as simultaneous.
-      const double base = (double)round_to_four_decimals(b);
-      for (;;) {
-        s = base + (double)p * RvR.time_tolerance;
-        const bool near_previous = std::fabs((float)s - (float)previous_end) < (float)RvR.time_tolerance;
-        if (!near_previous && !meets_written_happening(happenings, s, duration)) break;
-        do p++;
-        while (used_slots.count(p));
-      }
-      used_slots.insert(p);
-      if (counts_slot) slot = p;
-      else uncounted.emplace_back(node_level, p);
-      add_written_happenings(happenings, s, duration);
-      previous_end = s + duration;
-    }
-    lines.push_back({node, s, duration, RvR.actions_split != 0});
-  }
-  return lines;
 }
 
 // The makespan of the lines as written: the latest written start plus
@@ -556,7 +444,9 @@ void run_validator(const std::string& plan) {
   }
 }
 
-void write_plan_file(Writer w, int n, const char* problem, double t) {
+// False when a partial order cut short by the CPU limit leaves nothing to
+// write (nothing is written then).
+bool write_plan_file(Writer w, int n, const char* problem, double t) {
   int* counter = w == Writer::Strips    ? &strips_counter
                  : w == Writer::Quality ? &quality_counter
                  : w == Writer::Pop     ? &pop_counter
@@ -564,7 +454,13 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   // "-quality" writes the order of the plan it keeps, and a file that holds
   // it already is not written again under the next number.
   const bool kept_order = w == Writer::Pop && RvR.modality == 2;
-  if (kept_order && kept_partial_order_written()) return;
+  if (kept_order && kept_partial_order_written()) return true;
+  if (kept_order && !kept_partial_order_complete()) return false;
+  const std::string* order = nullptr;
+  if (w == Writer::Pop && !kept_order) {
+    order = plan_file_partial_order();
+    if (order == nullptr) return false;
+  }
   const int k = ++*counter;
   // The temporal writer knows its lines, with their times, before the
   // header: the header's size line gives the makespan and the metric of the
@@ -583,8 +479,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (w != Writer::Pop) write_header(fp, w, problem, t);
   if (w == Writer::Pop) {
     // The ordered pairs alone: no header, no validator.
-    if (kept_order) fputs(kept_partial_order().c_str(), fp);
-    else write_pop_lines(fp);
+    fputs(kept_order ? kept_partial_order().c_str() : order->c_str(), fp);
   } else if (t < 0) {
     fprintf(fp, "\nno solution");
     if (w != Writer::Strips) fprintf(fp, "\n\n");
@@ -607,6 +502,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
   if (RvR.out_given) copy_to_out_name(name);
   // The verdict "no solution" is no plan to validate.
   if (RvR.validate && t >= 0 && w != Writer::Pop) run_validator(name);
+  return true;
 }
 
 }  // namespace
@@ -614,7 +510,7 @@ void write_plan_file(Writer w, int n, const char* problem, double t) {
 const char* last_plan_file_name() { return last_written_name.c_str(); }
 
 bool written_plan_times_hold() {
-  if (!RvR.durative_actions || RvR.actions_split || RvR.modality == 2) return true;
+  if (!RvR.durative_actions || RvR.actions_split) return true;
   recompute_plan_times(false);
   reset_propagation_vect();
   if (RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts != 0)
@@ -638,17 +534,37 @@ void store_temporal_plan(int n, const char* problem_name, double t) {
   write_plan_file(Writer::Temporal, n, problem_name, t);
 }
 
-void store_pop(const char* problem_name) { write_plan_file(Writer::Pop, 0, problem_name, 0.0); }
+bool store_pop(const char* problem_name) { return write_plan_file(Writer::Pop, 0, problem_name, 0.0); }
+
+namespace {
+
+// The plan file of the current plan as the run writes it without "-pop".
+void store_plan_without_order(const char* problem, double search_time) {
+  if (!RvR.durative_actions && RvR.xml_addition_info == 0) store_strips_plan(RvR.curr_plan_length, problem, search_time);
+  else if (RvR.modality == 2) store_temporal_plan_for_quality_mode(problem, search_time);
+  else store_temporal_plan(RvR.curr_plan_length, problem, search_time);
+}
+
+}  // namespace
 
 void store_plan(double search_time) {
   if (RvR.noout || RvR.store_this_plan == 0) return;
   const char* problem = gcmd_line.fct_file_name;
   // "No solution" has no orderings to write: it goes through the plan
   // writers as without "-pop".
-  if (RvR.pop && search_time >= 0) store_pop(problem);
-  else if (!RvR.durative_actions && RvR.xml_addition_info == 0) store_strips_plan(RvR.curr_plan_length, problem, search_time);
-  else if (RvR.modality == 2) store_temporal_plan_for_quality_mode(problem, search_time);
-  else store_temporal_plan(RvR.curr_plan_length, problem, search_time);
+  if (RvR.pop && search_time >= 0) {
+    if (store_pop(problem)) return;
+    // Past the CPU limit the plan is not lost for want of its order: it is
+    // written as without "-pop", and the run ends at the next reading of the
+    // clock, as the limit has it.
+    store_plan_without_order(problem, search_time);
+    printf("\nThe CPU limit was reached while the partial order of the plan was computed: %s holds the plan, "
+           "not its partial order.\n",
+           last_written_name.c_str());
+    fflush(stdout);
+    return;
+  }
+  store_plan_without_order(problem, search_time);
 }
 
 namespace {
@@ -670,17 +586,7 @@ void store_held_quality_plan(double search_time) {
 }
 
 void retime_plan_as_written() {
-  if (!RvR.durative_actions || RvR.actions_split) return;
-  recompute_plan_times(false);
-  reset_propagation_vect();
-}
-
-void retime_plan_for_plan_file() {
   if (!RvR.durative_actions && RvR.xml_addition_info == 0) return;
-  if (RvR.modality == 2) {
-    retime_plan_as_written();
-    return;
-  }
   if (RvR.actions_split) return;
   recompute_plan_times(false);
   reset_propagation_vect();

@@ -12,9 +12,9 @@
 #include "graph/action_cost.h"
 #include "graph/graph_records.h"
 #include "grounding/connectivity.h"
-#include "grounding/plops.h"
 #include "grounding/numeric.h"
 #include "plans/diagnostics.h"
+#include "plans/written_lines.h"
 
 namespace {
 
@@ -185,37 +185,6 @@ long long written_time_units(double t) {
 
 namespace {
 
-// A line of the quality-mode plan as it will be written: its action and its
-// start and end in units of the fourth decimal.
-struct WrittenLine {
-  int action;
-  long long start, end;
-};
-
-
-// Whether a line of `action` from `start` lasting `duration` would put one
-// of its happenings closer than the separation to an interfering happening
-// of a line before it. Lines of unrelated actions can meet: each start is
-// moved by its own multiple of the separation, so two happenings whose
-// times differ by such multiples come to one instant.
-bool meets_interfering_line(const std::vector<WrittenLine>& lines, int action, double start, float duration) {
-  const long long s = written_time_units(start);
-  // Without durative actions an action's effects count at its start.
-  const long long mine[2] = {s, RvR.durative_actions ? s + written_time_units((double)duration) : s};
-  // Closer than the separation as written: below it by half a unit.
-  const long long apart = std::llround((RvR.time_tolerance - 0.00005) * 10000.0);
-  const SourceAtoms& atoms = kept_source_atoms(action);
-  for (const WrittenLine& w : lines) {
-    const long long other[2] = {w.start, w.end};
-    for (int x = 0; x < 2; x++)
-      for (int y = 0; y < 2; y++)
-        if (std::llabs(mine[x] - other[y]) < apart &&
-            source_happenings_interfere(atoms, x, kept_source_atoms(w.action), y))
-          return true;
-  }
-  return false;
-}
-
 // "-quality": the kept plan as the STRIPS writer writes it (starts on the
 // levels, ascending), taken with RvR.temporal_plan_actions. The list the
 // search saves its plans into moves on with every later plan, also one that
@@ -244,31 +213,14 @@ const PlanAction* kept_quality_plan() { return kept_plan; }
 
 std::vector<QualityPlanLine> quality_plan_lines(int n) {
   std::vector<QualityPlanLine> lines;
-  int k = 0;
-  std::vector<WrittenLine> written;
-  for (int l = 0; l < n && l <= MAX_PLAN_LENGTH; l++) {
-    const GraphLevel* level = vectlevel[l];
-    if (level == nullptr) continue;
-    const int a = level->action.position;
-    // The list is the plan as written: no goal action.
-    if (a < 0 || is_artificial_action(a)) continue;
-    k++;
-    const EfConn& e = gef_conn[a];
-    const float d = get_action_time(a, l);
-    // In double: from 2048 s on a float step is about the tolerance, and a
-    // float start rounded to it could bring a start and the end it follows
-    // within the tolerance of each other in the written plan.
-    const double s = std::floor(((double)level->action.time_f - (double)d) * 10000.0 + 0.5) / 10000.0;
-    // A line that would meet an interfering line before it takes the next
-    // multiple, and so do all lines after it: the lines that depend on it
-    // keep their distance to it.
-    if ((RvR.durative_actions || RvR.xml_addition_info != 0) && e.split_mark != SPLIT_MARK_START) {
-      while (meets_interfering_line(written, a, s + (double)k * RvR.time_tolerance, d)) k++;
-      const double t = s + (double)k * RvR.time_tolerance;
-      const long long start = written_time_units(t);
-      written.push_back({a, start, RvR.durative_actions ? start + written_time_units((double)d) : start});
-    }
-    lines.push_back({a, l, s + (double)k * RvR.time_tolerance, d});
+  for (const TemporalLine& line : temporal_lines(n)) {
+    const ActionNode* node = line.node;
+    // A split action is written as its end part's line, where its start
+    // part stands; the start part is listed before it (the counts of the
+    // kept plan count it), and is not written on its own.
+    const int own = vectlevel[line.level]->action.position;
+    if (own != node->position) lines.push_back({own, line.level, line.start, get_action_time(own, line.level)});
+    lines.push_back({node->position, *node->level, line.start, line.duration});
   }
   return lines;
 }

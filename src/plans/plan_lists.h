@@ -43,12 +43,15 @@ struct QualityPlanLine {
 };
 
 // The lines save_curr_temporal_plan makes of levels 0 .. n - 1, without
-// saving them.
+// saving them: the lines of the temporal plan file (temporal_lines), a
+// split action as its start part followed by its end part, both with the
+// start of the action's line.
 std::vector<QualityPlanLine> quality_plan_lines(int n);
 
-// Rebuilds *list from levels 0 .. n - 1 in level order for the quality mode,
-// each start shifted by its rank times RvR.time_tolerance; into
-// RvR.temporal_plan_actions it also keeps the plan for kept_quality_plan().
+// Rebuilds *list for the quality mode from levels 0 .. n - 1 of the graph
+// with the times the temporal writer gives the plan's lines (the graph is
+// re-timed as for a plan file first); into RvR.temporal_plan_actions it also
+// keeps the plan for kept_quality_plan().
 void save_curr_temporal_plan(int n, PlanAction** list);
 
 // "-quality": the plan kept by the latest save_curr_temporal_plan into

@@ -26,7 +26,7 @@ int is_plan_better() {
     // re-times it, and with the makespan and metric of the written lines,
     // which separate dependent happenings and so end later than the
     // schedule. The run reports and compares these figures.
-    retime_plan_for_plan_file();
+    retime_plan_as_written();
     // The action that ends last is only ever raised while actions are
     // re-timed; find it again so that the quality compared is the plan's.
     update_end_time_action_f();

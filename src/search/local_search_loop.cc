@@ -158,8 +158,9 @@ bool time_limits(float* search_time, bool may_leave, Now now) {
       times(&RvR.search_end_tms);
       *search_time = DeltaTime(search_start, RvR.search_end_tms);
       if (RvR.num_solutions > 0) {
-        // With "-pop" the kept plan is listed as its ordered pairs.
-        if (RvR.pop) print_kept_pop();
+        // With "-pop" the kept plan is listed as its ordered pairs (when the
+        // CPU limit left its order complete).
+        if (RvR.pop && kept_partial_order_complete()) print_kept_pop();
         else print_actions_in_temporal_plan();
         printf("\nSolution found:\nTotal time:      %.2f\nSearch time:     %.2f\nActions:         %d\nExecution "
                "cost:  %.2f\nDuration:        %.3f\nPlan quality:    %.3f",
@@ -234,7 +235,14 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
   intial_heuristic_param();
   if (RvR.reschedule_input_plan == 1) {
     reset_heuristic_parameters();
+    // Scheduling the input plan is no search, and the run has no plan to
+    // show for it until it is done: a limit met meanwhile ends the run as in
+    // the preprocessing ("Error: max cpu-time reached", status 1, no plan
+    // file). Once the plan is scheduled it is written whatever the clock
+    // reads: judging and writing it takes a plan's worth of work.
+    gcpu_limit_phase = CpuLimitPhase::Preprocessing;
     initialize(start, goal, 0);
+    const CpuLimitDeferral writing_plan;
     end_with_rescheduled_plan();
   }
 
@@ -402,9 +410,9 @@ int LocalSearch(State* start, State* goal, PlanAction** plan_list) {
           if (gtotal_time >= gmax_cpu_time_for_quality_mode) store_held_quality_plan(search_time);
         }
         if (progress() && (RvR.num_solutions >= RvR.num_solutions_wanted || RvR.noout)) {
-          // With "-pop" the plan is listed as its ordered pairs.
-          if (RvR.pop) print_pop();
-          else print_actions_in_plan();
+          // With "-pop" the plan is listed as its ordered pairs, unless the
+          // CPU limit cut its order short.
+          if (!RvR.pop || !print_pop()) print_actions_in_plan();
         }
         reset_plan_param(saved_length);
       }

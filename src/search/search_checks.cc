@@ -50,7 +50,11 @@ int remove_short_self_interfering_actions() {
     // A plain action is one happening; the parts of a split action stand
     // on levels of their own.
     if (!e.has_duration || e.split_mark == SPLIT_MARK_START || e.split_mark == SPLIT_MARK_END) continue;
-    if (!((double)get_action_time(a, l) < RvR.time_tolerance)) continue;
+    // Durations are floats rounded to four decimals: the separation is
+    // compared as a float too, or a duration written exactly as long as the
+    // separation (0.0001 as a float lies below 0.0001 as a double) would
+    // count as shorter.
+    if (!(get_action_time(a, l) < (float)RvR.time_tolerance)) continue;
     const SourceAtoms& atoms = kept_source_atoms(a);
     if (!source_happenings_interfere(atoms, 0, atoms, 1)) continue;
     remove_action_through_plan_change(a, l, RvR.remove_useless_acts);

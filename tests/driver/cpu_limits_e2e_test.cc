@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -91,6 +92,50 @@ bool copy_fixture(const TempDir& dir, const std::string& name) {
   dir.copy_in(from + "domain.pddl", "domain.pddl");
   dir.copy_in(from + "problem.pddl", "problem.pddl");
   return true;
+}
+
+// A walk along a chain of places, beside flags that actions without
+// conditions raise: the action graph gets one level per place before the
+// search starts, each with a node for every fact (hundreds of megabytes,
+// seconds of CPU). The fixture is a chain of 2,501 places; the problem
+// written here has 600 places and 19,600 flags, and its levels start early
+// enough for the sanitizer build too.
+std::string wide_chain_problem(int places, int flags) {
+  std::string s = "(define (problem wide) (:domain wide) (:objects";
+  for (int i = 0; i <= places; i++) s += " l" + std::to_string(i);
+  s += " - place";
+  for (int i = 0; i < flags; i++) s += " f" + std::to_string(i);
+  s += " - flag)\n (:init (at l0)";
+  for (int i = 0; i < places; i++) s += " (next l" + std::to_string(i) + " l" + std::to_string(i + 1) + ")";
+  s += ")\n (:goal (and (at l" + std::to_string(places) + ") (up f0 f1))))\n";
+  return s;
+}
+
+TEST(CpuLimits, FirstLevelsOfTheActionGraphStopAtTheLimit) {
+  {
+    SCOPED_TRACE("600 places, 140 x 140 flags");
+    TempDir dir;
+    dir.write("domain.pddl", R"(
+(define (domain wide) (:requirements :strips :typing)
+  (:types place flag)
+  (:predicates (at ?l - place) (next ?a ?b - place) (up ?f ?g - flag))
+  (:action move :parameters (?a ?b - place)
+    :precondition (and (at ?a) (next ?a ?b))
+    :effect (and (not (at ?a)) (at ?b)))
+  (:action raise :parameters (?f ?g - flag) :effect (up ?f ?g)))
+)");
+    dir.write("problem.pddl", wide_chain_problem(600, 140));
+    // The sanitizer build reaches the levels after two seconds or more (on
+    // a loaded machine), and makes them until about eight.
+    const double limit = kSanitized ? 3.5 : 1;
+    const MeasuredRun m = run_measured(dir.path, {"-speed", "-cputime", kSanitized ? "3.5" : "1"}, 60);
+    expect_stopped_with_error(m, limit);
+  }
+  TempDir dir;
+  if (!copy_fixture(dir, "cpu-limit-first-levels")) GTEST_SKIP() << "no ../shared/fixtures";
+  SCOPED_TRACE("2,501 places");
+  const MeasuredRun m = run_measured(dir.path, {"-speed", "-cputime", "1"}, 60);
+  expect_stopped_with_error(m, 1);
 }
 
 // One action over every pair of 3,000 locations: nine million templates and
@@ -184,7 +229,9 @@ TEST(CpuLimits, BestFirstSearchStopsAtTheLimit) {
     double limit;
   } cases[] = {
       {{"-speed", "-onlybestfirst", "-cputime", "1"}, 1},
-      {{"-speed", "-cputime", "1.5", "-cputime_localsearch", "0.5"}, 1.5},
+      // At this seed the local search needs seconds for its first plan, so
+      // the run reaches the best-first search.
+      {{"-speed", "-seed", "3", "-cputime", "1.5", "-cputime_localsearch", "0.5"}, 1.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options[1] + " " + c.options.back());
@@ -236,6 +283,48 @@ TEST(CpuLimits, QualityModeWritesItsPlanAtTheLimit) {
   EXPECT_NE(m.run.out.find("\nSolution found:"), std::string::npos) << tail(m.run.out);
   EXPECT_NE(m.run.out.find("In order to find better solutions, please use option -n."), std::string::npos);
   expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+}
+
+// "-reschedule_input_plan" on a 785-action plan: with a limit that falls
+// while the plan is scheduled or written, the run either writes the plan or
+// ends with the limit's error and no plan file; it never ends with status 0
+// and no plan. The limits are taken between the end of the preprocessing
+// and the end of an unlimited run, which differ with the build and the
+// machine.
+TEST(CpuLimits, RescheduledPlanIsWrittenOrTheRunFails) {
+  TempDir dir;
+  if (!copy_fixture(dir, "reschedule-cpu-limit")) GTEST_SKIP() << "no ../shared/fixtures";
+  dir.copy_in(source_dir() + "/../shared/fixtures/reschedule-cpu-limit/plan.txt", "plan.txt");
+  const std::string plan = dir.path + "/plan_problem.pddl.SOL";
+  const std::vector<std::string> options = {"-speed", "-input_plan", "plan.txt", "-reschedule_input_plan"};
+  const MeasuredRun full = run_measured(dir.path, options, 120);
+  ASSERT_EQ(full.run.status, 0) << tail(full.run.out) << full.run.err;
+  expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+  const std::string pre = text_between(full.run.out, "Preprocessing total time: ", " seconds");
+  const double preprocessing = atof(pre.c_str());
+  ASSERT_GT(full.cpu_seconds, preprocessing) << pre;
+  // The sanitizer build takes seconds for each run: one limit there, in the
+  // middle of the rescheduling.
+  const std::vector<double> shares = kSanitized ? std::vector<double>{0.5} : std::vector<double>{0.3, 0.6, 0.9};
+  for (const double share : shares) {
+    const double limit = std::max(0.01, preprocessing + share * (full.cpu_seconds - preprocessing));
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", limit);
+    SCOPED_TRACE(std::string("-cputime ") + text);
+    std::remove(plan.c_str());
+    std::vector<std::string> limited = options;
+    limited.insert(limited.end(), {"-cputime", text});
+    const MeasuredRun m = run_measured(dir.path, limited, 120);
+    EXPECT_LE(m.cpu_seconds, cpu_bound(limit));
+    if (m.run.status == 0) {
+      EXPECT_NE(m.run.out.find("\n Reschedule plan\n"), std::string::npos) << tail(m.run.out);
+      expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+    } else {
+      EXPECT_EQ(m.run.status, 1) << tail(m.run.out) << m.run.err;
+      EXPECT_NE(m.run.out.find("\nError: max cpu-time reached\n"), std::string::npos) << tail(m.run.out);
+      EXPECT_FALSE(file_exists(plan));
+    }
+  }
 }
 
 }  // namespace

@@ -127,6 +127,56 @@ TEST(UnsolvableClaims, NoClaimWhereTheModelMissesActionsRunningTogether) {
   }
 }
 
+// Small problems with plans (valid-plan.txt, checked), in both instantiation
+// modes: no claim that none exists. A run either writes a valid plan or says
+// that its model does not reach the goals, and why.
+TEST(UnsolvableClaims, NoClaimForProblemsWithPlans) {
+  const std::string fixtures = source_dir() + "/../shared/fixtures/";
+  if (!file_exists(fixtures + "assign-self-reference/problem.pddl")) GTEST_SKIP() << "fixtures absent";
+  struct Case {
+    const char* fixture;
+    const char* tolerance;  // for the plan checker on valid-plan.txt
+    const char* why;        // what the model does not follow; nullptr: a valid plan is written
+  } cases[] = {
+      // A and B each need over all what the other deletes at its end: both
+      // end at one instant, where over-all conditions are not read.
+      {"concurrent-overall-end-deletes", kPlanTolerance,
+       "(this model does not follow durative actions running together)"},
+      // PREP lasts 0.00004: its start and end are closer than the checker's
+      // separation, and the plan file writes its duration as 0.
+      {"duration-rounds-to-zero", "0.00001",
+       "(this model does not follow a durative action whose duration rounds to 0 in the plan file)"},
+      // (assign (x) (+ (x) 1)) three times from 1 reaches (>= (x) 4).
+      {"assign-self-reference", kPlanTolerance, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (const bool same_objects : {false, true}) {
+      SCOPED_TRACE(std::string(c.fixture) + (same_objects ? " -inst_with_contraddicting_objects" : ""));
+      TempDir dir;
+      for (const char* f : {"domain.pddl", "problem.pddl", "valid-plan.txt"})
+        dir.copy_in(fixtures + c.fixture + "/" + f, f);
+      TavRun check = run_plancheck({"-t", c.tolerance, "domain.pddl", "problem.pddl", "valid-plan.txt"}, dir.path);
+      ASSERT_EQ(check.status, 0) << check.out << check.err;
+
+      std::vector<std::string> args = {"-o",     "domain.pddl", "-f", "problem.pddl", "-speed",
+                                       "-cputime", "5",         "-seed", "1"};
+      if (same_objects) args.push_back("-inst_with_contraddicting_objects");
+      TavRun r = run_tav(args, dir.path);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      for (const char* claim : {"unsolvable", "can not be reached", "simplified to FALSE"})
+        EXPECT_EQ(r.out.find(claim), std::string::npos) << r.out;
+      const std::vector<std::string> files = plan_files(dir);
+      if (c.why != nullptr) {
+        EXPECT_NE(r.out.find(std::string(kNotReachedInModel) + " " + c.why + ".\n"), std::string::npos) << r.out;
+        EXPECT_TRUE(files.empty()) << r.out;
+        continue;
+      }
+      ASSERT_EQ(files.size(), 1u) << r.out;
+      expect_valid_plan(dir.path, files[0]);
+    }
+  }
+}
+
 TEST(UnsolvableClaims, ProvenClaimsStay) {
   struct Case {
     const char* name;

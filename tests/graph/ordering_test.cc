@@ -164,11 +164,13 @@ TEST_F(NumericClash, ReadWriteSets) {
   insert_bit_in_bit_table(1, 3, tested_vars);
   EXPECT_EQ(Econstraint_type_numeric(0, 1), 1) << "a writes what b tests";
 
+  // b may not change what a tests before a is over, also where a changes
+  // nothing in that word (an over-all test of a was broken by b's start).
   SetUp();
   changes(0, 3, true);
   changes(1, 40, true);
   insert_bit_in_bit_table(0, 40, tested_vars);
-  EXPECT_EQ(Econstraint_type_numeric(0, 1), 0) << "b's write in a word where a changes nothing";
+  EXPECT_EQ(Econstraint_type_numeric(0, 1), 1) << "b's write in a word where a changes nothing";
 
   SetUp();
   changes(0, 40, true);
@@ -285,6 +287,38 @@ TEST_F(NumericDirections, KindFollowsWhatEachChangeDoesToTheOtherConditions) {
     numeric_action(0, c.a.start, c.a.end, c.a.effects);
     numeric_action(1, c.b.start, c.b.end, c.b.effects);
     EXPECT_EQ(Accurate_Econstraint_type_numeric(0, 1, -1), c.expected) << c.what;
+  }
+}
+
+// The plain numeric test: a change of b (above a) of what a reads keeps
+// after the read. a's duration reads the stock when a starts, so b's change
+// follows a's start; a value a's effect reads (the capacity) is read when
+// the effect happens, and b's change waits for a's end.
+TEST_F(NumericDirections, AChangeAboveAReaderKeepsAfterTheRead) {
+  const bool START = true, END = false;
+  struct Case {
+    std::string what;
+    std::vector<std::pair<int, bool>> a_effects, b_effects;
+    int expected;
+  } cases[] = {
+      {"start change above a duration reader", {}, {{RAISE, START}}, ORDER_START_START},
+      {"end change above a duration reader", {}, {{LOWER, END}}, ORDER_START_END},
+      {"change above an effect that reads it", {{RAISE_BY_CAPACITY, END}}, {{RAISE, END}}, ORDER_END_START},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    numeric_action(0, {}, {}, c.a_effects);
+    numeric_action(1, {}, {}, c.b_effects);
+    gef_conn[0].has_duration = 1;
+    gef_conn[0].dur_var = 0;  // the stock
+    insert_bit_in_bit_table(0, 0, r_vals);
+    if (!c.a_effects.empty()) {
+      changes(0, 0, true);
+      insert_bit_in_bit_table(0, 1, r_vals);  // the capacity
+      changes(1, 1, false);
+    }
+    changes(1, 0, true);
+    EXPECT_EQ(Econstraint_type_numeric(0, 1), c.expected) << c.what;
   }
 }
 

@@ -108,3 +108,85 @@ TEST(FixpointEndToEnd, DerivedConditionReachedThroughItsRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Conditions that only repeated applications reach, through assignments
+// that read their own variable, amounts read from other variables, amounts
+// below the step the passes count, amounts of either sign, and sides that
+// must move both ways: the fixpoint takes them as reachable (the plans are
+// checked), where bounds that hold whatever the actions repeat do not rule
+// them out; the others stay unreachable.
+TEST(FixpointEndToEnd, ConditionsReachedByRepeatedEffects) {
+  struct Case {
+    const char* name;
+    std::string actions;  // besides FINISH, which needs `condition` and adds DONE
+    std::string init, condition;
+    const char* plan;  // a valid plan, or nullptr: no plan exists
+  } cases[] = {
+      {"assignment adding to its own variable", "(:action step :parameters () :precondition (and) "
+       ":effect (assign (x) (+ (x) 1)))", "(= (x) 0) (= (y) 0)", "(>= (x) 5)",
+       "(step)\n(step)\n(step)\n(step)\n(step)\n(finish)\n"},
+      {"assignment doubling its own variable", "(:action dbl :parameters () :precondition (and) "
+       ":effect (assign (x) (* (x) 2)))", "(= (x) 1) (= (y) 0)", "(>= (x) 16)",
+       "(dbl)\n(dbl)\n(dbl)\n(dbl)\n(finish)\n"},
+      {"assignment halving a negative value", "(:action halve :parameters () :precondition (and) "
+       ":effect (assign (x) (/ (x) 2)))", "(= (x) -64) (= (y) 0)", "(>= (x) -2)",
+       "(halve)\n(halve)\n(halve)\n(halve)\n(halve)\n(finish)\n"},
+      {"assignment of a variable another action raises",
+       "(:action grow :parameters () :precondition (and) :effect (increase (y) 1)) "
+       "(:action copy :parameters () :precondition (and) :effect (assign (x) (y)))",
+       "(= (x) 0) (= (y) 0)", "(>= (x) 3)", "(grow)\n(grow)\n(grow)\n(copy)\n(finish)\n"},
+      {"increase by a variable another action raises",
+       "(:action faster :parameters () :precondition (and) :effect (increase (y) 1)) "
+       "(:action advance :parameters () :precondition (and) :effect (increase (x) (y)))",
+       "(= (x) 0) (= (y) 0)", "(>= (x) 4)", "(faster)\n(faster)\n(advance)\n(advance)\n(finish)\n"},
+      {"increases below the passes' step", "(:action inc :parameters () :precondition (and) "
+       ":effect (increase (x) 0.004))", "(= (x) 0) (= (y) 0)", "(>= (x) 0.02)",
+       "(inc)\n(inc)\n(inc)\n(inc)\n(inc)\n(finish)\n"},
+      {"decrease by a negative amount, increase by a negative amount",
+       "(:action lift :parameters () :precondition (and) :effect (decrease (x) -2)) "
+       "(:action drop :parameters () :precondition (and) :effect (increase (y) -1.5))",
+       "(= (x) 0) (= (y) 0)", "(and (>= (x) 3) (<= (y) -2))", "(lift)\n(lift)\n(drop)\n(drop)\n(finish)\n"},
+      {"equality whose right side must rise and fall",
+       "(:action up :parameters () :precondition (and) :effect (increase (y) 2)) "
+       "(:action down :parameters () :precondition (and) :effect (decrease (y) 1))",
+       "(= (x) 3) (= (y) 0)", "(= (x) (y))", "(up)\n(up)\n(down)\n(finish)\n"},
+      {"assignment of a constant below the bound",
+       "(:action fill :parameters () :precondition (and) :effect (assign (x) (y))) "
+       "(:action drain :parameters () :precondition (and) :effect (decrease (x) 1))",
+       "(= (x) 0) (= (y) 3)", "(>= (x) 4)", nullptr},
+      {"assignment that only raises its own variable",
+       "(:action up :parameters () :precondition (and) :effect (assign (x) (+ (x) 1)))", "(= (x) 0) (= (y) 0)",
+       "(< (x) -1)", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("domain.pddl", "(define (domain rep) (:requirements :strips :numeric-fluents) (:functions (x) (y))"
+                             " (:predicates (done)) " +
+                                 c.actions + " (:action finish :parameters () :precondition " + c.condition +
+                                 " :effect (done)))");
+    dir.write("problem.pddl", "(define (problem r) (:domain rep) (:init " + c.init + ") (:goal (done)))");
+    if (c.plan != nullptr) {
+      dir.write("plan.txt", c.plan);
+      TavRun check = check_plan(dir.path, "plan.txt");
+      ASSERT_EQ(check.status, 0) << check.out << check.err;
+    }
+    TavRun r =
+        run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-n", "1", "-nobestfirst", "-restarts", "0"}, dir.path);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+    const std::string plan = dir.path + "/plan_problem.pddl_1.SOL";
+    if (c.plan == nullptr) {
+      EXPECT_NE(r.out.find(kUnreachable), std::string::npos) << r.out;
+      EXPECT_NE(read_file(plan).find("\nno solution"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(r.out.find("Unreacheble"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(kUnreachable), std::string::npos) << r.out;
+    if (file_exists(plan)) expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
+  }
+}
+
+}  // namespace

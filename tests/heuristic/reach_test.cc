@@ -296,6 +296,24 @@ TEST_F(ReachWorld, NumericPassesWithoutEffectAreCapped) {
   EXPECT_EQ(RvR.fixpoint_plan_length, 1);
 }
 
+// (>= x 5000) with x = 0 and an increase by 1: more repetitions than the
+// passes follow. The bounds that hold whatever the increase repeats reach
+// it; the passes the cap ended do not count as levels.
+TEST_F(ReachWorld, ComparisonBeyondTheNumericPassesIsReachedByRepetition) {
+  numeric({{VARIABLE_OP, 0, -1, 0}, {FIX_NUMBER, -1, -1, 5000}, {GREATER_OR_EQUAL_OP, 0, 1}, {FIX_NUMBER, -1, -1, 1}},
+          {{INCREASE_OP, 0, 3}});
+  std::vector<Act> acts(2);
+  acts[0].numeric_effects = {1};
+  acts[1] = {{-2}, {0}, {}};
+  build(1, acts, {}, {0});
+  run();
+  EXPECT_GE(gef_conn[1].level, 1);
+  EXPECT_EQ(gft_conn[0].level, gef_conn[1].level + 1);
+  EXPECT_LT(RvR.fixpoint_plan_length, 10);
+  EXPECT_EQ(best(0), 1);
+  EXPECT_EQ(Hvar.ri_best_increase_act[2], 0);
+}
+
 // (= x 6) with x = 0 and an increase by 2: the interval rule satisfies it
 // once the upper value reaches 6; the relaxed plan repeats the increase.
 TEST_F(ReachWorld, EqualityPreconditionIsSupportedLikeTheComparisons) {

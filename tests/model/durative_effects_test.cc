@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
+#include "grounding/timed.h"
 #include "support/run_tav.h"
 
 namespace {
@@ -109,6 +111,55 @@ TEST(DurativeEffects, SplitPartsPrintAsTheirAction) {
     printf("parts: %d\n", parts);
   });
   EXPECT_EQ(out, "parts: 8\n");
+}
+
+// The names of the facts of a list in alphabetical order.
+std::string sorted_facts(const int32_t* list, int n) {
+  std::vector<std::string> names;
+  char buf[NAME_BUF_SIZE];
+  for (int i = 0; i < n; i++)
+    if (list[i] >= 0) names.push_back(print_ft_name_string(list[i], buf));
+  std::sort(names.begin(), names.end());
+  std::string s;
+  for (const std::string& name : names) s += name;
+  return s;
+}
+
+// A fact needed at start and again later stays an at-start condition and
+// joins the over-all or at-end list as well; one needed only later leaves
+// the at-start list. The same holds for a timed fact, whose windows are
+// read at each of those times.
+TEST(DurativeEffects, AConditionAtStartAndLaterIsKeptAtEachTime) {
+  TempDir dir;
+  dir.write("d.pddl",
+            "(define (domain times) (:requirements :durative-actions :timed-initial-literals)"
+            " (:predicates (p) (q) (r) (open) (done))"
+            " (:durative-action a :parameters () :duration (= ?duration 1)"
+            "  :condition (and (at start (p)) (at end (p)) (over all (q)) (at end (q)) (at start (r)) (over all (r))"
+            "                  (at start (open)) (at end (open)))"
+            "  :effect (at end (done)))"
+            " (:durative-action spoil :parameters () :duration (= ?duration 1) :condition (at start (done))"
+            "  :effect (and (at end (not (p))) (at end (not (q))) (at end (not (r))))))");
+  dir.write("p.pddl",
+            "(define (problem t) (:domain times) (:init (p) (q) (r) (at 2 (open)) (at 4 (not (open))))"
+            " (:goal (done)))");
+  std::string out = after_preprocessing(dir, [] {
+    int a = 0;
+    char buf[NAME_BUF_SIZE];
+    while (a < gnum_ef_conn && strcmp(print_op_name_string(a, buf), "(A)") != 0) a++;
+    if (a == gnum_ef_conn) return;
+    const EfConn& e = gef_conn[a];
+    printf("start %s", sorted_facts(e.PC, e.num_PC).c_str());
+    if (e.sf != nullptr)
+      printf(" overall %s end %s", sorted_facts(e.sf->PC_overall, e.sf->num_PC_overall).c_str(),
+             sorted_facts(e.sf->PC_end, e.sf->num_PC_end).c_str());
+    if (const TimedPreconds* tp = e.timed_preconds; tp != nullptr)
+      printf(" timed start %s overall %s end %s", sorted_facts(tp->PC_start, tp->num_PC_start).c_str(),
+             sorted_facts(tp->PC_overall, tp->num_PC_overall).c_str(),
+             sorted_facts(tp->PC_end, tp->num_PC_end).c_str());
+    printf("\n");
+  });
+  EXPECT_EQ(out, "start (p )(r ) overall (q )(r ) end (p )(q ) timed start (open ) overall  end (open )\n");
 }
 
 }  // namespace

@@ -50,10 +50,15 @@ const bool pop_registered = register_graph_command("store_pop_twice", [](const G
 
 // "-quality -pop": keeps the graph's plan as the mode's best plan, and later
 // writes what is kept (twice, as at the deadline after an earlier write),
-// printing the files 1 and 2.
+// printing the files 1 and 2. "quality_keep past_limit" keeps it when the
+// run's CPU limit has passed.
 const bool quality_pop_registered =
     register_graph_command("quality_keep",
-                           [](const GraphArgs&) {
+                           [](const GraphArgs& a) {
+                             if (a.size() > 1 && a.words[1] == "past_limit") {
+                               gcmd_line.max_cpu_time = 1.0f;
+                               glob_start_time.tms_utime -= 1000 * 100;
+                             }
                              const std::string problem = getenv("TAV_TEST_POP_PROBLEM");
                              snprintf(gcmd_line.fct_file_name, sizeof gcmd_line.fct_file_name, "%s",
                                       problem.c_str());
@@ -63,6 +68,7 @@ const bool quality_pop_registered =
                              RvR.out_given = 0;
                              RvR.num_solutions = 1;
                              save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
+                             mark_quality_plan_held(true);
                            }) &&
     register_graph_command("quality_write", [](const GraphArgs&) {
       RvR.store_this_plan = 1;
@@ -74,6 +80,25 @@ const bool quality_pop_registered =
       printf("<2>%s</2>\n", file_exists(dir + "/plan_p.pddl_2.SOL") ? "written" : "");
     });
 
+// The same past the run's CPU limit: the order is given up, the plan is
+// written as without "-pop" and the listing says it cannot give the order.
+const bool pop_past_limit_registered = register_graph_command("store_pop_past_limit", [](const GraphArgs&) {
+  const std::string problem = getenv("TAV_TEST_POP_PROBLEM");
+  snprintf(gcmd_line.fct_file_name, sizeof gcmd_line.fct_file_name, "%s", problem.c_str());
+  RvR.store_this_plan = 1;
+  RvR.noout = 0;
+  RvR.out_given = 0;
+  RvR.pop = 1;
+  gcmd_line.max_cpu_time = 1.0f;
+  glob_start_time.tms_utime -= 1000 * 100;  // the run started 1000 CPU seconds ago
+  save_curr_plan(RvR.curr_plan_length, &subplan_actions);
+  store_plan(1.0);
+  const std::string dir = problem.substr(0, problem.rfind('/'));
+  printf("<order>%s</order><plan>%s</plan>", file_exists(dir + "/plan_p.pddl_1.SOL") ? "written" : "",
+         read_file(dir + "/plan_p.pddl.SOL").c_str());
+  printf("<print>%s</print>\n", print_pop() ? "listed" : "");
+});
+
 // Sets the ordering kind the search keeps between the actions of two levels
 // and prints the partial order of the plan.
 const bool order_registered = register_graph_command("order_and_print", [](const GraphArgs& a) {
@@ -81,7 +106,7 @@ const bool order_registered = register_graph_command("order_and_print", [](const
   const ActionNode& y = vectlevel[a.level(2)]->action;
   if (x.ord_pos == y.ord_pos) printf("= one slot\n");
   set_ordering_kind(x.ord_pos, y.ord_pos, (uint8_t)a.integer(3));
-  printf("= %s", partial_order_text().c_str());
+  printf("= %s", partial_order_text().value().c_str());
 });
 
 // check_plan on the graph as it is, and after one fault put in (and taken
@@ -224,6 +249,26 @@ TEST(PartialOrderPlan, OrderedPairsInFilesAndListing) {
   EXPECT_NE(r.out.find("<print>\n\n" + file + "</print>"), std::string::npos) << r.out;
 }
 
+TEST(PartialOrderPlan, GivenUpPastTheCpuLimitWithThePlanWritten) {
+  ASSERT_TRUE(pop_past_limit_registered);
+  TempDir dir;
+  setenv("TAV_TEST_POP_PROBLEM", dir.write("p.pddl", "").c_str(), 1);
+  GraphRun r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
+                                "plan_insert (drive r1 base ridge) 0\n"
+                                "plan_insert (sample r1 ridge) 1\n"
+                                "store_pop_past_limit\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\nThe CPU limit was reached while the partial order of the plan was computed: " + dir.path +
+                       "/plan_p.pddl.SOL holds the plan, not its partial order.\n"),
+            std::string::npos)
+      << r.out;
+  const std::string plan = text_between(r.out, "<plan>", "</plan>");
+  EXPECT_NE(plan.find("(DRIVE R1 BASE RIDGE) [5.0000]"), std::string::npos) << r.out;
+  EXPECT_NE(plan.find("(SAMPLE R1 RIDGE) [2.0000]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<order></order>"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<print></print>"), std::string::npos) << r.out;
+}
+
 // The graph moves on after the plan is kept: the file is the kept plan's
 // order, written once.
 TEST(PartialOrderPlan, QualityModeWritesTheKeptPlan) {
@@ -241,6 +286,18 @@ TEST(PartialOrderPlan, QualityModeWritesTheKeptPlan) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("<1>(DRIVE R1 BASE RIDGE)-->(SAMPLE R1 RIDGE)[ES]\n</1><2></2>"), std::string::npos)
       << r.out;
+  // Kept past the CPU limit: the kept plan itself is written.
+  r = run_graph_script(example_text("durative/domain.pddl"), example_text("durative/problem.pddl"),
+                       "plan_insert (drive r1 base ridge) 0\n"
+                       "plan_insert (sample r1 ridge) 1\n"
+                       "quality_keep past_limit\n"
+                       "plan_remove 1\n"
+                       "quality_write\n");
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string file = text_between(r.out, "<1>", "</1>");
+  EXPECT_NE(file.find("(DRIVE R1 BASE RIDGE) [5.0000]"), std::string::npos) << r.out;
+  EXPECT_NE(file.find("(SAMPLE R1 RIDGE) [2.0000]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("holds the plan, not its partial order."), std::string::npos) << r.out;
 }
 
 // Both starts and both ends ordered (kind 2) is written as the one of the

@@ -173,7 +173,8 @@ TEST_F(PlanFiles, HeldQualityPlanIsWrittenOnceOnTheWayOut) {
   EXPECT_FALSE(quality_plan_is_held());
   const std::string text = plan_text("plan_p01.pddl_1.SOL");
   EXPECT_NE(text.find("\n; MakeSpan 3.00\n\n"), std::string::npos) << text;
-  EXPECT_EQ(body(text), "0.0010:   (PICK BALL ROOM) [1.0000]\n2.0020:   (PICK BALL ROOM) [1.0000]\n\n\n");
+  // The lines the temporal writer gives the graph's times.
+  EXPECT_EQ(body(text), "0.0000:   (PICK BALL ROOM) [1.0000]\n2.0000:   (PICK BALL ROOM) [1.0000]\n\n\n");
 
   // Written once: a second way out finds nothing held.
   std::filesystem::remove(dir.path + "/plan_p01.pddl_1.SOL");
@@ -203,7 +204,7 @@ TEST_F(PlanFiles, QualityModeFilesHoldTheKeptPlanNotTheLatestSaved) {
   };
   const Case cases[] = {
       {0, "0:   (PICK BALL ROOM) [1]\n1:   (DROP BALL ROOM) [1]\n2:   (PICK BALL ROOM) [1]\n"},
-      {2, "0.0010:   (PICK BALL ROOM) [1.0000]\n1.0020:   (DROP BALL ROOM) [1.0000]\n2.0030:   (PICK BALL ROOM) "
+      {2, "0.0000:   (PICK BALL ROOM) [1.0000]\n1.0000:   (DROP BALL ROOM) [1.0000]\n2.0000:   (PICK BALL ROOM) "
           "[1.0000]\n\n\n"},
   };
   for (const Case& c : cases) {
@@ -259,6 +260,37 @@ TEST_F(PlanFiles, TemporalPlanWithSplitActions) {
   // Without its end part the start part cannot be written: no plan file.
   vectlevel[2] = nullptr;
   EXPECT_FATAL(store_plan(0.5), 1, "end of splitted action .* \\[2\\] not found");
+}
+
+// "-quality" keeps the lines the temporal writer writes, a split action
+// where its start part stands: the same file as in the other modes, also
+// where the end part stands above an action that starts later.
+TEST_F(PlanFiles, QualityModeKeepsTheTemporalWritersLines) {
+  const int constants = gnum_constants;
+  gnum_constants = 2;  // BALL and ROOM, named in the listing
+  RvR.durative_actions = 1;
+  RvR.actions_split = 1;
+  RvR.curr_plan_length = 3;
+  gnum_op_conn = 2;
+  level(0, 2, 0.0f);  // start part
+  level(1, 0, 1.0f);  // PICK, 0 .. 1
+  level(2, 3, 3.5f);  // end part, 1 .. 3.5
+  testing::internal::CaptureStdout();
+  store_plan(0.5);
+  const std::string temporal = body(plan_text("plan_p01.pddl.SOL"));
+  RvR.modality = 2;
+  mark_quality_plan_held(false);
+  hold_current_plan_for_quality_mode();
+  store_held_quality_plan(0.5);
+  print_actions_in_temporal_plan();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(temporal, "1.0020:   (DROP BALL ROOM) [2.5000]\n0.0010:   (PICK BALL ROOM) [1.0000]\n\n\n");
+  EXPECT_EQ(body(plan_text("plan_p01.pddl_1.SOL")), temporal);
+  // The listing names the split action once, with its line's start.
+  EXPECT_NE(out.find("\n 1.0020: (DROP BALL ROOM) [D:2.5000;"), std::string::npos) << out;
+  EXPECT_EQ(out.find("(DROP BALL ROOM)"), out.rfind("(DROP BALL ROOM)")) << out;
+  EXPECT_EQ(plan_info_for_quality_mode.num_actions, 2);
+  gnum_constants = constants;
 }
 
 // The console listing of a split plan whose start part lost its end part

@@ -2,7 +2,6 @@
 // quality-mode list.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,6 +70,7 @@ class PlanLists : public testing::Test {
   static void level(int l, int a, float end, bool used = true) {
     GraphLevel* g = static_cast<GraphLevel*>(calloc(1, sizeof(GraphLevel)));
     g->level = l;
+    g->action.level = &g->level;
     g->action.position = a;
     g->action.w_is_used = used ? 1 : 0;
     g->action.time_f = end;
@@ -188,9 +188,11 @@ TEST_F(PlanLists, CompressionPathLeavesNoSharedNodes) {
   }
 }
 
-TEST_F(PlanLists, QualityModeListShiftsStartsByRank) {
-  // Every action of the plan is listed: action 1's duration is an
-  // expression that evaluates to 0, action 2 has the constant duration 0.
+TEST_F(PlanLists, QualityModeListHoldsTheLinesOfThePlanFile) {
+  // Every action of the plan is listed, with the start the temporal writer
+  // gives it (the graph's times, which the mode re-times for the file
+  // before): action 1's duration is an expression that evaluates to 0,
+  // action 2 has the constant duration 0.
   actions({{2, 1}, {0, 1}, {0, 1}, {1, 1}});
   gnum_comp_var = 2;
   gcomp_var = static_cast<CompositeNumVar*>(calloc(2, sizeof(CompositeNumVar)));
@@ -210,47 +212,16 @@ TEST_F(PlanLists, QualityModeListShiftsStartsByRank) {
   save_curr_temporal_plan(5, &list);
   const std::vector<Entry> got = entries(list);
   ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[0].act, 0);
-  EXPECT_FLOAT_EQ(got[0].start, 0.001f);  // rank 1
-  EXPECT_EQ(got[1].act, 1);
-  EXPECT_FLOAT_EQ(got[1].start, 2.002f);  // rank 2
+  const std::vector<std::pair<int, double>> want = {{0, 2.00004f - 2.0f}, {1, 2.0}, {2, 2.0}, {3, 2.5}};
+  for (size_t i = 0; i < want.size(); i++) {
+    EXPECT_EQ(got[i].act, want[i].first) << i;
+    EXPECT_DOUBLE_EQ(got[i].start, want[i].second) << i;
+  }
   EXPECT_EQ(got[1].duration, 0.0f);
-  EXPECT_EQ(got[2].act, 2);
-  EXPECT_FLOAT_EQ(got[2].start, 2.003f);  // rank 3
-  EXPECT_EQ(got[3].act, 3);
-  EXPECT_FLOAT_EQ(got[3].start, 2.504f);
   EXPECT_EQ(got[3].duration, 1.0f);
   RvR.temporal_plan_actions = list;
   save_curr_temporal_plan(1, &RvR.temporal_plan_actions);
   EXPECT_EQ(entries(RvR.temporal_plan_actions).size(), 1u);
-}
-
-// A start as the plan file writes it ("%.4f"), in units of 1/10000.
-long long written_units(double t) {
-  char buf[64];
-  snprintf(buf, sizeof buf, "%.4f", t);
-  return std::llround(strtod(buf, nullptr) * 10000.0);
-}
-
-TEST_F(PlanLists, QualityModeListKeepsTheSeparationAtLargeTimes) {
-  // A refuel (73) and the flight that needs its fuel (180), timed by the
-  // search back to back: the flight starts where the refuel ends. The
-  // shifted starts must stay a tolerance apart in the written plan, also
-  // where a float step is close to or above the tolerance.
-  RvR.time_tolerance = 0.00025;
-  actions({{73, 1}, {180, 1}});
-  for (float end : {10.0283f, 1062.0283f, 2168.0258f, 3062.0283f, 5062.0291f, 7000.1234f}) {
-    SCOPED_TRACE(end);
-    level(0, 0, end);
-    level(1, 1, end + 180.0f);
-    PlanAction* list = nullptr;
-    save_curr_temporal_plan(2, &list);
-    const std::vector<Entry> got = entries(list);
-    ASSERT_EQ(got.size(), 2u);
-    const long long refuel_end = written_units(got[0].start) + written_units(got[0].duration);
-    EXPECT_GE(written_units(got[1].start) - refuel_end, 2) << got[0].start << " " << got[1].start;
-    free_gplan_actions(list);
-  }
 }
 
 // The quality-mode list tells interfering lines apart by their times as the

@@ -57,7 +57,7 @@ const Recorded kRuns[] = {
     {"psr-middle-derived-predicates-strips", "domain-8.pddl", "instance-8.pddl", "2", 598, 0x5f1b7cb15f01c107ull},
     {"satellite-complex-automatic", "domain.pddl", "instance-13.pddl", "1", 71, 0x04a22faeca08fff5ull},
     {"zenotravel-strips-automatic", "domain.pddl", "instance-8.pddl", "1", 13, 0x7b33e0f0218608c0ull},
-    {"rovers-time-automatic", "domain.pddl", "instance-13.pddl", "1", 195, 0x3813bc721b2f9c5cull},
+    {"rovers-time-automatic", "domain.pddl", "instance-13.pddl", "1", 175, 0xe41a7cb032424a00ull},
 };
 
 TEST(FixedSeedSteps, RecordedFlipsAndPlans) {

@@ -1,0 +1,3 @@
+(define (problem unconditioned-1) (:domain unconditioned)
+  (:init (not (warm)))
+  (:goal (done)))

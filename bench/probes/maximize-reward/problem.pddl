@@ -1,0 +1,5 @@
+(define (problem reward-1) (:domain reward)
+  (:objects a b - item)
+  (:init (spot a) (spot b) (= (reward) 0))
+  (:goal (and (taken a) (taken b)))
+  (:metric maximize (reward)))

@@ -1,0 +1,6 @@
+(define (domain ab) (:requirements :strips :numeric-fluents)
+ (:functions (x) (cap))
+ (:predicates (done))
+ (:action fill :parameters () :precondition (and) :effect (assign (x) (cap)))
+ (:action drain :parameters () :precondition (and) :effect (decrease (x) 1))
+ (:action finish :parameters () :precondition (>= (x) 4) :effect (done)))

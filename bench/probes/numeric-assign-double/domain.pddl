@@ -1,0 +1,5 @@
+(define (domain ad) (:requirements :strips :numeric-fluents)
+ (:functions (x))
+ (:predicates (done))
+ (:action dbl :parameters () :precondition (and) :effect (assign (x) (* (x) 2)))
+ (:action finish :parameters () :precondition (>= (x) 16) :effect (done)))

@@ -1,0 +1,1 @@
+(define (problem ad1) (:domain ad) (:init (= (x) 1)) (:goal (done)))

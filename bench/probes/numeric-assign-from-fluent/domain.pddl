@@ -1,0 +1,6 @@
+(define (domain af) (:requirements :strips :numeric-fluents)
+ (:functions (x) (y))
+ (:predicates (done))
+ (:action grow :parameters () :precondition (and) :effect (increase (y) 1))
+ (:action copy :parameters () :precondition (and) :effect (assign (x) (y)))
+ (:action finish :parameters () :precondition (>= (x) 3) :effect (done)))

@@ -1,0 +1,5 @@
+(define (domain ah) (:requirements :strips :numeric-fluents)
+ (:functions (x))
+ (:predicates (done))
+ (:action halve :parameters () :precondition (and) :effect (assign (x) (/ (x) 2)))
+ (:action finish :parameters () :precondition (>= (x) -2) :effect (done)))

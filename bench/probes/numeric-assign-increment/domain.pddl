@@ -1,0 +1,5 @@
+(define (domain ai) (:requirements :strips :numeric-fluents)
+ (:functions (x))
+ (:predicates (done))
+ (:action step :parameters () :precondition (and) :effect (assign (x) (+ (x) 1)))
+ (:action finish :parameters () :precondition (>= (x) 6) :effect (done)))

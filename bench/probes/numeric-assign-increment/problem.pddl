@@ -1,0 +1,1 @@
+(define (problem ai1) (:domain ai) (:init (= (x) 0)) (:goal (done)))

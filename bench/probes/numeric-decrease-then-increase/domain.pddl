@@ -1,0 +1,7 @@
+(define (domain dti) (:requirements :strips :numeric-fluents)
+ (:functions (x))
+ (:predicates (unlocked) (done))
+ (:action sink :parameters () :precondition (and) :effect (decrease (x) 2))
+ (:action unlock :parameters () :precondition (<= (x) -4) :effect (unlocked))
+ (:action rise :parameters () :precondition (unlocked) :effect (increase (x) 3))
+ (:action finish :parameters () :precondition (and (unlocked) (>= (x) 2)) :effect (done)))

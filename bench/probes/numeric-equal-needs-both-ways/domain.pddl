@@ -1,0 +1,6 @@
+(define (domain eq) (:requirements :strips :numeric-fluents)
+ (:functions (x) (y))
+ (:predicates (done))
+ (:action up :parameters () :precondition (and) :effect (increase (y) 2))
+ (:action down :parameters () :precondition (and) :effect (decrease (y) 1))
+ (:action finish :parameters () :precondition (= (x) (y)) :effect (done)))

@@ -1,0 +1,6 @@
+(define (domain itf) (:requirements :strips :numeric-fluents)
+ (:functions (x) (rate))
+ (:predicates (done))
+ (:action speed-up :parameters () :precondition (and) :effect (increase (rate) 1))
+ (:action advance :parameters () :precondition (and) :effect (increase (x) (rate)))
+ (:action finish :parameters () :precondition (>= (x) 5) :effect (done)))

@@ -1,0 +1,5 @@
+(define (domain many) (:requirements :strips :numeric-fluents)
+ (:functions (x))
+ (:predicates (done))
+ (:action inc :parameters () :precondition (and) :effect (increase (x) 0.001))
+ (:action finish :parameters () :precondition (>= (x) 0.02) :effect (done)))

@@ -1,0 +1,1 @@
+(define (problem many1) (:domain many) (:init (= (x) 0)) (:goal (done)))

@@ -1,0 +1,6 @@
+(define (domain na) (:requirements :strips :numeric-fluents)
+ (:functions (x) (y))
+ (:predicates (done))
+ (:action lift :parameters () :precondition (and) :effect (decrease (x) -2))
+ (:action drop :parameters () :precondition (and) :effect (increase (y) -1.5))
+ (:action finish :parameters () :precondition (and (>= (x) 3) (<= (y) -2)) :effect (done)))

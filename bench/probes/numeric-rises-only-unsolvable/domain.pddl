@@ -1,0 +1,5 @@
+(define (domain ro) (:requirements :strips :numeric-fluents)
+ (:functions (x))
+ (:predicates (done))
+ (:action up :parameters () :precondition (and) :effect (assign (x) (+ (x) 1)))
+ (:action finish :parameters () :precondition (< (x) -1) :effect (done)))

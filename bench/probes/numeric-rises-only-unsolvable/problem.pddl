@@ -1,0 +1,1 @@
+(define (problem ro1) (:domain ro) (:init (= (x) 0)) (:goal (done)))

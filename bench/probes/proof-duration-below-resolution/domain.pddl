@@ -1,0 +1,15 @@
+(define (domain tiny)
+ (:requirements :typing :durative-actions :fluents)
+ (:types part)
+ (:predicates (raw ?p - part) (cut ?p - part) (packed ?p - part))
+ (:functions (size ?p - part))
+ (:durative-action trim
+  :parameters (?p - part)
+  :duration (= ?duration (/ (size ?p) 10000))
+  :condition (at start (raw ?p))
+  :effect (and (at start (not (raw ?p))) (at end (raw ?p)) (at end (cut ?p))))
+ (:durative-action pack
+  :parameters (?p - part)
+  :duration (= ?duration 2)
+  :condition (at start (cut ?p))
+  :effect (at end (packed ?p))))

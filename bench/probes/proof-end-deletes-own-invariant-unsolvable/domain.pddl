@@ -1,0 +1,7 @@
+(define (domain swap)
+ (:requirements :durative-actions)
+ (:predicates (a) (b))
+ (:durative-action make-a :parameters () :duration (= ?duration 1)
+  :condition (and (at start (b)) (over all (b))) :effect (and (at end (a)) (at end (not (b)))))
+ (:durative-action make-b :parameters () :duration (= ?duration 1)
+  :condition (and (at start (a)) (over all (a))) :effect (and (at end (b)) (at end (not (a))))))

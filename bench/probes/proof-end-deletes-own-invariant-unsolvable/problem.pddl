@@ -1,0 +1,1 @@
+(define (problem s1) (:domain swap) (:init (a)) (:goal (and (a) (b))))

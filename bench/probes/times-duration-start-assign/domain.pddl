@@ -1,0 +1,15 @@
+(define (domain boost)
+ (:requirements :typing :durative-actions :fluents)
+ (:types loc)
+ (:predicates (at ?l - loc) (link ?a ?b - loc) (boosted) (ready) (tuned))
+ (:functions (dist ?a ?b - loc) (speed))
+ (:durative-action tune
+  :parameters ()
+  :duration (= ?duration 1)
+  :condition (at start (ready))
+  :effect (and (at start (assign (speed) 3)) (at end (tuned)) (at start (not (ready)))))
+ (:durative-action move
+  :parameters (?a ?b - loc)
+  :duration (= ?duration (/ (dist ?a ?b) (speed)))
+  :condition (and (at start (at ?a)) (at start (link ?a ?b)))
+  :effect (and (at start (not (at ?a))) (at end (at ?b)))))

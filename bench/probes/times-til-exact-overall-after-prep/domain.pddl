@@ -1,0 +1,8 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (ready) (done))
+ (:durative-action prep :parameters () :duration (= ?duration 1.5)
+  :condition (at start (open))
+  :effect (at end (ready)))
+ (:durative-action work :parameters () :duration (= ?duration 2)
+  :condition (and (at start (ready)) (over all (open)))
+  :effect (at end (done))))
