@@ -76,6 +76,7 @@ TEST(SameInstant, StartAddsWhatAnotherStartReads) {
 TEST(SameInstant, StartAndEndHappenings) {
   run_probe("instant-start-add-end-read", true);
   run_probe("instant-end-add-start-read", true);
+  run_probe("instant-end-add-start-read-static", true);
   run_probe("instant-end-add-end-read-static", true);
 }
 
