@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,22 +69,35 @@ void run_probe(const std::string& probe, bool solvable) {
   }
 }
 
-TEST(SameInstant, StartAddsWhatAnotherStartReads) {
-  run_probe("instant-start-add-start-read", true);
-  run_probe("instant-start-add-start-read-static", true);
-}
+struct Probe {
+  const char* folder;
+  bool solvable;
+};
 
-TEST(SameInstant, StartAndEndHappenings) {
-  run_probe("instant-start-add-end-read", true);
-  run_probe("instant-end-add-start-read", true);
-  run_probe("instant-end-add-start-read-static", true);
-  run_probe("instant-end-add-end-read-static", true);
-}
+void PrintTo(const Probe& p, std::ostream* os) { *os << p.folder; }
 
-TEST(SameInstant, StartDeletesAnAtomNeverTrueThatAnotherStartReads) {
-  run_probe("instant-start-delete-never-true", true);
-}
+class SameInstant : public testing::TestWithParam<Probe> {};
 
-TEST(SameInstant, NoRoomForTheSeparation) { run_probe("instant-no-schedule", false); }
+TEST_P(SameInstant, EveryModeWritesValidPlansOrNone) { run_probe(GetParam().folder, GetParam().solvable); }
+
+// A start adds what the other start reads (the fact in the model, as
+// another action deletes it, or never false); a start and an end, an end and
+// a start, two ends; a start deletes an atom never true that the other start
+// reads under a negation; a window without room for the separation.
+INSTANTIATE_TEST_SUITE_P(Probes, SameInstant,
+                         testing::Values(Probe{"instant-start-add-start-read", true},
+                                         Probe{"instant-start-add-start-read-static", true},
+                                         Probe{"instant-start-add-end-read", true},
+                                         Probe{"instant-end-add-start-read", true},
+                                         Probe{"instant-end-add-start-read-static", true},
+                                         Probe{"instant-end-add-end-read-static", true},
+                                         Probe{"instant-start-delete-never-true", true},
+                                         Probe{"instant-no-schedule", false}),
+                         [](const testing::TestParamInfo<Probe>& info) {
+                           std::string name;
+                           for (const char* c = info.param.folder; *c != '\0'; c++)
+                             name += *c == '-' ? '_' : *c;
+                           return name;
+                         });
 
 }  // namespace
