@@ -667,6 +667,17 @@ int propagation_time(ActionNode* n, float delay) {
       window_moved = g > s;
       s = g;
     }
+    // A start moved into a window can meet an interfering happening that
+    // the earlier start was clear of: it moves past it, and the window is
+    // chosen again. Each round moves the start later for good.
+    while (window_moved && !window_failed && separate && (RvR.durative_actions || RvR.xml_addition_info != 0)) {
+      const float cleared = clear_of_interfering_happenings(n, d, s + d, delay);
+      if (!(cleared > s + d)) break;
+      s = cleared - d;
+      g = check_time_interval(n, s);
+      if (g < 0) window_failed = true;
+      else s = g;
+    }
   }
   if (window_failed) {
     new_end = s + d;

@@ -189,42 +189,54 @@ void for_each_binding(const std::vector<QuantVar>& vars, size_t i, Env& env, Fn&
   }
 }
 
-// The atoms a condition names at time `side` (0 start, 1 end, -1 over all:
-// none): those of changed predicates into basic[side], derived atoms whose
-// rules reach a changed predicate into derived[side]. A time wrapper sets
-// the side of what it holds.
-void walk_condition(const PlNode* n, Env& env, int side, std::vector<int>* basic, std::vector<int>* derived) {
+// The atoms a condition names, per time (0 start, 1 end): of changed
+// predicates, those it needs as conjuncts (`plain`: whatever holds, the
+// condition is false without them) and those it names as alternatives (in a
+// disjunct or an existential instance); derived atoms whose rules reach a
+// changed predicate.
+struct ConditionAtoms {
+  std::vector<int> plain[2], alternative[2], derived[2];
+};
+
+// Walks a condition read at time `side` (-1: over all, read by no
+// happening; a time wrapper sets the side of what it holds). `positive`:
+// not under an odd number of negations; `plain`: no disjunction on the way.
+void walk_condition(const PlNode* n, Env& env, int side, bool positive, bool plain, ConditionAtoms& out) {
   if (n == nullptr) return;
+  auto children = [&](int at, bool pos, bool pl) {
+    for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, at, pos, pl, out);
+  };
+  const bool one_child = n->children != nullptr && n->children->next == nullptr;
   switch (n->connective) {
     case ATOM: {
       int pred;
       std::vector<int32_t> args;
       if (side < 0 || !ground_atom(n, env, &pred, &args)) return;
       if (is_derived(pred)) {
-        if (st.derived_reaches[(size_t)pred]) derived[side].push_back(intern_atom(pred, args));
+        if (st.derived_reaches[(size_t)pred]) out.derived[side].push_back(intern_atom(pred, args));
       } else if (st.changed[(size_t)pred]) {
-        basic[side].push_back(intern_atom(pred, args));
+        (plain ? out.plain : out.alternative)[side].push_back(intern_atom(pred, args));
       }
       return;
     }
     case AT_START:
     case AT_END:
-    case OVER_ALL: {
-      const int inner = n->connective == AT_START ? 0 : n->connective == AT_END ? 1 : -1;
-      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, inner, basic, derived);
+    case OVER_ALL:
+      children(n->connective == AT_START ? 0 : n->connective == AT_END ? 1 : -1, positive, plain);
       return;
-    }
     case NOT:
+      children(side, !positive, plain);
+      return;
     case AND:
     case OR:
-      for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, side, basic, derived);
+      // A conjunction, or a negated disjunction, needs every part.
+      children(side, positive, plain && (one_child || (n->connective == AND) == positive));
       return;
     case ALL:
     case EX: {
+      const bool every = (n->connective == ALL) == positive;
       const std::vector<QuantVar> vars = quantified_vars(n);
-      for_each_binding(vars, 0, env, [&] {
-        for (const PlNode* c = n->children; c != nullptr; c = c->next) walk_condition(c, env, side, basic, derived);
-      });
+      for_each_binding(vars, 0, env, [&] { children(side, positive, plain && every); });
       return;
     }
     default:
@@ -324,10 +336,11 @@ const DerivedReads& reads_of_derived(int id) {
     Env env;
     for (size_t i = 0; i < names.size(); i++)
       if (names[i] != nullptr) env.push_back({names[i], atom.args[i]});
-    std::vector<int> basic[2], derived[2];
-    walk_condition(rule->preconds, env, 0, basic, derived);
-    r.basic.insert(r.basic.end(), basic[0].begin(), basic[0].end());
-    r.derived.insert(r.derived.end(), derived[0].begin(), derived[0].end());
+    ConditionAtoms c;
+    walk_condition(rule->preconds, env, 0, true, true, c);
+    r.basic.insert(r.basic.end(), c.plain[0].begin(), c.plain[0].end());
+    r.basic.insert(r.basic.end(), c.alternative[0].begin(), c.alternative[0].end());
+    r.derived.insert(r.derived.end(), c.derived[0].begin(), c.derived[0].end());
   }
   std::sort(r.basic.begin(), r.basic.end());
   r.basic.erase(std::unique(r.basic.begin(), r.basic.end()), r.basic.end());
@@ -500,14 +513,22 @@ void build_written_atoms() {
     for (size_t j = 0; j < names.size() && j < (size_t)MAX_VARS; j++)
       if (names[j] != nullptr) env.push_back({names[j], variable_constant(a, (int)j)});
     ActionAtoms mine;
-    std::vector<int> derived[2];
+    ConditionAtoms cond;
     // Conditions and effects outside a time wrapper: a plain action's.
-    walk_condition(op->preconds, env, 0, mine.reads, derived);
+    walk_condition(op->preconds, env, 0, true, true, cond);
     walk_effect(op->effects, env, 1, mine.adds, mine.dels);
     for (int side = 0; side < 2; side++) {
+      mine.reads[side] = std::move(cond.plain[side]);
+      // With durative actions only what a happening needs counts: the
+      // orderings keep such happenings apart, and an ordering for an atom
+      // a condition does not need would hold actions back for nothing.
+      // The plan writer keeps apart happenings that meet and read or change
+      // the same atom as written in any way.
+      if (RvR.durative_actions) continue;
+      mine.reads[side].insert(mine.reads[side].end(), cond.alternative[side].begin(), cond.alternative[side].end());
       // The facts a derived condition rests on are never among the lists.
-      sort_unique(derived[side]);
-      stack = derived[side];
+      sort_unique(cond.derived[side]);
+      stack = cond.derived[side];
       const unsigned marker = 2u * (unsigned)ef + (unsigned)side + 1u;
       while (!stack.empty()) {
         const int d = stack.back();

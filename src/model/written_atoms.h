@@ -18,6 +18,14 @@
 // read by no happening); a plain action reads its precondition at its start
 // and makes its effects at its end, which is the same instant.
 //
+// With durative actions a happening reads only the atoms its condition
+// needs as conjuncts (directly, under a negation or in a universal
+// instance): two actions whose happenings interfere are ordered, and an
+// ordering for an atom of a disjunct, an existential instance or a derived
+// basis would hold actions back for a condition that does not need it. The
+// plan writer keeps apart happenings that meet and name the same atom in any
+// way; the orderings of derived conditions follow the facts they rest on.
+//
 // Only atoms that some action names without listing them at that time take
 // part, and only atoms of predicates that some operator changes: the pairs
 // the lists show are the other mutex rules' business.

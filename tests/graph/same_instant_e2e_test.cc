@@ -1,13 +1,13 @@
 // Two happenings of durative actions never share an instant when one adds
 // or deletes an atom that the other's condition at that instant reads, also
-// where time windows of timed literals pin both to one time: the orderings
-// keep them one separation apart. The problems are the instant-* probes of
-// bench/probes: windows pin a start to a start, a start to an end, an end to
-// a start and an end to an end; the atom is a fact of the model or one that
-// grounding drops (never false, or never true under a negation). Where the
-// window leaves no room for the separation no plan is written, and no claim
-// that none exists is made. Every mode and every way of answering the
-// action mutex is run; the plan checker judges the plans.
+// where time windows of timed literals pin both to one time. The problems
+// are the instant-* probes of bench/probes: windows pin a start to a start,
+// a start to an end, an end to a start and an end to an end; the atom is a
+// fact of the model, one that grounding drops (never false, or never true
+// under a negation), or one of a disjunct or an implication that grounding
+// decides. Where the window leaves no room for the separation no plan is
+// written, and no claim that none exists is made. Every mode and every way
+// of answering the action mutex is run; the plan checker judges the plans.
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -83,7 +83,9 @@ TEST_P(SameInstant, EveryModeWritesValidPlansOrNone) { run_probe(GetParam().fold
 // A start adds what the other start reads (the fact in the model, as
 // another action deletes it, or never false); a start and an end, an end and
 // a start, two ends; a start deletes an atom never true that the other start
-// reads under a negation; a window without room for the separation.
+// reads under a negation; a start adds an atom of a disjunct that a fact
+// never false decides, an end one of an implication whose condition is never
+// true; windows without room for the separation.
 INSTANTIATE_TEST_SUITE_P(Probes, SameInstant,
                          testing::Values(Probe{"instant-start-add-start-read", true},
                                          Probe{"instant-start-add-start-read-static", true},
@@ -92,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Probes, SameInstant,
                                          Probe{"instant-end-add-start-read-static", true},
                                          Probe{"instant-end-add-end-read-static", true},
                                          Probe{"instant-start-delete-never-true", true},
-                                         Probe{"instant-no-schedule", false}),
+                                         Probe{"instant-start-add-disjunct-read", true},
+                                         Probe{"instant-end-add-implied-read", true},
+                                         Probe{"instant-no-schedule", false},
+                                         Probe{"instant-no-schedule-disjunct", false}),
                          [](const testing::TestParamInfo<Probe>& info) {
                            std::string name;
                            for (const char* c = info.param.folder; *c != '\0'; c++)

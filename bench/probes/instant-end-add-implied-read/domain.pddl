@@ -1,0 +1,11 @@
+(define (domain instant-imply)
+ (:requirements :typing :durative-actions :timed-initial-literals :disjunctive-preconditions
+  :universal-preconditions)
+ (:types item)
+ (:predicates (uses ?i - item) (made ?i - item) (w1) (w2) (done))
+ (:durative-action make :parameters (?i - item) :duration (= ?duration 1)
+  :condition (over all (w1))
+  :effect (at end (made ?i)))
+ (:durative-action ship :parameters () :duration (= ?duration 1)
+  :condition (and (at start (forall (?i - item) (imply (uses ?i) (made ?i)))) (over all (w2)))
+  :effect (at end (done))))
