@@ -443,6 +443,13 @@ def main():
         print("status 1: %s" % "; ".join("%s: %d" % (k, v) for k, v in sorted(why.items(), key=lambda kv: -kv[1])))
     print("plans: %d written, %d valid, %d invalid, %d 'no solution', %d partial orders (not checked)" %
           (total("plans"), total("valid"), total("invalid"), total("nosolution"), total("unchecked")))
+    nosol = {}
+    for r in results:
+        if r["nosolution"]:
+            key = "%s/%s" % (r["problem"][0], r["problem"][1])
+            nosol[key] = nosol.get(key, 0) + 1
+    if nosol:
+        print("  'no solution' files by problem: %s" % ", ".join("%s %d" % kv for kv in sorted(nosol.items())))
     print("runs with an invalid plan: %d" % count("invalid plan"))
     print("runs past the CPU limit by more than 1 s: %d; stopped at the wall-clock limit: %d" %
           (count("past the CPU limit"), count("wall-clock")))

@@ -29,7 +29,8 @@ the actions of the last partial-order file are actions of the plan the run
 lists last (its own "Plan computed:" listing; with "-speed" and "-n" also
 the plain run's plan of the same number, checked for every numbered file),
 and no ordered pair is written more often than that plan's actions allow;
-(ii) the ordering has no cycle (self-loops included; a cycle through an
+(ii) the ordering has no cycle among the starts and ends of the actions
+(each action starting before it ends; self-loops included; a cycle through an
 action the plan may hold twice cannot be told from a sound order and is
 only noted); (iii) no name carries a trace mark such as "[#1]"; also that
 the console shows the partial-order lines of the last file, not a timed
@@ -352,10 +353,10 @@ class Sweep:
             return
         named = [os.path.basename(m.group(1)) for m in re.finditer(r"Plan file:\s+(\S+)", p["out"])]
         last = named[-1] if named and named[-1] in files else files[-1]
-        edges_of, texts = {}, {}
+        edges_of, points_of, texts = {}, {}, {}
         for f in files:
             texts[f] = open(os.path.join(p["cwd"], f), errors="replace").read()
-            edges, odd = [], {}  # the first odd line of each kind
+            edges, points, odd = [], [], {}  # the first odd line of each kind
             for line in texts[f].splitlines():
                 m = POP_LINE.match(line.strip())
                 if not m:
@@ -365,7 +366,12 @@ class Sweep:
                 if m.group(2) or m.group(4):
                     odd.setdefault("pop trace mark", "%s: %s" % (f, line.strip()[:160]))
                 edges.append((norm(m.group(1)), norm(m.group(3))))
+                # [XY]: A's X (start or end) before B's Y.
+                points.append(((norm(m.group(1)), m.group(5)[0]), (norm(m.group(3)), m.group(5)[1])))
             edges_of[f] = edges
+            # Each action starts before it ends.
+            points += [((a, "S"), (a, "E")) for a in {x for e in edges for x in e}]
+            points_of[f] = points
             bad += sorted(odd.items())
         own = last_listing(p["out"])
         # The plain run's plans by the name of the partial order of the same
@@ -410,7 +416,9 @@ class Sweep:
                 for (a, b), n in pairs.items():
                     if n > 1 or a == b:
                         count[a] = count[b] = 2
-            for group in cycle_groups(edges_of[f]):
+            for points in cycle_groups(points_of[f]):
+                # The cycle among starts and ends, by action.
+                group = sorted({a for a, _ in points})
                 text = "%s: %s%s" % (f, " <-> ".join("(%s)" % g for g in group[:3]), " ..." if len(group) > 3 else "")
                 if any(count[g] > 1 for g in group):
                     p["notes"].append(("pop cycle through a repeated action", text))

@@ -98,8 +98,8 @@ bool copy_fixture(const TempDir& dir, const std::string& name) {
 // conditions raise: the action graph gets one level per place before the
 // search starts, each with a node for every fact (hundreds of megabytes,
 // seconds of CPU). The fixture is a chain of 2,501 places; the problem
-// written here has 600 places and 19,600 flags, and its levels start early
-// enough for the sanitizer build too.
+// written here has 600 places (1200 for the sanitizer build) and 19,600
+// flags, and its levels start early enough for the sanitizer build too.
 std::string wide_chain_problem(int places, int flags) {
   std::string s = "(define (problem wide) (:domain wide) (:objects";
   for (int i = 0; i <= places; i++) s += " l" + std::to_string(i);
@@ -113,7 +113,10 @@ std::string wide_chain_problem(int places, int flags) {
 
 TEST(CpuLimits, FirstLevelsOfTheActionGraphStopAtTheLimit) {
   {
-    SCOPED_TRACE("600 places, 140 x 140 flags");
+    // The sanitizer build needs the longer chain: on an idle machine it
+    // makes the 600 levels within the limit and reaches the local search.
+    const int places = kSanitized ? 1200 : 600;
+    SCOPED_TRACE(std::to_string(places) + " places, 140 x 140 flags");
     TempDir dir;
     dir.write("domain.pddl", R"(
 (define (domain wide) (:requirements :strips :typing)
@@ -124,9 +127,9 @@ TEST(CpuLimits, FirstLevelsOfTheActionGraphStopAtTheLimit) {
     :effect (and (not (at ?a)) (at ?b)))
   (:action raise :parameters (?f ?g - flag) :effect (up ?f ?g)))
 )");
-    dir.write("problem.pddl", wide_chain_problem(600, 140));
-    // The sanitizer build reaches the levels after two seconds or more (on
-    // a loaded machine), and makes them until about eight.
+    dir.write("problem.pddl", wide_chain_problem(places, 140));
+    // The sanitizer build reaches the levels after about three seconds (more
+    // on a loaded machine), and makes them for several more.
     const double limit = kSanitized ? 3.5 : 1;
     const MeasuredRun m = run_measured(dir.path, {"-speed", "-cputime", kSanitized ? "3.5" : "1"}, 60);
     expect_stopped_with_error(m, limit);
@@ -228,10 +231,13 @@ TEST(CpuLimits, BestFirstSearchStopsAtTheLimit) {
     std::vector<std::string> options;
     double limit;
   } cases[] = {
-      {{"-speed", "-onlybestfirst", "-cputime", "1"}, 1},
+      // The limits leave the preprocessing (half a second in the sanitizer
+      // build, more on a loaded machine) well behind: the best-first search
+      // is what meets them, and it needs far longer for a plan.
+      {{"-speed", "-onlybestfirst", "-cputime", "3"}, 3},
       // At this seed the local search needs seconds for its first plan, so
       // the run reaches the best-first search.
-      {{"-speed", "-seed", "3", "-cputime", "1.5", "-cputime_localsearch", "0.5"}, 1.5},
+      {{"-speed", "-seed", "3", "-cputime", "4", "-cputime_localsearch", "1.5"}, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options[1] + " " + c.options.back());
