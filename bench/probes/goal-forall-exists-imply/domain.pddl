@@ -1,0 +1,7 @@
+(define (domain fei) (:requirements :adl :typing)
+ (:types box)
+ (:predicates (open ?b - box) (full ?b - box) (sealed ?b - box))
+ (:action fill :parameters (?b - box) :precondition (open ?b) :effect (full ?b))
+ (:action seal :parameters (?b - box) :precondition (and (full ?b) (exists (?c - box) (open ?c)))
+   :effect (and (sealed ?b) (not (open ?b))))
+ (:action opn :parameters (?b - box) :precondition (not (sealed ?b)) :effect (open ?b)))

@@ -1,0 +1,5 @@
+(define (problem feip) (:domain fei) (:objects a b c - box)
+ (:init (open a) (full b))
+ (:goal (and (forall (?x - box) (imply (full ?x) (sealed ?x)))
+             (exists (?y - box) (and (sealed ?y) (not (open ?y))))
+             (forall (?z - box) (or (full ?z) (open ?z))))))

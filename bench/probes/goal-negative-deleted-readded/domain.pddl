@@ -1,0 +1,5 @@
+(define (domain ndr) (:requirements :strips :negative-preconditions)
+ (:predicates (p) (q) (r))
+ (:action off :parameters () :precondition (p) :effect (and (not (p)) (q)))
+ (:action on :parameters () :precondition (q) :effect (and (p) (r)))
+ (:action off2 :parameters () :precondition (and (p) (r)) :effect (not (p))))

@@ -1,0 +1,3 @@
+(define (problem ndrp) (:domain ndr)
+ (:init (p))
+ (:goal (and (not (p)) (r) (q))))

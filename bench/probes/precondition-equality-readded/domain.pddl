@@ -1,0 +1,7 @@
+(define (domain eqr) (:requirements :adl :typing :equality)
+ (:types spot)
+ (:predicates (at ?s - spot) (seen ?s - spot))
+ (:action go :parameters (?a ?b - spot) :precondition (and (at ?a) (not (= ?a ?b)))
+   :effect (and (not (at ?a)) (at ?b) (seen ?b)))
+ (:action stay :parameters (?a ?b - spot) :precondition (and (at ?a) (= ?a ?b) (seen ?a))
+   :effect (and (not (seen ?b)) (seen ?a))))
