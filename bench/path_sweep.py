@@ -349,6 +349,19 @@ class Sweep:
         # A "no solution" file is written as without -pop.
         files = [f for f in p["plans"] if not re.search(r"^no solution$", open(os.path.join(p["cwd"], f),
                                                                                  errors="replace").read(), re.M)]
+        # At the CPU limit the partial order gives way: the file then holds
+        # the plan, which the checker reads, and the console its listing.
+        given_up = re.search(r"The CPU limit was reached while the partial order of the plan was computed: (\S+) "
+                             r"holds the plan", p["out"])
+        if given_up:
+            plan = os.path.basename(given_up.group(1))
+            status, verdict = self.check(p["cwd"], plan)
+            if status != 0:
+                p["invalid"] += 1
+                bad.append(("invalid plan", "%s (partial order given up at the CPU limit): %s" % (plan, verdict[:200])))
+            else:
+                p["notes"].append(("pop given up at the CPU limit, plan written", plan))
+            files = [f for f in files if f != plan]
         if not files:
             return
         named = [os.path.basename(m.group(1)) for m in re.finditer(r"Plan file:\s+(\S+)", p["out"])]
@@ -373,7 +386,9 @@ class Sweep:
             points += [((a, "S"), (a, "E")) for a in {x for e in edges for x in e}]
             points_of[f] = points
             bad += sorted(odd.items())
-        own = last_listing(p["out"])
+        # The listing of a plan whose partial order was given up is that
+        # plan's, not one of the partial-order files'.
+        own = None if given_up else last_listing(p["out"])
         # The plain run's plans by the name of the partial order of the same
         # plan: "-n" numbers both alike, "-speed" writes one plan (without
         # a number), "-quality" writes only its best plan at its deadline.
@@ -429,7 +444,7 @@ class Sweep:
                 p["notes"].append(("identical pop files", "%s and %s" % (a, b)))
         want = [l.strip() for l in texts[last].splitlines() if l.strip()]
         console = [l.strip() for l in p["out"].splitlines() if POP_LINE.match(l.strip())]
-        if own is not None:
+        if own is not None and not given_up:
             bad.append(("pop console keeps the timed listing", "\"Plan computed:\" with %d actions in place of the "
                         "partial-order lines of %s" % (len(own), last)))
         elif console and console[-len(want):] != want:
