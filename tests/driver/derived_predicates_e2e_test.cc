@@ -5,20 +5,12 @@
 // fixtures of ../shared/fixtures (skipped when absent).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/run_tav.h"
 
 namespace {
-
-std::vector<std::string> plan_files(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path))
-    if (e.path().extension() == ".SOL") names.push_back(e.path().filename());
-  return names;
-}
 
 void expect_no_claim(const TavRun& r) {
   EXPECT_EQ(r.out.find("unsolvable"), std::string::npos) << r.out;
@@ -49,7 +41,7 @@ TEST(DerivedPredicates, FixturesWithPlansGetValidPlans) {
       const TavRun r = run_tav(args, dir.path);
       EXPECT_EQ(r.status, 0) << r.out << r.err;
       expect_no_claim(r);
-      const std::vector<std::string> files = plan_files(dir);
+      const std::vector<std::string> files = plan_files(dir.path);
       ASSERT_EQ(files.size(), 1u) << r.out;
       EXPECT_EQ(read_file(dir.path + "/" + files[0]).find("no solution"), std::string::npos);
       expect_valid_plan(dir.path, files[0]);
@@ -109,7 +101,7 @@ TEST(DerivedPredicates, NoClaimWhereTheModelMissesDerivedFacts) {
         << r.out;
     EXPECT_EQ(r.out.find("unsolvable"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("can not be reached"), std::string::npos) << r.out;
-    EXPECT_TRUE(plan_files(dir).empty()) << r.out;
+    EXPECT_TRUE(plan_files(dir.path).empty()) << r.out;
   }
 }
 

@@ -8,7 +8,6 @@
 // the plan checker.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,6 @@
 namespace {
 
 const char kNotReachedInModel[] = "\nGoals of the planning problem are not reached in the planner's model: no plan found";
-
-std::vector<std::string> plan_files(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path))
-    if (e.path().extension() == ".SOL") names.push_back(e.path().filename());
-  return names;
-}
 
 TavRun run(const TempDir& dir) {
   return run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-cputime", "5", "-seed", "1"}, dir.path);
@@ -123,7 +115,7 @@ TEST(UnsolvableClaims, NoClaimWhereTheModelMissesActionsRunningTogether) {
     EXPECT_NE(r.out.find(std::string(kNotReachedInModel) + " " + c.why + ".\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("can not be reached"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("unsolvable"), std::string::npos) << r.out;
-    EXPECT_TRUE(plan_files(dir).empty()) << r.out;
+    EXPECT_TRUE(plan_files(dir.path).empty()) << r.out;
   }
 }
 
@@ -165,7 +157,7 @@ TEST(UnsolvableClaims, NoClaimForProblemsWithPlans) {
       EXPECT_EQ(r.status, 0) << r.out << r.err;
       for (const char* claim : {"unsolvable", "can not be reached", "simplified to FALSE"})
         EXPECT_EQ(r.out.find(claim), std::string::npos) << r.out;
-      const std::vector<std::string> files = plan_files(dir);
+      const std::vector<std::string> files = plan_files(dir.path);
       if (c.why != nullptr) {
         EXPECT_NE(r.out.find(std::string(kNotReachedInModel) + " " + c.why + ".\n"), std::string::npos) << r.out;
         EXPECT_TRUE(files.empty()) << r.out;
@@ -229,7 +221,7 @@ TEST(UnsolvableClaims, ProvenClaimsStay) {
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(kNotReachedInModel), std::string::npos) << r.out;
-    const std::vector<std::string> files = plan_files(dir);
+    const std::vector<std::string> files = plan_files(dir.path);
     if (!c.no_solution_file) {
       EXPECT_TRUE(files.empty()) << r.out;
       continue;

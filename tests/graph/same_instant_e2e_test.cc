@@ -8,7 +8,6 @@
 // decides. Where the window leaves no room for the separation no plan is
 // written, and no claim that none exists is made. Every mode and every way
 // of answering the action mutex is run; the plan checker judges the plans.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -29,18 +28,6 @@ const std::vector<std::vector<std::string>> kModes = {
     {"-n", "3", "-cputime", "0.3"},
     {"-quality", "-cputime", "0.5"},
 };
-
-std::vector<std::string> plan_files(const std::string& dir) {
-  std::vector<std::string> plans;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return plans;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".SOL") == 0) plans.push_back(name);
-  }
-  closedir(d);
-  return plans;
-}
 
 // Runs every mode on the probe; every plan file written must be a valid
 // plan. `solvable`: each mode writes one; otherwise none writes a plan or a

@@ -5,7 +5,6 @@
 // decided, and what a derived condition rests on. Every mode and every way
 // of answering the action mutex (the matrix, -lowmemory, -nomutex) is run;
 // the plan checker judges the steps.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,18 +82,6 @@ const std::vector<std::vector<std::string>> kAllModes = {
     {"-n", "3", "-cputime", "0.2"},
     {"-quality", "-cputime", "1"},
 };
-
-std::vector<std::string> plan_files(const std::string& dir) {
-  std::vector<std::string> plans;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return plans;
-  while (dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".SOL") == 0) plans.push_back(name);
-  }
-  closedir(d);
-  return plans;
-}
 
 // Runs each mode on each problem and has the checker judge every plan file
 // the run writes.

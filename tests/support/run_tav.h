@@ -38,6 +38,9 @@ struct TempDir {
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+// The names of the plan files (".SOL") in directory `dir`, sorted.
+std::vector<std::string> plan_files(const std::string& dir);
+
 // The text of `s` after the first `open` up to the next `close` (to the
 // end without one); "<missing OPEN>" when `open` is absent.
 std::string text_between(const std::string& s, const std::string& open, const std::string& close);
