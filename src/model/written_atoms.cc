@@ -62,8 +62,9 @@ struct WrittenAtoms {
   // (kept index) the actions reading, adding and deleting it.
   std::vector<int> kept_index;  // per atom id, -1 when not kept
   std::vector<std::vector<int>> readers, adders, deleters;
-  // Per action, the kept indices of its atoms.
+  // Per action, the kept indices of its atoms, and whether it has any.
   std::vector<ActionAtoms> actions;
+  std::vector<char> names_kept;
 };
 
 WrittenAtoms st;
@@ -583,6 +584,7 @@ void build_written_atoms() {
   st.adders.assign((size_t)kept, {});
   st.deleters.assign((size_t)kept, {});
   st.actions.assign((size_t)gnum_ef_conn, {});
+  st.names_kept.assign((size_t)gnum_ef_conn, 0);
   auto keep = [](const std::vector<int>* from, std::vector<int>* to, std::vector<std::vector<int>>& users, int ef) {
     std::vector<int> any;
     for (int side = 0; side < 2; side++)
@@ -601,6 +603,8 @@ void build_written_atoms() {
     keep(r.reads, k.reads, st.readers, ef);
     keep(r.adds, k.adds, st.adders, ef);
     keep(r.dels, k.dels, st.deleters, ef);
+    for (int side = 0; side < 2; side++)
+      if (!k.reads[side].empty() || !k.adds[side].empty() || !k.dels[side].empty()) st.names_kept[(size_t)ef] = 1;
   }
   st.built = true;
 }
@@ -623,6 +627,8 @@ void for_each_written_interference(void (*fn)(int a, int b, void* ctx), void* ct
 
 int written_happenings_interfere(int a, int b) {
   if (!st.built || a < 0 || b < 0 || (size_t)a >= st.actions.size() || (size_t)b >= st.actions.size()) return 0;
+  // Most actions name no such atom, and the orderings ask for every pair.
+  if (!st.names_kept[(size_t)a] || !st.names_kept[(size_t)b]) return 0;
   const ActionAtoms& x = st.actions[(size_t)a];
   const ActionAtoms& y = st.actions[(size_t)b];
   int bits = 0;

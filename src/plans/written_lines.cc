@@ -129,4 +129,3 @@ std::vector<TemporalLine> temporal_lines(int n) {
   }
   return lines;
 }
-
