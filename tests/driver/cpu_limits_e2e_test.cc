@@ -86,14 +86,6 @@ void expect_stopped_with_error(const MeasuredRun& m, double limit) {
   EXPECT_LE(m.cpu_seconds, cpu_bound(limit));
 }
 
-bool copy_fixture(const TempDir& dir, const std::string& name) {
-  const std::string from = source_dir() + "/../shared/fixtures/" + name + "/";
-  if (!file_exists(from + "domain.pddl")) return false;
-  dir.copy_in(from + "domain.pddl", "domain.pddl");
-  dir.copy_in(from + "problem.pddl", "problem.pddl");
-  return true;
-}
-
 // A walk along a chain of places, beside flags that actions without
 // conditions raise: the action graph gets one level per place before the
 // search starts, each with a node for every fact (hundreds of megabytes,
@@ -133,6 +125,8 @@ TEST(CpuLimits, FirstLevelsOfTheActionGraphStopAtTheLimit) {
     const double limit = kSanitized ? 3.5 : 1;
     const MeasuredRun m = run_measured(dir.path, {"-speed", "-cputime", kSanitized ? "3.5" : "1"}, 60);
     expect_stopped_with_error(m, limit);
+    // The run stops before the search, wherever the limit falls.
+    EXPECT_EQ(m.run.out.find("Preprocessing total time"), std::string::npos) << tail(m.run.out);
   }
   TempDir dir;
   if (!copy_fixture(dir, "cpu-limit-first-levels")) GTEST_SKIP() << "no ../shared/fixtures";
@@ -299,8 +293,8 @@ TEST(CpuLimits, QualityModeWritesItsPlanAtTheLimit) {
 // machine.
 TEST(CpuLimits, RescheduledPlanIsWrittenOrTheRunFails) {
   TempDir dir;
-  if (!copy_fixture(dir, "reschedule-cpu-limit")) GTEST_SKIP() << "no ../shared/fixtures";
-  dir.copy_in(source_dir() + "/../shared/fixtures/reschedule-cpu-limit/plan.txt", "plan.txt");
+  if (!copy_fixture(dir, "reschedule-cpu-limit", {"domain.pddl", "problem.pddl", "plan.txt"}))
+    GTEST_SKIP() << "no ../shared/fixtures";
   const std::string plan = dir.path + "/plan_problem.pddl.SOL";
   const std::vector<std::string> options = {"-speed", "-input_plan", "plan.txt", "-reschedule_input_plan"};
   const MeasuredRun full = run_measured(dir.path, options, 120);

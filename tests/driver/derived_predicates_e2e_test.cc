@@ -20,8 +20,7 @@ void expect_no_claim(const TavRun& r) {
 }
 
 TEST(DerivedPredicates, FixturesWithPlansGetValidPlans) {
-  const std::string fixtures = source_dir() + "/../shared/fixtures/";
-  if (!file_exists(fixtures + "negated-derived-goal/problem.pddl")) GTEST_SKIP() << "fixtures absent";
+  if (!file_exists(fixtures_dir() + "negated-derived-goal/problem.pddl")) GTEST_SKIP() << "fixtures absent";
   const char* const names[] = {
       "derived-negation-chain",      // (free) from (not (h)), (h) from (held)
       "derived-repeated-arguments",  // (conn s s) from (edge s s)
@@ -33,8 +32,7 @@ TEST(DerivedPredicates, FixturesWithPlansGetValidPlans) {
     for (const auto& extra : option_sets) {
       SCOPED_TRACE(std::string(name) + (extra.empty() ? "" : " " + extra[0]));
       TempDir dir;
-      dir.copy_in(fixtures + name + "/domain.pddl", "domain.pddl");
-      dir.copy_in(fixtures + name + "/problem.pddl", "problem.pddl");
+      ASSERT_TRUE(copy_fixture(dir, name));
       std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1",
                                        "-cputime", "5"};
       args.insert(args.end(), extra.begin(), extra.end());

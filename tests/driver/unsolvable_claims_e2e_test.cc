@@ -123,8 +123,7 @@ TEST(UnsolvableClaims, NoClaimWhereTheModelMissesActionsRunningTogether) {
 // modes: no claim that none exists. A run either writes a valid plan or says
 // that its model does not reach the goals, and why.
 TEST(UnsolvableClaims, NoClaimForProblemsWithPlans) {
-  const std::string fixtures = source_dir() + "/../shared/fixtures/";
-  if (!file_exists(fixtures + "assign-self-reference/problem.pddl")) GTEST_SKIP() << "fixtures absent";
+  if (!file_exists(fixtures_dir() + "assign-self-reference/problem.pddl")) GTEST_SKIP() << "fixtures absent";
   struct Case {
     const char* fixture;
     const char* tolerance;  // for the plan checker on valid-plan.txt
@@ -145,8 +144,7 @@ TEST(UnsolvableClaims, NoClaimForProblemsWithPlans) {
     for (const bool same_objects : {false, true}) {
       SCOPED_TRACE(std::string(c.fixture) + (same_objects ? " -inst_with_contraddicting_objects" : ""));
       TempDir dir;
-      for (const char* f : {"domain.pddl", "problem.pddl", "valid-plan.txt"})
-        dir.copy_in(fixtures + c.fixture + "/" + f, f);
+      ASSERT_TRUE(copy_fixture(dir, c.fixture, {"domain.pddl", "problem.pddl", "valid-plan.txt"}));
       TavRun check = run_plancheck({"-t", c.tolerance, "domain.pddl", "problem.pddl", "valid-plan.txt"}, dir.path);
       ASSERT_EQ(check.status, 0) << check.out << check.err;
 

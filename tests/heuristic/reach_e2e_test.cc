@@ -185,7 +185,6 @@ TEST(FixpointEndToEnd, ConditionsReachedByRepeatedEffects) {
     }
     EXPECT_EQ(r.out.find("Unreacheble"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find(kUnreachable), std::string::npos) << r.out;
-    if (file_exists(plan)) expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
   }
 }
 

@@ -250,12 +250,7 @@ TEST_F(ReachWorld, ActionsWhoseTimedWindowsCannotBeMetStayUnreachable) {
 // Nodes: 0 x, 1 the constant 10, 2 (< x 10), 3 the constant 3. Effect 1
 // decreases x by 3. Action 0 decreases, action 1 needs x < 10 and adds g.
 TEST_F(ReachWorld, NumericLessThanIsReachedThroughRepeatedDecrease) {
-  numeric({{VARIABLE_OP, 0, -1, 20}, {FIX_NUMBER, -1, -1, 10}, {LESS_THAN_OP, 0, 1}, {FIX_NUMBER, -1, -1, 3}},
-          {{DECREASE_OP, 0, 3}});
-  std::vector<Act> acts(2);
-  acts[0].numeric_effects = {1};
-  acts[1] = {{-2}, {0}, {}};
-  build(1, acts, {}, {0});
+  one_comparison(LESS_THAN_OP, 20, 10, DECREASE_OP, 3);
   run();
   // The lower bound of x falls 20, 17, 14, 11, 8: the comparison holds in
   // pass 3, the user is activated in pass 4 and the last pass is 5.
@@ -300,12 +295,7 @@ TEST_F(ReachWorld, NumericPassesWithoutEffectAreCapped) {
 // passes follow. The bounds that hold whatever the increase repeats reach
 // it; the passes the cap ended do not count as levels.
 TEST_F(ReachWorld, ComparisonBeyondTheNumericPassesIsReachedByRepetition) {
-  numeric({{VARIABLE_OP, 0, -1, 0}, {FIX_NUMBER, -1, -1, 5000}, {GREATER_OR_EQUAL_OP, 0, 1}, {FIX_NUMBER, -1, -1, 1}},
-          {{INCREASE_OP, 0, 3}});
-  std::vector<Act> acts(2);
-  acts[0].numeric_effects = {1};
-  acts[1] = {{-2}, {0}, {}};
-  build(1, acts, {}, {0});
+  one_comparison(GREATER_OR_EQUAL_OP, 0, 5000, INCREASE_OP, 1);
   run();
   EXPECT_GE(gef_conn[1].level, 1);
   EXPECT_EQ(gft_conn[0].level, gef_conn[1].level + 1);
@@ -317,12 +307,7 @@ TEST_F(ReachWorld, ComparisonBeyondTheNumericPassesIsReachedByRepetition) {
 // (= x 6) with x = 0 and an increase by 2: the interval rule satisfies it
 // once the upper value reaches 6; the relaxed plan repeats the increase.
 TEST_F(ReachWorld, EqualityPreconditionIsSupportedLikeTheComparisons) {
-  numeric({{VARIABLE_OP, 0, -1, 0}, {FIX_NUMBER, -1, -1, 6}, {EQUAL_OP, 0, 1}, {FIX_NUMBER, -1, -1, 2}},
-          {{INCREASE_OP, 0, 3}});
-  std::vector<Act> acts(2);
-  acts[0].numeric_effects = {1};
-  acts[1] = {{-2}, {0}, {}};
-  build(1, acts, {}, {0});
+  one_comparison(EQUAL_OP, 0, 6, INCREASE_OP, 2);
   run();
   EXPECT_EQ(best(0), 1);
   EXPECT_EQ(count(0), 4);  // 3 increases and the user

@@ -99,6 +99,20 @@ class ReachWorld : public testing::Test {
     gnum_block_compvar = (int)bit_words(n);
   }
 
+  // One comparison and one change: x (node 0, initially `x`), the constant
+  // `bound` (node 1), the comparison `op` of x with it (node 2) and the
+  // constant `amount` (node 3), by which effect 1 changes x with `change`.
+  // Action 0 has the effect; action 1 needs the comparison and adds fact
+  // 0, the goal.
+  void one_comparison(int op, float x, float bound, int change, float amount) {
+    numeric({{VARIABLE_OP, 0, -1, x}, {FIX_NUMBER, -1, -1, bound}, {op, 0, 1}, {FIX_NUMBER, -1, -1, amount}},
+            {{change, 0, 3}});
+    std::vector<Act> acts(2);
+    acts[0].numeric_effects = {1};
+    acts[1] = {{-2}, {0}, {}};
+    build(1, acts, {}, {0});
+  }
+
   // Builds the graph as the graph builder does: at-start, over-all and
   // at-end users in PC, adders in A, deleters in D.
   void build(int num_facts, const std::vector<Act>& acts, const List& init, const List& goals = {}) {

@@ -86,18 +86,16 @@ const std::vector<std::vector<std::string>> kAllModes = {
 // Runs each mode on each problem and has the checker judge every plan file
 // the run writes.
 void expect_valid_plans(const std::vector<Problem>& problems, const std::vector<std::vector<std::string>>& modes) {
-  const std::string fixtures = source_dir() + "/../shared/fixtures/";
   for (const Problem& p : problems) {
     SCOPED_TRACE(p.name);
-    if (p.fixture != nullptr && !file_exists(fixtures + p.fixture + "/problem.pddl")) {
+    if (p.fixture != nullptr && !file_exists(fixtures_dir() + p.fixture + "/problem.pddl")) {
       GTEST_SKIP() << "fixtures absent";
     }
     for (const std::vector<std::string>& mode : modes) {
       SCOPED_TRACE(mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
       TempDir dir;
       if (p.fixture != nullptr) {
-        dir.copy_in(fixtures + p.fixture + "/domain.pddl", "domain.pddl");
-        dir.copy_in(fixtures + p.fixture + "/problem.pddl", "problem.pddl");
+        ASSERT_TRUE(copy_fixture(dir, p.fixture));
       } else {
         dir.write("domain.pddl", p.domain);
         dir.write("problem.pddl", p.problem);

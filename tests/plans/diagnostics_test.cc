@@ -28,19 +28,30 @@ void toggle_bit(uint32_t* set, size_t i) {
   else set_bit(set, i);
 }
 
-// Writes the current plan twice with "-pop" and prints both files, named
-// after the problem file that TAV_TEST_POP_PROBLEM names.
-const bool pop_registered = register_graph_command("store_pop_twice", [](const GraphArgs&) {
+// Sets the run to write its plan files with "-pop", named after the
+// problem file that TAV_TEST_POP_PROBLEM names; returns that file's folder.
+std::string write_pop_files() {
   const std::string problem = getenv("TAV_TEST_POP_PROBLEM");
   snprintf(gcmd_line.fct_file_name, sizeof gcmd_line.fct_file_name, "%s", problem.c_str());
-  RvR.store_this_plan = 1;
+  RvR.pop = 1;
   RvR.noout = 0;
   RvR.out_given = 0;
-  RvR.pop = 1;
+  return problem.substr(0, problem.rfind('/'));
+}
+
+// A CPU limit of 1 second, and a run that started 1000 CPU seconds ago.
+void pass_the_cpu_limit() {
+  gcmd_line.max_cpu_time = 1.0f;
+  glob_start_time.tms_utime -= 1000 * 100;
+}
+
+// Writes the current plan twice with "-pop" and prints both files.
+const bool pop_registered = register_graph_command("store_pop_twice", [](const GraphArgs&) {
+  const std::string dir = write_pop_files();
+  RvR.store_this_plan = 1;
   save_curr_plan(RvR.curr_plan_length, &subplan_actions);
   store_plan(1.0);
   store_plan(1.0);
-  const std::string dir = problem.substr(0, problem.rfind('/'));
   printf("<1>%s</1><2>%s</2>", read_file(dir + "/plan_p.pddl_1.SOL").c_str(),
          read_file(dir + "/plan_p.pddl_2.SOL").c_str());
   printf("<print>");
@@ -55,17 +66,9 @@ const bool pop_registered = register_graph_command("store_pop_twice", [](const G
 const bool quality_pop_registered =
     register_graph_command("quality_keep",
                            [](const GraphArgs& a) {
-                             if (a.size() > 1 && a.words[1] == "past_limit") {
-                               gcmd_line.max_cpu_time = 1.0f;
-                               glob_start_time.tms_utime -= 1000 * 100;
-                             }
-                             const std::string problem = getenv("TAV_TEST_POP_PROBLEM");
-                             snprintf(gcmd_line.fct_file_name, sizeof gcmd_line.fct_file_name, "%s",
-                                      problem.c_str());
+                             if (a.size() > 1 && a.words[1] == "past_limit") pass_the_cpu_limit();
+                             write_pop_files();
                              RvR.modality = 2;
-                             RvR.pop = 1;
-                             RvR.noout = 0;
-                             RvR.out_given = 0;
                              RvR.num_solutions = 1;
                              save_curr_temporal_plan(RvR.curr_plan_length, &RvR.temporal_plan_actions);
                              mark_quality_plan_held(true);
@@ -83,17 +86,11 @@ const bool quality_pop_registered =
 // The same past the run's CPU limit: the order is given up, the plan is
 // written as without "-pop" and the listing says it cannot give the order.
 const bool pop_past_limit_registered = register_graph_command("store_pop_past_limit", [](const GraphArgs&) {
-  const std::string problem = getenv("TAV_TEST_POP_PROBLEM");
-  snprintf(gcmd_line.fct_file_name, sizeof gcmd_line.fct_file_name, "%s", problem.c_str());
+  const std::string dir = write_pop_files();
   RvR.store_this_plan = 1;
-  RvR.noout = 0;
-  RvR.out_given = 0;
-  RvR.pop = 1;
-  gcmd_line.max_cpu_time = 1.0f;
-  glob_start_time.tms_utime -= 1000 * 100;  // the run started 1000 CPU seconds ago
+  pass_the_cpu_limit();
   save_curr_plan(RvR.curr_plan_length, &subplan_actions);
   store_plan(1.0);
-  const std::string dir = problem.substr(0, problem.rfind('/'));
   printf("<order>%s</order><plan>%s</plan>", file_exists(dir + "/plan_p.pddl_1.SOL") ? "written" : "",
          read_file(dir + "/plan_p.pddl.SOL").c_str());
   printf("<print>%s</print>\n", print_pop() ? "listed" : "");

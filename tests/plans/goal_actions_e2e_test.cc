@@ -55,21 +55,6 @@ const char kDurativeProblem[] = R"((define (problem pt) (:domain dt) (:objects l
  (:goal (and (clean l1) (or (done) (and (clean l2) (clean l3))))))
 )";
 
-// The action lines of a plan file: every line that is neither a comment
-// nor blank.
-std::vector<std::string> body_lines(const std::string& file) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < file.size()) {
-    size_t end = file.find('\n', at);
-    if (end == std::string::npos) end = file.size();
-    const std::string line = file.substr(at, end - at);
-    if (!line.empty() && line[0] != ';') lines.push_back(line);
-    at = end + 1;
-  }
-  return lines;
-}
-
 // The number after `label` in `text`, as printed; empty when absent.
 std::string figure(const std::string& text, const std::string& label) {
   std::smatch m;
@@ -91,7 +76,7 @@ void check_run(const TempDir& dir, const Mode& mode, bool durative) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("REACH-GOAL"), std::string::npos) << r.out;
   const std::string file = read_file(dir.path + "/" + mode.file);
-  const std::vector<std::string> lines = body_lines(file);
+  const std::vector<std::string> lines = plan_body_lines(file);
   ASSERT_FALSE(lines.empty()) << file;
   for (const std::string& line : lines) EXPECT_TRUE(std::regex_search(line, std::regex("^[0-9.]+: +\\([A-Z]"))) << line;
   TavRun check = check_plan(dir.path, mode.file);
@@ -153,7 +138,7 @@ TEST(GoalActions, PartialOrderAndInputPlan) {
   EXPECT_NE(r.out.find("\nDistance from input plan: 0 "), std::string::npos) << r.out;
   const std::string file = read_file(dir.path + "/plan_problem.pddl.SOL");
   EXPECT_NE(file.find("; Distance from input plan: 0 \n"), std::string::npos) << file;
-  EXPECT_EQ(body_lines(file).size(), 2u) << file;
+  EXPECT_EQ(plan_body_lines(file).size(), 2u) << file;
 }
 
 }  // namespace

@@ -112,6 +112,17 @@ class PlanFiles : public testing::Test {
     g->action.time_f = end;
     vectlevel[l] = g;
   }
+
+  // A temporal plan with the split DROP: its start part at 0, PICK 0 .. 1
+  // and the end part 1 .. 3.5.
+  static void split_plan() {
+    RvR.durative_actions = 1;
+    RvR.actions_split = 1;
+    RvR.curr_plan_length = 3;
+    level(0, 2, 0.0f);  // start part
+    level(1, 0, 1.0f);  // PICK, 0 .. 1
+    level(2, 3, 3.5f);  // end part, 1 .. 3.5
+  }
 };
 
 TEST_F(PlanFiles, StripsPlan) {
@@ -240,13 +251,7 @@ TEST_F(PlanFiles, QualityModeFilesHoldTheKeptPlanNotTheLatestSaved) {
 // A split action: the start part's line describes its end part and names
 // the operator; two start slots never coincide.
 TEST_F(PlanFiles, TemporalPlanWithSplitActions) {
-  RvR.durative_actions = 1;
-  RvR.actions_split = 1;
-  RvR.curr_plan_length = 3;
-  gnum_op_conn = 2;
-  level(0, 2, 0.0f);  // start part
-  level(1, 0, 1.0f);  // PICK, 0 .. 1
-  level(2, 3, 3.5f);  // end part, 1 .. 3.5
+  split_plan();
   testing::internal::CaptureStdout();
   store_plan(0.5);
   const std::string out = testing::internal::GetCapturedStdout();
@@ -268,13 +273,7 @@ TEST_F(PlanFiles, TemporalPlanWithSplitActions) {
 TEST_F(PlanFiles, QualityModeKeepsTheTemporalWritersLines) {
   const int constants = gnum_constants;
   gnum_constants = 2;  // BALL and ROOM, named in the listing
-  RvR.durative_actions = 1;
-  RvR.actions_split = 1;
-  RvR.curr_plan_length = 3;
-  gnum_op_conn = 2;
-  level(0, 2, 0.0f);  // start part
-  level(1, 0, 1.0f);  // PICK, 0 .. 1
-  level(2, 3, 3.5f);  // end part, 1 .. 3.5
+  split_plan();
   testing::internal::CaptureStdout();
   store_plan(0.5);
   const std::string temporal = body(plan_text("plan_p01.pddl.SOL"));

@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string fixture_dir(const std::string& name) { return source_dir() + "/../shared/fixtures/" + name + "/"; }
-
 // The plan file a run with `mode` ("-speed", "-n", "-quality") writes first.
 std::string plan_name(const std::string& mode) {
   return mode == "-speed" ? "plan_problem.pddl.SOL" : "plan_problem.pddl_1.SOL";
@@ -32,7 +30,6 @@ PlanRun run_in(const TempDir& dir, const std::vector<std::string>& options) {
   if (file_exists(file)) r.plan = read_file(file);
   return r;
 }
-
 
 // Plans of the fault fixtures, in the modes and at the seeds that broke
 // them: a duration read from a fluent that another action raises at its
@@ -54,13 +51,10 @@ TEST(PlanTimes, FixturePlansAreValidInEveryMode) {
       {"til-start-and-end-condition", {"-quality"}, {"1", "2"}, nullptr},
   };
   for (const Case& c : cases) {
-    const std::string fixture = fixture_dir(c.fixture);
-    if (!file_exists(fixture + "problem.pddl")) GTEST_SKIP() << "fixtures absent";
     for (const char* seed : c.seeds) {
       SCOPED_TRACE(std::string(c.fixture) + " " + c.options[0] + " seed " + seed);
       TempDir dir;
-      dir.copy_in(fixture + "domain.pddl", "domain.pddl");
-      dir.copy_in(fixture + "problem.pddl", "problem.pddl");
+      if (!copy_fixture(dir, c.fixture)) GTEST_SKIP() << "fixtures absent";
       std::vector<std::string> options = c.options;
       options.insert(options.end(), {"-seed", seed});
       const PlanRun r = run_in(dir, options);
@@ -69,20 +63,6 @@ TEST(PlanTimes, FixturePlansAreValidInEveryMode) {
       if (c.line != nullptr) EXPECT_NE(r.plan.find(c.line), std::string::npos) << r.plan;
     }
   }
-}
-
-// The action lines of a plan file, the header left out.
-std::string body(const std::string& plan) {
-  std::string lines;
-  size_t pos = 0;
-  while (pos < plan.size()) {
-    size_t end = plan.find('\n', pos);
-    if (end == std::string::npos) end = plan.size();
-    const std::string line = plan.substr(pos, end - pos);
-    if (!line.empty() && line[0] != ';') lines += line + "\n";
-    pos = end + 1;
-  }
-  return lines;
 }
 
 // A refuel and the flight that needs its fuel, after a wait that puts them
@@ -110,7 +90,7 @@ TEST(PlanTimes, QualityFileIsTheSpeedFileAtLargeTimes) {
     ASSERT_EQ(quality.run.status, 0) << quality.run.out << quality.run.err;
     expect_valid_plan(dir.path, plan_name("-speed"));
     expect_valid_plan(dir.path, plan_name("-quality"));
-    EXPECT_EQ(body(quality.plan), body(speed.plan));
+    EXPECT_EQ(plan_body_lines(quality.plan), plan_body_lines(speed.plan));
   }
 }
 
@@ -199,13 +179,10 @@ TEST(PlanTimes, ANumericChangeAboveAReaderWaitsForTheRead) {
 // (avail) and its end adds it back, which is no interference within the
 // separation. The plan is written and holds at that separation.
 TEST(PlanTimes, AnActionAsLongAsTheSeparationIsAPlanStep) {
-  const std::string fixture = fixture_dir("short-action-at-min-separation");
-  if (!file_exists(fixture + "problem.pddl")) GTEST_SKIP() << "fixtures absent";
   for (const char* search : {"-restarts", "-onlybestfirst"}) {
     SCOPED_TRACE(search);
     TempDir dir;
-    dir.copy_in(fixture + "domain.pddl", "domain.pddl");
-    dir.copy_in(fixture + "problem.pddl", "problem.pddl");
+    if (!copy_fixture(dir, "short-action-at-min-separation")) GTEST_SKIP() << "fixtures absent";
     std::vector<std::string> options = {"-speed", "-t", "0.0001", "-seed", "1", "-cputime", "2", search};
     if (std::string(search) == "-restarts") options.push_back("5");
     const PlanRun r = run_in(dir, options);

@@ -139,17 +139,6 @@ TEST(PartialOrderPlanFile, WrittenByThePlanner) {
   EXPECT_EQ(pop_faults(file, plan), "") << file << plan;
 }
 
-std::string fixture(const std::string& name) { return source_dir() + "/../shared/fixtures/" + name + "/"; }
-
-// Copies a fixture's domain and problem into `dir`; false when the shared
-// fixtures are absent.
-bool copy_fixture(const TempDir& dir, const std::string& name) {
-  if (!file_exists(fixture(name) + "domain.pddl")) return false;
-  dir.copy_in(fixture(name) + "domain.pddl", "domain.pddl");
-  dir.copy_in(fixture(name) + "problem.pddl", "problem.pddl");
-  return true;
-}
-
 // The summary's action count.
 std::string actions_line(const std::string& out) { return text_between(out, "\nActions:", "\n"); }
 

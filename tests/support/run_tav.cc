@@ -115,6 +115,28 @@ bool copy_corpus_pair(const TempDir& dir, const std::string& family, const std::
   return true;
 }
 
+std::string fixtures_dir() { return source_dir() + "/../shared/fixtures/"; }
+
+bool copy_fixture(const TempDir& dir, const std::string& name, const std::vector<std::string>& files) {
+  const std::string from = fixtures_dir() + name + "/";
+  if (files.empty() || !file_exists(from + files[0])) return false;
+  for (const std::string& f : files) dir.copy_in(from + f, f);
+  return true;
+}
+
+std::vector<std::string> plan_body_lines(const std::string& plan) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < plan.size()) {
+    size_t end = plan.find('\n', at);
+    if (end == std::string::npos) end = plan.size();
+    const std::string line = plan.substr(at, end - at);
+    if (!line.empty() && line[0] != ';') lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "tav-test-XXXXXX").string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());

@@ -72,6 +72,18 @@ void expect_valid_plan(const std::string& dir, const std::string& plan, const st
 // the benchmarks or that problem are absent.
 bool copy_corpus_pair(const TempDir& dir, const std::string& family, const std::string& instance);
 
+// Folder of the fault fixtures, ../shared/fixtures, with a trailing "/".
+std::string fixtures_dir();
+
+// Copies `files` of fixture `name` into `dir` under the same names; false
+// (nothing copied) when the fixture's first file is absent.
+bool copy_fixture(const TempDir& dir, const std::string& name,
+                  const std::vector<std::string>& files = {"domain.pddl", "problem.pddl"});
+
+// The action lines of a plan file: every line that is neither blank nor a
+// comment.
+std::vector<std::string> plan_body_lines(const std::string& plan);
+
 // One line of the benchmark list: family and the domain and problem paths
 // relative to benchmarks_dir().
 struct BenchPair {
