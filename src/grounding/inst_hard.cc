@@ -22,7 +22,6 @@ PseudoAction** ghard_dp_templates = nullptr;
 int gnum_hard_dp_templates = 0;
 
 int32_t linst_table[MAX_VARS];
-bool derived_hard_analisys = false;
 BitTable lini;
 bool initialized = false;
 
@@ -538,7 +537,6 @@ void build_hard_action_templates() {
 
 void build_hard_derived_predicates_templates() {
   const int info = gcmd_line.info_level;
-  derived_hard_analisys = true;
   if (!initialized) init_instantiated_facts_table();
   cleanup_hard_domain(ghard_derivedpred, &gnum_hard_derivedpred);
   if (info == 115) {
@@ -551,5 +549,4 @@ void build_hard_derived_predicates_templates() {
     printf("\n\nDerived predicates: pseudo hard domain representation is:\n\n");
     for (int i = 0; i < gnum_hard_dp_templates; i++) print_PseudoAction(ghard_dp_templates[i]);
   }
-  derived_hard_analisys = false;
 }

@@ -20,7 +20,6 @@ extern int gnum_hard_dp_templates;
 // Working state: the binding being built (operator parameters first, then
 // the own parameters of the effect being ground; -1 unbound).
 extern int32_t linst_table[MAX_VARS];
-extern bool derived_hard_analisys;
 extern BitTable lini;  // initial facts at their initial-fact address
 extern bool initialized;
 

@@ -178,8 +178,7 @@ void print_integer_encoding() {
 
 void collect_all_strings() {
   for (const FactList* l = gorig_constant_list; l != nullptr; l = l->next) {
-    // Each lookup walks the table of the constants taken so far.
-    cpu_limit_poll(cpu_list_units(gnum_constants));
+    cpu_limit_poll();
     const char* c_name = word(l->item, 0);
     const char* t_name = word(l->item, 1);
     int t = position_in_types_table(t_name);
@@ -437,8 +436,7 @@ void create_integer_representation() {
   if (gorig_initial_facts != nullptr) {
     for (const PlNode* n = gorig_initial_facts->children; n != nullptr; n = n->next) {
       if (n->atom == nullptr && n->connective != NOT) continue;
-      // Every argument is looked up in the whole table of constants.
-      cpu_limit_poll(cpu_list_units(gnum_constants));
+      cpu_limit_poll();
       make_room(&gfull_initial, gnum_full_initial + 1, MAX_INITIAL, kModule, __LINE__);
       Fact* f = &gfull_initial[gnum_full_initial];
       make_Fact(f, n, 0);

@@ -25,6 +25,9 @@ const char* kModule = "negative";
 // Argument tuples of the initial facts of the predicate being complemented.
 std::unordered_set<std::string> linitial_tuples;
 
+// Per predicate, the complement made for it; -1 while there is none.
+std::vector<int> lcomplement_of;
+
 std::string tuple_key(const int* args, int n) {
   return std::string(reinterpret_cast<const char*>(args), sizeof(int) * n);
 }
@@ -233,6 +236,12 @@ WffNode* negated_copy(const WffNode* w) {
     case CONST_FALSE:
       return new_WffNode(CONST_TRUE);
     case ATOM: {
+      // A complement's atom negates to the atom it complements.
+      if (w->complemented_predicate >= 0) {
+        WffNode* a = copy_Wff(w);
+        a->fact->predicate = w->complemented_predicate;
+        return a;
+      }
       WffNode* n = new_WffNode(NOT);
       n->son = copy_Wff(w);
       return n;
@@ -403,6 +412,7 @@ void make_derived_complement(int p) {
   bound_disjunctions(body, body->connective == AND, name, &parts, gpredicates_args_type[p]);
   // NOT-p itself comes after its parts.
   const int n = add_rule_predicate(name, gpredicates_args_type[p], garity[p], body);
+  lcomplement_of[(size_t)p] = n;
 
   // Every negated atom on p becomes an atom on NOT-p; p's rules keep their
   // heads, as no action changes p.
@@ -432,6 +442,7 @@ void make_complement(int p) {
   ginitial_predicate[n] = tav_alloc<Fact>(room, kModule, 2);
   gnum_initial_predicate[n] = 0;
   gnum_predicates++;
+  lcomplement_of[(size_t)p] = n;
 
   replace_not_p_with_n_in_wff(p, n, &ggoal);
   if (RvR.timed_facts) {
@@ -493,7 +504,14 @@ bool translate_one_negative_cond(WffNode* w) {
       if (w->son == nullptr || w->son->connective != ATOM) return false;
       int p = w->son->fact->predicate;
       if (p < 0) return false;
-      make_complement(p);
+      // A rule made for a complement may negate an atom whose complement
+      // exists: it is rewritten in place.
+      if (lcomplement_of[(size_t)p] >= 0) {
+        WffNode* place = w;
+        replace_not_p_with_n_in_wff(p, lcomplement_of[(size_t)p], &place);
+      } else {
+        make_complement(p);
+      }
       return true;
     }
     default:
@@ -568,6 +586,7 @@ void add_to_initial_state(int p, int n, int depth) {
 
 void translate_negative_preconds() {
   clear_derived_facts_missed();
+  lcomplement_of.assign(MAX_PREDICATES, -1);
   translate_until_done(ggoal);
   for (int i = 0; i < gnum_operators; i++) translate_operator(goperators[i]);
   if (RvR.derived_predicates) {

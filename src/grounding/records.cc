@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -30,6 +32,9 @@ namespace {
 
 const char* kModule = "memory";
 
+// Name -> index of gconstants; the keys view the table's own copies.
+std::unordered_map<std::string_view, int> lconstant_index;
+
 bool same_name(const char* entry, const char* name) {
   if (entry == name) return true;
   return entry != nullptr && name != nullptr && strcmp(entry, name) == 0;
@@ -55,6 +60,7 @@ char* copy_name(const char* name, const char* module, int site) {
 }
 
 void reset_symbol_tables() {
+  lconstant_index.clear();
   for (int i = 0; i < gnum_constants; i++) free(gconstants[i]);
   for (int i = 0; i < gnum_types; i++) free(gtype_names[i]);
   for (int i = 0; i < gnum_predicates; i++) free(gpredicates[i]);
@@ -71,12 +77,14 @@ void reset_symbol_tables() {
 }
 
 int position_in_constants_table(const char* name) {
-  return position_in(gconstants.rec, gnum_constants, name);
+  if (name == nullptr) return -1;
+  const auto it = lconstant_index.find(name);
+  return it != lconstant_index.end() ? it->second : -1;
 }
 
 int get_index_of_constant(char* name) {
-  for (int i = 0; i < gnum_constants; i++)
-    if (gconstants[i] != nullptr && name != nullptr && strcmp(gconstants[i], name) == 0) return i;
+  const int c = position_in_constants_table(name);
+  if (c >= 0) return c;
   tav_fatal(stdout, 1, "\n\nget_index_of_constant: constant name %s not found in params\n\n", name != nullptr ? name : "");
 }
 
@@ -110,6 +118,7 @@ int add_constant(const char* name) {
   make_room(&gis_member, gnum_constants + 1, MAX_CONSTANTS, kModule, 6);
   int c = gnum_constants++;
   gconstants[c] = copy_name(name, kModule, 2);
+  lconstant_index.emplace(gconstants[c], c);
   return c;
 }
 

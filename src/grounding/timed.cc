@@ -323,12 +323,14 @@ void add_literals_of_timed_derived_facts() {
   std::vector<uint8_t> value((size_t)gnum_ft_conn, 0);
   for (int i = 0; i < ginitial_state.num_facts; i++) value[(size_t)ginitial_state.facts[i]] = 1;
   derive_timed(&value);
+  // The values of the derived facts before the time at hand.
+  std::vector<uint8_t> before((size_t)gnum_ft_conn, 0);
   for (int k = 0; k < gnum_timed_initial;) {
     const float t = ginitial_timed[k].time;
     int last = k;
     while (last < gnum_timed_initial && ginitial_timed[last].time == t) last++;
+    for (const SetAsideRule& r : timed_rules) before[(size_t)r.add] = value[(size_t)r.add];
     // At one time the deletes come first: an add at the same time wins.
-    std::vector<uint8_t> before = value;
     for (int j = k; j < last; j++) {
       const TimedLiteralGroup* g = &ginitial_timed[j];
       for (int i = 0; i < g->num_neg_facts; i++)
@@ -341,11 +343,10 @@ void add_literals_of_timed_derived_facts() {
     }
     derive_timed(&value);
     TimedLiteralGroup* g = &ginitial_timed[last - 1];
-    std::vector<uint8_t> seen((size_t)gnum_ft_conn, 0);
     for (const SetAsideRule& r : timed_rules) {
       const size_t d = (size_t)r.add;
-      if (seen[d] || value[d] == before[d]) continue;
-      seen[d] = 1;
+      if (value[d] == before[d]) continue;
+      before[d] = value[d];  // one literal per fact, whatever its rules
       if (value[d])
         append_entry(&g->pos_facts, &g->num_pos_facts, r.add);
       else

@@ -74,7 +74,6 @@ inline void reset_grounding() {
   ghard_operators = ghard_derivedpred = nullptr;
   gnum_hard_operators = gnum_hard_derivedpred = 0;
   derived_analisys = false;
-  derived_hard_analisys = false;
 }
 
 // Constants by name, one type "OBJ" holding them all (plus extra types).

@@ -158,6 +158,35 @@ TEST_F(Negative, DerivedComplementHasARuleOfItsOwn) {
   }
 }
 
+// The rule of NOT-W negates W's body, whose atoms may already have
+// complements: a negated atom takes the complement that exists, and the
+// negation of a complement's atom is the atom it complements.
+TEST_F(Negative, DerivedComplementReusesExistingComplements) {
+  struct Case {
+    const char* body;
+    const char* rule;
+  } cases[] = {
+      {"(P ?0)", "(NOT-W ?0) <- (NOT-P ?0)"},
+      {"(not (P ?0))", "(NOT-W ?0) <- (P ?0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    SetUp();
+    make_rule(w, c.body);
+    // NOT-P is made first, for GRAB.
+    world_operator("GRAB", {"T"}, "(not (P ?0))", {{"(P ?0)"}});
+    world_operator("USE", {"T"}, "(not (W ?0))", {{"(Z)"}});
+    const int rules = gnum_derived_predicates;
+    translate_negative_preconds();
+    ASSERT_EQ(gnum_derived_predicates, rules + 1);
+    EXPECT_EQ(rule_text(gderivedpred[rules]), c.rule);
+    std::vector<std::string> made;
+    for (int i = z + 1; i < gnum_predicates; i++) made.push_back(gpredicates[i]);
+    EXPECT_EQ(made, (std::vector<std::string>{"NOT-P", "NOT-W"}));
+    EXPECT_EQ(literals_text(goperators[0]->effects), "(not (NOT-P ?0)) (P ?0)");
+  }
+}
+
 // A precondition (not (P ?x)) while only timed literals change P: NOT-P must
 // change with them, or the condition would stay true after P becomes true.
 TEST_F(Negative, TimedLiteralsMakeTheComplementChangeable) {
