@@ -113,7 +113,7 @@ PlNode* duration_var() { return new_node1(F_EXP, new_PlNode(DURATION_VAR)); }
 %type <pPlNode> literal atomic_formula effect effect_star
 %type <pPlNode> timed_gd timed_condition timed_condition_plus
 %type <pPlNode> timed_effect timed_effect_star timed_inner duration_assign
-%type <pPlNode> duration_exp duration_only_exp rate
+%type <pPlNode> duration_exp rate
 %type <pPlNode> duration_def duration_constraint duration_constraint_plus
 
 %start domain_file
@@ -495,21 +495,16 @@ duration_assign:
   { $$ = new_node2($2, new_fn_head_node($3), $4); }
 ;
 
-/* A value that may use ?duration: ?duration itself, its negation, or an
-   operation whose first operand is ?duration; anything else is an
-   ordinary expression without ?duration. */
+/* A value that may use ?duration: an ordinary expression in which the word
+   ?duration may stand for any operand, at any depth. */
 duration_exp:
-  f_exp
-| duration_only_exp
-;
-
-duration_only_exp:
-  Q_DURATION                                        { $$ = duration_var(); }
-| OPEN_PAREN MINUS duration_only_exp CLOSE_PAREN    { $$ = new_node1(F_EXP, new_node1(UMINUS, $3)); }
-| OPEN_PAREN MINUS Q_DURATION duration_exp CLOSE_PAREN
-  { $$ = new_node1(F_EXP, new_node2(MINUS, duration_var(), $4)); }
-| OPEN_PAREN arith_op Q_DURATION duration_exp CLOSE_PAREN
-  { $$ = new_node1(F_EXP, new_node2($2, duration_var(), $4)); }
+  number
+| f_head                                                 { $$ = new_fn_head_node($1); }
+| Q_DURATION                                             { $$ = duration_var(); }
+| OPEN_PAREN MINUS duration_exp CLOSE_PAREN              { $$ = new_node1(F_EXP, new_node1(UMINUS, $3)); }
+| OPEN_PAREN MINUS duration_exp duration_exp CLOSE_PAREN { $$ = new_node1(F_EXP, new_node2(MINUS, $3, $4)); }
+| OPEN_PAREN arith_op duration_exp duration_exp CLOSE_PAREN
+  { $$ = new_node1(F_EXP, new_node2($2, $3, $4)); }
 ;
 
 rate:

@@ -223,6 +223,16 @@ TEST_F(DomainGrammar, DurativeActions) {
       {"(at end (increase (f) (- 2)))", "AT_END(INCREASE(FN_HEAD[F],F_EXP(UMINUS(ATOM[2]))))"},
       {"(at end (increase (f) (* (g) 2)))",
        "AT_END(INCREASE(FN_HEAD[F],F_EXP(MUL(FN_HEAD[G],ATOM[2]))))"},
+      // ?duration as any operand, at any depth
+      {"(at end (increase (water) (* (rate ?p) ?duration)))",
+       "AT_END(INCREASE(FN_HEAD[WATER],F_EXP(MUL(FN_HEAD[RATE ?P],F_EXP(DURATION_VAR)))))"},
+      {"(at end (increase (f) (* 2 ?duration)))",
+       "AT_END(INCREASE(FN_HEAD[F],F_EXP(MUL(ATOM[2],F_EXP(DURATION_VAR)))))"},
+      {"(at end (increase (f) (* (- ?duration) 2)))",
+       "AT_END(INCREASE(FN_HEAD[F],F_EXP(MUL(F_EXP(UMINUS(F_EXP(DURATION_VAR))),ATOM[2]))))"},
+      {"(at start (decrease (f) (/ (+ (g) ?duration) (- 4 ?duration))))",
+       "AT_START(DECREASE(FN_HEAD[F],F_EXP(DIV(F_EXP(PLUS(FN_HEAD[G],F_EXP(DURATION_VAR))),"
+       "F_EXP(MINUS(ATOM[4],F_EXP(DURATION_VAR)))))))"},
       {"(assign (f) ?duration)", "ASSIGN(FN_HEAD[F],F_EXP(DURATION_VAR))"},
       {"(scale-up (f) (/ ?duration 2))",
        "SCALE_UP(FN_HEAD[F],F_EXP(DIV(F_EXP(DURATION_VAR),ATOM[2])))"},
