@@ -268,9 +268,10 @@ void preprocess_run(int argc, char** argv, Preprocessed* out) {
 
   // Without facts there is no action (each one has a fact among its
   // effects) and no action graph: the initial state is the only state, and
-  // its numeric values decide the numeric goals.
+  // its numeric values decide the numeric goals. Numeric goals that hold
+  // initially need no action whatever the actions are.
   const bool only_initial_state = gnum_ft_conn == 0 && gnum_ef_conn == 0;
-  if (only_initial_state && numeric_goals_hold_initially())
+  if (gnum_ft_conn == 0 && numeric_goals_hold_initially())
     tav_fatal(stdout, 1, "\n%s: goal can be simplified to TRUE. The empty plan solves it\n\n", "TAV");
   if (only_initial_state || !are_goal_reachable_and_non_mutex()) {
     // Goals out of reach of the model, where a plan of actions running

@@ -333,6 +333,19 @@ void nots_down(WffNode* w) {
       if (s->comparison == nullptr || s->comparison->children == nullptr) {
         tav_fatal(stdout, 1, "\n\nError: Invalid numeric action precondition.");
       }
+      if (s->comparison->children->connective == EQUAL) {
+        // a != b holds where a < b or a > b: the NOT becomes that OR.
+        WffNode* above = copy_Wff(s);
+        above->comparison->children->connective = GREATER_THAN;
+        s->comparison->children->connective = LESS_THAN;
+        w->connective = OR;
+        w->son = nullptr;
+        w->children = s;
+        s->next = above;
+        s->prev = nullptr;
+        above->prev = s;
+        return;
+      }
       reverse_relation(s->comparison->children);
       w->connective = BIN_COMP;
       w->comparison = s->comparison;

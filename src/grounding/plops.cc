@@ -69,11 +69,14 @@ void associate_PlOperator_with_EfConn() {
   }
 }
 
+const PlNode* numeric_preconds_of_action(const Action* a) {
+  if (a->norm_operator != nullptr) return a->norm_operator->numeric_preconds;
+  if (a->pseudo_action != nullptr) return a->pseudo_action->numeric_preconds;
+  return a->goal_comparisons;
+}
+
 int get_num_of_numeric_preconds_of(int ef, int when) {
-  const Action* a = action_of(ef);
-  const PlNode* list = nullptr;
-  if (a->norm_operator != nullptr) list = a->norm_operator->numeric_preconds;
-  else if (a->pseudo_action != nullptr) list = a->pseudo_action->numeric_preconds;
+  const PlNode* list = numeric_preconds_of_action(action_of(ef));
   const int tag = when == WHEN_AT_START ? TIME_AT_START : when == WHEN_AT_END ? TIME_AT_END : TIME_OVER_ALL;
   int count = 0;
   for (const PlNode* n = list; n != nullptr; n = n->next) {

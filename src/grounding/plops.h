@@ -38,6 +38,10 @@ int get_num_of_effects_of(int ef, int when, bool positive);
 // Numeric comparisons of the group's template with the time tag of `when`.
 int get_num_of_numeric_preconds_of(int ef, int when);
 
+// The numeric preconditions of ground action `a` (BIN_COMP nodes chained by
+// `next`): those of its template, or a goal action's comparisons.
+const PlNode* numeric_preconds_of_action(const Action* a);
+
 // A ground atom a happening reads or changes: a predicate and its
 // arguments; an argument of -1 stands for any constant (a quantified
 // variable).

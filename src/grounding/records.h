@@ -221,6 +221,9 @@ struct Action {
   int32_t num_effects;
   Action* next;
   uint8_t suspected;
+  // A goal action only: the numeric comparisons of its disjunct of the
+  // goal (BIN_COMP nodes chained by `next`), tested as its preconditions.
+  PlNode* goal_comparisons;
 };
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include "base/cpu_limit.h"
 #include "base/fatal.h"
+#include "pddl/memory.h"
 #include "pddl/pddl.h"
 #include "base/settings.h"
 #include "grounding/dumps.h"
@@ -303,6 +304,8 @@ int set_relevants_in_wff(WffNode** w) {
     case OR:
       decide_children(n);
       return 0;
+    case BIN_COMP:
+      return 0;  // a comparison is tested by a goal action
     default:
       // A constant root is decided by the caller, numeric goals or not.
       if (RvR.pddl2_constructs && n->connective != CONST_TRUE && n->connective != CONST_FALSE) return 1;
@@ -318,22 +321,24 @@ static void add_goal_fact(int fact) {
   ggoal_state.facts[ggoal_state.num_facts++] = fact;
 }
 
-// The artificial action of one disjunct: its atoms as preconditions, the
-// pseudo goal fact as its only add.
+// The artificial action of one disjunct (an atom, a comparison or a
+// conjunction of them): its atoms as preconditions, its comparisons as
+// numeric preconditions, the pseudo goal fact as its only add.
 static void make_goal_action(WffNode* disjunct, int goal_fact) {
   Action* a = new_Action();
+  const bool conjunction = disjunct->connective == AND;
+  WffNode* const first = conjunction ? disjunct->children : disjunct;
   int n = 0;
-  if (disjunct->connective == ATOM) {
-    n = 1;
-  } else {
-    for (WffNode* c = disjunct->children; c != nullptr; c = c->next) n += c->connective == ATOM;
-  }
+  for (WffNode* c = first; c != nullptr; c = conjunction ? c->next : nullptr) n += c->connective == ATOM;
   a->preconds = tav_alloc<int32_t>(n, "relevant", __LINE__);
-  if (disjunct->connective == ATOM) {
-    a->preconds[a->num_preconds++] = required_index(disjunct->fact, "goal fact");
-  } else {
-    for (WffNode* c = disjunct->children; c != nullptr; c = c->next)
-      if (c->connective == ATOM) a->preconds[a->num_preconds++] = required_index(c->fact, "goal fact");
+  PlNode** last_comparison = &a->goal_comparisons;
+  for (WffNode* c = first; c != nullptr; c = conjunction ? c->next : nullptr) {
+    if (c->connective == ATOM) {
+      a->preconds[a->num_preconds++] = required_index(c->fact, "goal fact");
+    } else if (c->connective == BIN_COMP) {
+      *last_comparison = copy_PlNode(c->comparison);
+      last_comparison = &(*last_comparison)->next;
+    }
   }
   a->num_effects = 1;
   a->effects = tav_alloc<ActionEffect>(1, "relevant", __LINE__);
@@ -345,6 +350,16 @@ static void make_goal_action(WffNode* disjunct, int goal_fact) {
   gactions = a;
   gnum_actions++;
   lnum_effects++;
+}
+
+// Whether a numeric comparison stands anywhere in the goal formula.
+static bool holds_comparison(const WffNode* n) {
+  if (n == nullptr) return false;
+  if (n->connective == BIN_COMP) return true;
+  if (n->connective != AND && n->connective != OR) return false;
+  for (const WffNode* c = n->children; c != nullptr; c = c->next)
+    if (holds_comparison(c)) return true;
+  return false;
 }
 
 // Whether the goal, with its atoms decided as set_relevants_in_wff decides
@@ -411,6 +426,23 @@ static bool goal_false_whatever_runs_together(const WffNode* goal) {
 
 static const char kUnexpectedGoal[] = "\n\nwon't get here: non ATOM,AND,OR in fully simplified goal\n";
 
+// The goal becomes the pseudo goal fact, reached by one goal action per
+// disjunct of `goal` (the goal itself when it is no disjunction).
+static void make_goal_actions(WffNode* goal) {
+  const bool disjunction = goal->connective == OR;
+  for (WffNode* d = disjunction ? goal->children : goal; d != nullptr; d = disjunction ? d->next : nullptr) {
+    if (d->connective != ATOM && d->connective != AND && d->connective != BIN_COMP) {
+      puts(kUnexpectedGoal);
+      tav_exit(1);
+    }
+  }
+  const int g = add_goal_reached_fact();
+  for (WffNode* d = disjunction ? goal->children : goal; d != nullptr; d = disjunction ? d->next : nullptr)
+    make_goal_action(d, g);
+  ggoal_state.num_facts = 0;
+  add_goal_fact(g);
+}
+
 void create_final_goal_state() {
   // Literal goals that always hold leave the numeric goals, when there are
   // any: the goal state gets them alone (they are added with the numeric
@@ -458,23 +490,22 @@ void create_final_goal_state() {
       ggoal_state.num_facts = 0;
       add_goal_fact(required_index(ggoal->fact, "goal fact"));
       return;
+    case BIN_COMP:
+      make_goal_actions(ggoal);
+      return;
     case AND:
+      // Comparisons left in a conjunction (quantified ones, negated
+      // equalities) are tested by a goal action of the whole conjunction.
+      if (holds_comparison(ggoal)) {
+        make_goal_actions(ggoal);
+        return;
+      }
       for (WffNode* c = ggoal->children; c != nullptr; c = c->next)
         if (c->connective == ATOM) add_goal_fact(required_index(c->fact, "goal fact"));
       return;
-    case OR: {
-      for (WffNode* d = ggoal->children; d != nullptr; d = d->next) {
-        if (d->connective != ATOM && d->connective != AND) {
-          puts(kUnexpectedGoal);
-          tav_exit(1);
-        }
-      }
-      const int g = add_goal_reached_fact();
-      for (WffNode* d = ggoal->children; d != nullptr; d = d->next) make_goal_action(d, g);
-      ggoal_state.num_facts = 0;
-      add_goal_fact(g);
+    case OR:
+      make_goal_actions(ggoal);
       return;
-    }
     default:
       puts(kUnexpectedGoal);
       tav_exit(1);

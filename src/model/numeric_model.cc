@@ -833,10 +833,7 @@ void add_preconds_to_comp_vars(int from, int to) {
     add_durative_preconditions(ef);
     const Action* a = action_of(ef);
     if (a == nullptr) continue;
-    const PlNode* list = nullptr;
-    if (a->norm_operator != nullptr) list = a->norm_operator->numeric_preconds;
-    else if (a->pseudo_action != nullptr) list = a->pseudo_action->numeric_preconds;
-    for (const PlNode* n = list; n != nullptr; n = n->next) {
+    for (const PlNode* n = numeric_preconds_of_action(a); n != nullptr; n = n->next) {
       const PlNode* comparison = n;
       if (n->connective == BIN_COMP) comparison = n->children;
       else printf("\n\nWarning: found boolean precondition in \"numeric\" PlNode");

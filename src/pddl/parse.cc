@@ -181,31 +181,37 @@ void make_constant(PlNode* x, int connective) {
   x->connective = connective;
 }
 
-// The goal walk. `negative` tells that an odd number of NOTs stands above
-// the nodes of the list. A numeric comparison required where it stands is
-// collected and replaced by TRUE; one under negation is collected as its
-// opposite and replaced by FALSE, so that the propositional rest of the
-// goal keeps its meaning once the collected comparisons hold.
-void reduce_goal_list(PlNode** slot, bool negative) {
+// The goal walk. `conjunct` tells that only ANDs stand between the root and
+// the nodes of the list. A comparison that is such a conjunct, or the
+// negation of one other than an equality, goes to the numeric goals (as
+// its opposite under the NOT) and its node becomes TRUE. Any other
+// comparison (under OR, an implication, a quantifier or a negated
+// conjunction, or a negated equality) stays in the goal formula, as in a
+// precondition: grounding expands and splits it, and the goal actions of
+// the disjuncts test it.
+void reduce_goal_list(PlNode** slot, bool conjunct) {
   while (*slot != nullptr && is_time_wrapper(*slot)) unwrap_time(slot, 0);
   for (PlNode* x = *slot; x != nullptr; x = x->next) {
     int c = x->connective;
     bool visit_children = true;
     if (c == NOT && x->children != nullptr && x->children->connective == BIN_COMP &&
         x->children->children != nullptr && is_comparison(x->children->children->connective)) {
-      // A negated comparison: its opposite is required where the NOT is.
-      collect_goal_comparison(x->children->children, !negative);
-      make_constant(x, negative ? CONST_FALSE : CONST_TRUE);
+      RvR.pddl2_constructs = 1;
+      if (conjunct && negated_comparison(x->children->children->connective) >= 0) {
+        collect_goal_comparison(x->children->children, true);
+        make_constant(x, CONST_TRUE);
+      }
       visit_children = false;
     } else if (c == BIN_COMP) {
-      if (x->children != nullptr && is_comparison(x->children->connective))
-        collect_goal_comparison(x->children, negative);
       RvR.pddl2_constructs = 1;
-      make_constant(x, negative ? CONST_FALSE : CONST_TRUE);
+      if (conjunct && x->children != nullptr && is_comparison(x->children->connective)) {
+        collect_goal_comparison(x->children, false);
+        make_constant(x, CONST_TRUE);
+      }
       visit_children = false;
     } else if (is_comparison(c)) {
-      collect_goal_comparison(x, negative);
-      make_constant(x, negative ? CONST_FALSE : CONST_TRUE);
+      collect_goal_comparison(x, false);
+      make_constant(x, CONST_TRUE);
       visit_children = false;
     } else if (is_numeric_kind(c)) {
       RvR.pddl2_constructs = 1;
@@ -218,8 +224,7 @@ void reduce_goal_list(PlNode** slot, bool negative) {
     }
     while (is_time_wrapper(x->next)) unwrap_time(&x->next, 0);
     while (is_time_wrapper(x->children)) unwrap_time(&x->children, 0);
-    if (visit_children && x->children != nullptr)
-      reduce_goal_list(&x->children, c == NOT ? !negative : negative);
+    if (visit_children && x->children != nullptr) reduce_goal_list(&x->children, conjunct && c == AND);
   }
 }
 
@@ -695,7 +700,7 @@ void reduce_PlNode(PlNode** slot) {
   }
 }
 
-void reduce_PlGoals(PlNode** slot) { reduce_goal_list(slot, false); }
+void reduce_PlGoals(PlNode** slot) { reduce_goal_list(slot, true); }
 
 bool remove_true_nodes(PlNode* first) {
   if (first == nullptr) return true;

@@ -226,19 +226,39 @@ TEST_F(Normalize, NegatedComparisonsReverseTheirRelation) {
   } cases[] = {{LESS_THAN, GREATER_OR_EQUAL},
                {LESS_THAN_OR_EQUAL, GREATER_THAN},
                {GREATER_THAN, LESS_THAN_OR_EQUAL},
-               {GREATER_OR_EQUAL, LESS_THAN},
-               {EQUAL, EQUAL}};
+               {GREATER_OR_EQUAL, LESS_THAN}};
   for (const Case& c : cases) {
     WffNode* w = new_WffNode(NOT);
     w->son = new_WffNode(BIN_COMP);
     w->son->comparison = comparison(c.in, fn_head("A"), fn_head("B"));
     testing::internal::CaptureStdout();
     NOTs_down_in_wff(&w);
-    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(w->connective, BIN_COMP);
     EXPECT_EQ(w->comparison->children->connective, c.out);
-    EXPECT_EQ(out.empty(), c.in != EQUAL);
   }
+}
+
+// a != b has no single opposite relation: it holds where a < b or a > b.
+TEST_F(Normalize, NegatedEqualityIsBelowOrAbove) {
+  WffNode* w = new_WffNode(NOT);
+  w->son = new_WffNode(BIN_COMP);
+  w->son->comparison = comparison(EQUAL, fn_head("A"), fn_head("B"));
+  testing::internal::CaptureStdout();
+  NOTs_down_in_wff(&w);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(w->connective, OR);
+  const WffNode* below = w->children;
+  ASSERT_NE(below, nullptr);
+  const WffNode* above = below->next;
+  ASSERT_NE(above, nullptr);
+  EXPECT_EQ(above->next, nullptr);
+  EXPECT_EQ(above->prev, below);
+  ASSERT_EQ(below->connective, BIN_COMP);
+  ASSERT_EQ(above->connective, BIN_COMP);
+  EXPECT_EQ(below->comparison->children->connective, LESS_THAN);
+  EXPECT_EQ(above->comparison->children->connective, GREATER_THAN);
+  EXPECT_NE(below->comparison, above->comparison);
 }
 
 TEST_F(NormalizeDeathTest, NegatedNonRelationIsFatal) {

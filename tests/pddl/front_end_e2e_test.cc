@@ -114,22 +114,23 @@ TEST(FrontEndEndToEnd, OverAllConditionWrittenAloneHoldsThroughout) {
 }
 
 TEST(FrontEndEndToEnd, NumericGoalsUnderNot) {
-  // A negated comparison is required as its opposite: the run goes on.
+  // A negated comparison that is a conjunct of the goal is required as its
+  // opposite; one under a negated conjunction stays in the goal formula.
   TempDir dir;
   TavRun r = run_front(dir, std::string(kPreds) + "(:action a :effect (p))", {"-info", "102"},
                        "(define (problem p) (:domain d) (:init (p))"
                        " (:goal (and (p) (not (> (g) 3)) (not (and (q) (<= (g) 1))))))");
   EXPECT_EQ(r.out.find("this is an ADL problem"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n\ngoal formula:\nA(  (P)\nAND NOT(A(  (Q)\n"), std::string::npos)
+  EXPECT_NE(r.out.find("\n\ngoal formula:\nA(  (P)\nAND NOT(A(  (Q)\n        AND BIN_COMP(<= (FN_HEAD ( G)\n"),
+            std::string::npos)
       << r.out;
 
-  // A negated equality has no single opposite comparison: refused.
-  r = run_front(dir, std::string(kPreds) + "(:action a :effect (p))", {},
-                "(define (problem p) (:domain d) (:init (p)) (:goal (not (= (g) 3))))");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(ends_with(r.out, "\nNegated numeric equality in the goal not handled yet: the goal "
-                               "can't be handled by this version.\n"))
-      << r.out;
+  // A negated equality holds where the value is below or above: planned.
+  r = run_front(dir, std::string(kPreds) + "(:action a :effect (and (p) (increase (g) 1)))",
+                {"-seed", "1", "-cputime", "5"},
+                "(define (problem p) (:domain d) (:init (q) (= (g) 3)) (:goal (and (p) (not (= (g) 3)))))");
+  EXPECT_EQ(r.status, 0) << r.out;
+  expect_valid_plan(dir.path, "plan_problem.pddl_1.SOL");
 }
 
 TEST(FrontEndEndToEnd, NumericConditionInADerivedRule) {

@@ -129,20 +129,22 @@ TEST_F(Reduction, GoalsAndTheNumericGoalList) {
        "LESS_THAN(FN_HEAD[G],ATOM[1]) ; GREATER_THAN(FN_HEAD[F],ATOM[3])"},
       {"(>= (f) 2)", "NULL", "GREATER_OR_EQUAL(FN_HEAD[F],ATOM[2])"},
       {"(p)", "ATOM[P]", ""},
-      // Under OR the comparison is required: stronger than asked, still sound.
-      {"(or (p) (>= (f) 1))", "OR(ATOM[P])", "GREATER_OR_EQUAL(FN_HEAD[F],ATOM[1])"},
       // Under NOT the opposite comparison is required.
       {"(not (> (f) 3))", "NULL", "LESS_THAN_OR_EQUAL(FN_HEAD[F],ATOM[3])"},
       {"(and (p) (not (<= (f) 3)))", "AND(ATOM[P])", "GREATER_THAN(FN_HEAD[F],ATOM[3])"},
       {"(not (< (f) 3))", "NULL", "GREATER_OR_EQUAL(FN_HEAD[F],ATOM[3])"},
       {"(not (>= (f) 3))", "NULL", "LESS_THAN(FN_HEAD[F],ATOM[3])"},
-      // Deeper under a NOT: the opposite is required and the comparison's
-      // place becomes false, so the rest keeps its meaning.
-      {"(not (and (q) (< (f) 3)))", "NOT(AND(ATOM[Q],CONST_FALSE))",
-       "GREATER_OR_EQUAL(FN_HEAD[F],ATOM[3])"},
-      // An implication is an OR over a NOT: the negated premise is required.
-      {"(imply (> (f) 1) (q))", "OR(ATOM[Q])", "LESS_THAN_OR_EQUAL(FN_HEAD[F],ATOM[1])"},
-      {"(not (not (> (f) 3)))", "NOT(CONST_FALSE)", "GREATER_THAN(FN_HEAD[F],ATOM[3])"},
+      // Anywhere else a comparison stays in the goal formula, as in a
+      // precondition: under OR, an implication, a negated conjunction, two
+      // NOTs, and a negated equality (which has no single opposite).
+      {"(or (p) (>= (f) 1))", "OR(ATOM[P],BIN_COMP(GREATER_OR_EQUAL(FN_HEAD[F],ATOM[1])))", ""},
+      {"(and (q) (or (p) (>= (f) 2)))",
+       "AND(ATOM[Q],OR(ATOM[P],BIN_COMP(GREATER_OR_EQUAL(FN_HEAD[F],ATOM[2]))))", ""},
+      {"(not (and (q) (< (f) 3)))", "NOT(AND(ATOM[Q],BIN_COMP(LESS_THAN(FN_HEAD[F],ATOM[3]))))", ""},
+      {"(imply (> (f) 1) (q))", "OR(NOT(BIN_COMP(GREATER_THAN(FN_HEAD[F],ATOM[1]))),ATOM[Q])", ""},
+      {"(not (not (> (f) 3)))", "NOT(NOT(BIN_COMP(GREATER_THAN(FN_HEAD[F],ATOM[3]))))", ""},
+      {"(and (p) (not (= (f) 3)) (< (g) 1))", "AND(ATOM[P],NOT(BIN_COMP(EQUAL(FN_HEAD[F],ATOM[3]))))",
+       "LESS_THAN(FN_HEAD[G],ATOM[1])"},
   };
   for (const auto& c : cases) {
     load_front_end(kPreds, c.goal);
@@ -151,17 +153,6 @@ TEST_F(Reduction, GoalsAndTheNumericGoalList) {
     EXPECT_EQ(shape_chain(RvR.numeric_goal_list), c.numeric) << c.goal;
     if (RvR.numeric_goal_list != nullptr) EXPECT_TRUE(RvR.pddl2_constructs) << c.goal;
   }
-}
-
-TEST_F(Reduction, NegatedNumericEqualityInTheGoalIsRefused) {
-  ChildRun r = run_in_child([] {
-    load_front_end(kPreds, "(and (p) (not (= (f) 3)))");
-    run_front_end(14);
-  });
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out,
-            "\nNegated numeric equality in the goal not handled yet: the goal can't be handled "
-            "by this version.\n");
 }
 
 TEST_F(Reduction, InitialStateDropsNegatedLiterals) {

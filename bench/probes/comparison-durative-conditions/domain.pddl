@@ -1,0 +1,6 @@
+(define (domain dcmp) (:requirements :adl :fluents :durative-actions)
+ (:predicates (p) (done))
+ (:functions (x))
+ (:durative-action add :parameters () :duration (= ?duration 1) :effect (at end (increase (x) 1)))
+ (:durative-action fin :parameters () :duration (= ?duration 1)
+  :condition (and (at start (or (p) (>= (x) 2))) (over all (not (= (x) 0)))) :effect (at end (done))))

@@ -1,0 +1,7 @@
+(define (domain tanks) (:requirements :adl :typing :fluents)
+ (:types tank)
+ (:predicates (done))
+ (:functions (level ?t - tank))
+ (:action fill :parameters (?t - tank) :precondition (and) :effect (increase (level ?t) 1))
+ (:action finish :parameters () :precondition (forall (?t - tank) (>= (level ?t) 1)) :effect (done))
+ (:action finish2 :parameters () :precondition (exists (?t - tank) (>= (level ?t) 3)) :effect (done)))

@@ -1,0 +1,5 @@
+(define (domain cmp) (:requirements :adl :fluents)
+ (:predicates (p) (q) (used))
+ (:functions (x))
+ (:action add :parameters () :precondition (and) :effect (and (q) (increase (x) 1)))
+ (:action use :parameters () :precondition (and) :effect (used)))

@@ -1,0 +1,7 @@
+(define (domain pcmp) (:requirements :adl :fluents)
+ (:predicates (p) (q) (done))
+ (:functions (x))
+ (:action add :parameters () :precondition (and) :effect (and (q) (increase (x) 1)))
+ (:action fin-or :parameters () :precondition (or (p) (>= (x) 2)) :effect (done))
+ (:action fin-imply :parameters () :precondition (and (q) (imply (q) (>= (x) 3))) :effect (done))
+ (:action fin-neq :parameters () :precondition (not (= (x) 0)) :effect (done)))

@@ -1,0 +1,1 @@
+(define (problem p1) (:domain pcmp) (:init (= (x) 0)) (:goal (done)))
