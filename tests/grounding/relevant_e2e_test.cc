@@ -81,6 +81,12 @@ TEST(GroundingEndToEnd, GoalsHoldingInitiallyWithFluents) {
  (:predicates (p ?x) (q))
  (:functions (fuel))
  (:action x :parameters () :precondition (p a) :effect (increase (fuel) 1))))";
+  // An action whose only add holds initially and is never deleted: no fact
+  // is left, and an action that changes the fluent is.
+  const std::string static_adds = R"((define (domain d)
+ (:predicates (p ?x) (q))
+ (:functions (fuel))
+ (:action x :parameters () :precondition (p a) :effect (and (p a) (increase (fuel) 1)))))";
   const char* kTrue = "\nTAV: goal can be simplified to TRUE. The empty plan solves it\n\n";
   const char* kUnreachable = "\nGoals of the planning problem can not be reached.";
   struct Case {
@@ -94,6 +100,7 @@ TEST(GroundingEndToEnd, GoalsHoldingInitiallyWithFluents) {
       {&domain, "(and (p a) (< (fuel) 2))", 1, kTrue},
       {&domain, "(and (p a) (>= (fuel) 3))", 0, kUnreachable},
       {&runnable, "(and (p a) (>= (fuel) 3))", 0, nullptr},
+      {&static_adds, "(and (p a) (< (fuel) 2))", 1, kTrue},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.goal);

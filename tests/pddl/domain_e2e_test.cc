@@ -81,4 +81,28 @@ TEST(DomainEndToEnd, DefinedLineFollowsTheDisplayLevel) {
   EXPECT_EQ(quiet.out.find(" domain '"), std::string::npos) << quiet.out;
 }
 
+// ?duration as any operand of an effect's value, at any depth: the
+// fixture's (* (rate ?p) ?duration) and other shapes are read, and the
+// plans they give hold the values the plan checker computes.
+TEST(DomainEndToEnd, DurationStandsForAnyOperand) {
+  const char* values[] = {"(* (rate ?p) ?duration)", "(* 2 ?duration)", "(- (* 3 ?duration) (rate ?p))",
+                          "(/ (+ (rate ?p) ?duration) (- 4 ?duration))"};
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    TempDir dir;
+    if (!copy_fixture(dir, "duration-second-operand")) GTEST_SKIP() << "fixtures absent";
+    std::string domain = read_file(dir.path + "/domain.pddl");
+    const std::string fixture_value = "(* (rate ?p) ?duration)";
+    const size_t at = domain.find(fixture_value);
+    ASSERT_NE(at, std::string::npos) << domain;
+    domain.replace(at, fixture_value.size(), value);
+    dir.write("domain.pddl", domain);
+    const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1", "-cputime", "5"},
+                             dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("syntax error"), std::string::npos) << r.err;
+    expect_valid_plan(dir.path, "plan_problem.pddl.SOL");
+  }
+}
+
 }  // namespace
