@@ -805,7 +805,7 @@ void update_time(ActionNode* n) {
   }
   if (windows_chosen) {
     remove_timed_vect_data(n->PC_interval, n->level);
-    for (int r = 0; r < gnum_timed_facts; r++) n->PC_interval[r] = -1;
+    clear_window_choice(n->PC_interval);
   }
 
   // Every fact the action touched falls back at L + 1; changes are pushed
