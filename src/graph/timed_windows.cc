@@ -28,8 +28,11 @@ float slack_vect[MAX_PLAN_LENGTH];
 namespace {
 
 // The times at which an action reads a timed condition; each has a window
-// slot of its own (see window_slot). NOT_READ: at none of them.
-enum PrecKind { READ_AT_START = 0, READ_OVER_ALL = 1, READ_AT_END = 2, NOT_READ = 3 };
+// slot of its own (see window_slot). The choices rescan every condition from
+// the window its slot took last until none moves: the running start only
+// grows, so they end at the earliest start at which each condition has a
+// window, and conditions on one fact at start and at end may take two.
+enum PrecKind { AT_START, OVER_ALL, AT_END };
 constexpr int kPrecKinds = 3;
 
 int window_slot(PrecKind kind, int row) { return (int)kind * gnum_timed_facts + row; }
@@ -60,9 +63,9 @@ void collect_timed_preconds(int action) {
       prec_scratch.push_back({f, kind});
     }
   };
-  add(tp->PC_start, tp->num_PC_start, READ_AT_START);
-  add(tp->PC_overall, tp->num_PC_overall, READ_OVER_ALL);
-  add(tp->PC_end, tp->num_PC_end, READ_AT_END);
+  add(tp->PC_start, tp->num_PC_start, AT_START);
+  add(tp->PC_overall, tp->num_PC_overall, OVER_ALL);
+  add(tp->PC_end, tp->num_PC_end, AT_END);
 }
 
 // The separation kept between a timed literal and a condition that reads
@@ -83,10 +86,7 @@ bool read_before_close(float t, float end) { return end < 0.0f || add_separation
 // and at-end conditions are read by the action's happenings and keep the
 // separation from the literals that open and close the window; an over-all
 // condition is read strictly between them, so the action may start as the
-// window opens and end as it closes. The choices rescan every condition from
-// the window it took last (its slot) until none moves: the running start
-// only grows, so they end at the earliest start at which each condition has
-// a window, and conditions on one fact at start and at end may take two.
+// window opens and end as it closes.
 int scan_windows(const TimedPrec& p, float d, int first, float& t) {
   int row = ginterval_idx[p.fact];
   const TimedInterval* windows = gtimed_fct_vect[row];
@@ -94,15 +94,15 @@ int scan_windows(const TimedPrec& p, float d, int first, float& t) {
     float s = windows[j].start;
     float e = windows[j].end;
     switch (p.kind) {
-      case READ_AT_START:
+      case AT_START:
         if (t < first_read(s)) t = first_read(s);
         if (read_before_close(t, e)) return j;
         break;
-      case READ_OVER_ALL:
+      case OVER_ALL:
         if (t < s) t = s;
         if (e < 0 || t + d <= e) return j;
         break;
-      case READ_AT_END: {
+      case AT_END: {
         // The end must not come before the window opens.
         const float open = first_read(s);
         if (t + d < open) {
@@ -112,8 +112,6 @@ int scan_windows(const TimedPrec& p, float d, int first, float& t) {
         if (read_before_close(t + d, e)) return j;
         break;
       }
-      case NOT_READ:
-        return -1;
     }
   }
   return -1;
@@ -151,14 +149,15 @@ float start_of(const ActionNode& node) {
   return node.time_f - get_action_time(node.position, *node.level);
 }
 
-// The latest time at which plan action b reads window w of row r: over all
-// and at end count from its end, at start from its start; NOT_READ when b
-// uses the window at no time.
-PrecKind reading_kind(const ActionNode& b, int r, int w) {
-  if (b.PC_interval == nullptr) return NOT_READ;
-  for (PrecKind kind : {READ_AT_END, READ_OVER_ALL, READ_AT_START})
-    if (b.PC_interval[window_slot(kind, r)] == w) return kind;
-  return NOT_READ;
+// The latest happening of plan action b that reads window w of row r: its
+// end for an over-all or at-end condition, else its start for an at-start
+// one; Nowhere when b uses the window at no time.
+enum class ReadAt { Start, End, Nowhere };
+ReadAt window_read_at(const ActionNode& b, int r, int w) {
+  if (b.PC_interval == nullptr) return ReadAt::Nowhere;
+  if (b.PC_interval[window_slot(AT_END, r)] == w || b.PC_interval[window_slot(OVER_ALL, r)] == w) return ReadAt::End;
+  if (b.PC_interval[window_slot(AT_START, r)] == w) return ReadAt::Start;
+  return ReadAt::Nowhere;
 }
 
 }  // namespace
@@ -414,11 +413,11 @@ void slack_fact_from_act(const Inconsistence* incons) {
         if (Lb < 0 || Lb >= RvR.curr_plan_length) continue;
         float e = win.end;
         float v;
-        const PrecKind kind = reading_kind(*b, r, w);
-        if (kind == READ_OVER_ALL || kind == READ_AT_END) {
+        const ReadAt read = window_read_at(*b, r, w);
+        if (read == ReadAt::End) {
           if (!(e - b->time_f > 0)) continue;
           v = e + slack_vect[Lb] - b->time_f;
-        } else if (kind == READ_AT_START) {
+        } else if (read == ReadAt::Start) {
           if (!(e - start_of(*b) > 0)) continue;
           v = slack_vect[Lb] + e - start_of(*b);
         } else {
