@@ -99,7 +99,7 @@ struct ActionNode {
   IntList* treated_noop_chain; // facts whose no-op it threatens
   IntList* noop_add_not_in;
   IntList* noop_prec_not_in;
-  int32_t* PC_interval;        // per timed fact: the window used, -1 none
+  int32_t* PC_interval;        // window choice of its timed conditions (timed_window_slots entries)
   uint8_t fixed_action;        // may not be removed
   // What the insertion added to RvR.curr_plan_cost and RvR.curr_plan_quality;
   // the removal takes away exactly these amounts, since the cost of an

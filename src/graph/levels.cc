@@ -12,6 +12,7 @@
 #include "graph/heuristic_callbacks.h"
 #include "graph/numeric.h"
 #include "graph/plans_callbacks.h"
+#include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
 #include "grounding/timed.h"
@@ -336,8 +337,7 @@ void up_vectlevel(int l) {
   copy_words(fresh->false_crit_vect, up->false_crit_vect, words);
   reset_bitarray(fresh->noop_act_vect, (size_t)words);
   reset_bitarray(fresh->noop_prec_act_vect, (size_t)words);
-  if (RvR.timed_facts && fresh->action.PC_interval != nullptr)
-    for (int i = 0; i < gnum_timed_facts; i++) fresh->action.PC_interval[i] = -1;
+  if (RvR.timed_facts && fresh->action.PC_interval != nullptr) clear_window_choice(fresh->action.PC_interval);
 
   for (int w = 0; w < words; w++) {
     up->true_crit_vect[w] = up->prec_vect[w] & up->fact_vect[w];

@@ -20,6 +20,7 @@
 #include "graph/propagation.h"
 #include "graph/search_callbacks.h"
 #include "graph/time.h"
+#include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
 #include "grounding/numeric.h"
@@ -184,8 +185,7 @@ void reset_plan() {
       memcpy(lev->numeric.values_after_start, ginitial_state.values, sizeof(float) * (size_t)gnum_comp_var);
     }
     reset_level(l);
-    if (RvR.timed_facts && lev->action.PC_interval != nullptr)
-      for (int r = 0; r < gnum_timed_facts; r++) lev->action.PC_interval[r] = -1;
+    if (RvR.timed_facts && lev->action.PC_interval != nullptr) clear_window_choice(lev->action.PC_interval);
     lev->action.input_plan_act = 0;
     lev->action.fixed_action = 0;
     lev->action.time_f = TIME_UNSET;

@@ -288,10 +288,11 @@ float add_separation(float t, float delay) {
 
 namespace {
 
-// Raises start bound s by the actions ordered before n.
+// Raises start bound s by the actions ordered before n, each bound one
+// separation `delay` after the happening it follows.
 float ordering_bounds(ActionNode* n, float d, float s, float delay) {
   if (!holds_ordering_slot(n)) return s;
-  float add = (delay != 0.0f && RvR.advanced_time != 0) ? delay : 0.0f;
+  const float add = delay;
   // The column of n in mat_ord, read as a row of the transpose.
   const uint8_t* column = ordering_column(n->ord_pos);
 #ifdef __SANITIZE_ADDRESS__
@@ -642,16 +643,24 @@ int propagation_time(ActionNode* n, float delay) {
   float d = get_action_time(a, L);
   n->action_f = nullptr;
   float s = condition_bounds(n, d, 0.0f, false);
-  s = ordering_bounds(n, d, s, delay);
   // The separation after the happenings the action depends on moves its
   // start: the windows of its timed conditions are checked at the start it
   // really gets, or an action ending just before a window closes would be
-  // pushed out of it unseen.
+  // pushed out of it unseen. It comes once: after the happenings that make
+  // its conditions true, and after those it is ordered after (whose bounds
+  // hold it already), as the latest of the two.
   const bool separate = delay > 0.0f && gef_conn[a].split_mark != SPLIT_MARK_END;
   float separated_end = 0.0f;
   if (separate) {
     if (s < 0) s = 0;
     separated_end = add_separation(s + d, delay);
+    s = separated_end - d;
+  }
+  const float ordered = ordering_bounds(n, d, s, delay);
+  if (!separate) {
+    s = ordered;
+  } else {
+    if (ordered > s) separated_end = ordered + d;
     // Also where a plan without durative actions is written with times.
     if (RvR.durative_actions || RvR.xml_addition_info != 0)
       separated_end = clear_of_interfering_happenings(n, d, separated_end, delay);
@@ -805,7 +814,7 @@ void update_time(ActionNode* n) {
   }
   if (windows_chosen) {
     remove_timed_vect_data(n->PC_interval, n->level);
-    for (int r = 0; r < gnum_timed_facts; r++) n->PC_interval[r] = -1;
+    clear_window_choice(n->PC_interval);
   }
 
   // Every fact the action touched falls back at L + 1; changes are pushed

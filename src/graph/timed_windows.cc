@@ -27,7 +27,20 @@ float slack_vect[MAX_PLAN_LENGTH];
 
 namespace {
 
+// The times at which an action reads a timed condition; each has a window
+// slot of its own (see window_slot). The choices rescan every condition from
+// the window its slot took last until none moves: the running start only
+// grows, so they end at the earliest start at which each condition has a
+// window, and conditions on one fact at start and at end may take two.
 enum PrecKind { AT_START, OVER_ALL, AT_END };
+constexpr int kPrecKinds = 3;
+
+int window_slot(PrecKind kind, int row) { return (int)kind * gnum_timed_facts + row; }
+int slot_row(int slot) { return slot % gnum_timed_facts; }
+
+// Scratch window choice of search_for_pc_intervals and
+// find_temporal_interval, one entry per slot.
+std::vector<int32_t> chosen;
 
 // One timed precondition of an action.
 struct TimedPrec {
@@ -105,7 +118,15 @@ int scan_windows(const TimedPrec& p, float d, int first, float& t) {
 }
 
 void fill_windows(int* windows, int value) {
-  for (int r = 0; r < gnum_timed_facts; r++) windows[r] = value;
+  for (int k = 0; k < timed_window_slots(); k++) windows[k] = value;
+}
+
+// Whether slot k of `windows` holds a window that a slot of the same row
+// before it holds too: the action is listed in that window once.
+bool window_repeated(const int* windows, int k) {
+  for (int j = slot_row(k); j < k; j += gnum_timed_facts)
+    if (windows[j] == windows[k]) return true;
+  return false;
 }
 
 bool has_timed_preconds(int action) {
@@ -128,7 +149,29 @@ float start_of(const ActionNode& node) {
   return node.time_f - get_action_time(node.position, *node.level);
 }
 
+// The latest happening of plan action b that reads window w of row r: its
+// end for an over-all or at-end condition, else its start for an at-start
+// one; Nowhere when b uses the window at no time.
+enum class ReadAt { Start, End, Nowhere };
+ReadAt window_read_at(const ActionNode& b, int r, int w) {
+  if (b.PC_interval == nullptr) return ReadAt::Nowhere;
+  if (b.PC_interval[window_slot(AT_END, r)] == w || b.PC_interval[window_slot(OVER_ALL, r)] == w) return ReadAt::End;
+  if (b.PC_interval[window_slot(AT_START, r)] == w) return ReadAt::Start;
+  return ReadAt::Nowhere;
+}
+
 }  // namespace
+
+int timed_window_slots() { return kPrecKinds * gnum_timed_facts; }
+
+void clear_window_choice(int* windows) { fill_windows(windows, -1); }
+
+int latest_window_of_row(const int* windows, int r) {
+  int latest = -1;
+  for (int k = r; k < timed_window_slots(); k += gnum_timed_facts)
+    if (windows[k] > latest) latest = windows[k];
+  return latest;
+}
 
 float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
   int a = act->position;
@@ -140,10 +183,10 @@ float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
     printf("\nSearching temporal interval (time = %f) ...", time);
   }
   if (act->PC_interval == nullptr) {
-    act->PC_interval = tav_alloc<int32_t>((size_t)gnum_timed_facts, "timed_windows", __LINE__);
+    act->PC_interval = tav_alloc<int32_t>((size_t)timed_window_slots(), "timed_windows", __LINE__);
     fill_windows(act->PC_interval, -1);
   }
-  fill_windows(temp_PC_int, -1);
+  chosen.assign((size_t)timed_window_slots(), -1);
   if (delaying_fact != nullptr) *delaying_fact = -1;
   collect_timed_preconds(a);
   float d = get_action_time(a, level);
@@ -154,15 +197,15 @@ float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
   while (changed && !failed) {
     changed = false;
     for (const TimedPrec& p : prec_scratch) {
-      int row = ginterval_idx[p.fact];
-      int j = scan_windows(p, d, first_pass ? 0 : temp_PC_int[row], t);
+      const size_t k = (size_t)window_slot(p.kind, ginterval_idx[p.fact]);
+      int j = scan_windows(p, d, first_pass ? 0 : chosen[k], t);
       if (j < 0) {
         insert_unsup_timed_fact(p.fact, level);
         failed = true;
         continue;
       }
-      if (j != temp_PC_int[row]) {
-        temp_PC_int[row] = j;
+      if (j != chosen[k]) {
+        chosen[k] = j;
         changed = true;
         if (delaying_fact != nullptr && *delaying_fact < 0 && time < t) *delaying_fact = p.fact;
       }
@@ -170,18 +213,19 @@ float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
     first_pass = false;
   }
   if (failed) return -1.0f;
-  std::memcpy(act->PC_interval, temp_PC_int, (size_t)gnum_timed_facts * sizeof(int32_t));
+  std::copy(chosen.begin(), chosen.end(), act->PC_interval);
   insert_timed_vect_data(act->PC_interval, act->level);
   if (RvR.info_search > 2 && RvR.verbose) {
     printf("found --> Time Start = %f", t);
     printf("\n******************************");
     printf("\nIntervalli per le precondizioni dell'azione : ");
-    for (int r = 0; r < gnum_timed_facts; r++) {
-      int w = act->PC_interval[r];
-      if (w < 0) continue;
+    for (int k = 0; k < timed_window_slots(); k++) {
+      int w = act->PC_interval[k];
+      if (w < 0 || window_repeated(act->PC_interval, k)) continue;
+      const TimedInterval& win = gtimed_fct_vect[slot_row(k)][w];
       printf("\n");
-      print_ft_name(gtimed_fct_vect[r][w].fact);
-      printf(" Start : %f  End : %f", gtimed_fct_vect[r][w].start, gtimed_fct_vect[r][w].end);
+      print_ft_name(win.fact);
+      printf(" Start : %f  End : %f", win.start, win.end);
     }
   }
   return t;
@@ -189,18 +233,19 @@ float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
 
 float rechoose_temporal_interval(ActionNode* act, float time) {
   if (act->PC_interval != nullptr) {
-    kept_windows.assign(act->PC_interval, act->PC_interval + gnum_timed_facts);
+    kept_windows.assign(act->PC_interval, act->PC_interval + timed_window_slots());
   } else {
-    kept_windows.assign((size_t)gnum_timed_facts, -1);
+    kept_windows.assign((size_t)timed_window_slots(), -1);
   }
   float g = find_temporal_interval(act, nullptr, time);
   if (g < 0) return -1.0f;
-  // The action leaves every window it no longer uses; find_temporal_interval
-  // has already entered it in the windows now chosen.
+  // The action leaves every window it no longer uses, at any time it reads
+  // the fact; find_temporal_interval has already entered it in the windows
+  // now chosen.
   if (act->PC_interval != nullptr) {
-    for (int r = 0; r < gnum_timed_facts; r++) {
-      if (kept_windows[(size_t)r] == act->PC_interval[r]) kept_windows[(size_t)r] = -1;
-    }
+    for (int k = 0; k < timed_window_slots(); k++)
+      for (int j = slot_row(k); j < timed_window_slots(); j += gnum_timed_facts)
+        if (kept_windows[(size_t)k] == act->PC_interval[j]) kept_windows[(size_t)k] = -1;
     remove_timed_vect_data(kept_windows.data(), act->level);
   }
   return g;
@@ -227,7 +272,7 @@ float search_for_pc_intervals(int action, int level, int* unsupported, float tim
       printf("\n ----> Time : %.2f", time);
     }
   }
-  fill_windows(temp_PC_int, -1);
+  chosen.assign((size_t)timed_window_slots(), -1);
   collect_timed_preconds(action);
   float d = get_action_time(action, level);
   float t = time;
@@ -236,34 +281,31 @@ float search_for_pc_intervals(int action, int level, int* unsupported, float tim
   while (changed) {
     changed = false;
     for (const TimedPrec& p : prec_scratch) {
-      int row = ginterval_idx[p.fact];
-      if (temp_PC_int[row] == -2) continue;
-      int j = scan_windows(p, d, first_pass ? 0 : temp_PC_int[row], t);
+      const size_t k = (size_t)window_slot(p.kind, ginterval_idx[p.fact]);
+      if (chosen[k] == -2) continue;
+      int j = scan_windows(p, d, first_pass ? 0 : chosen[k], t);
       if (j < 0) {
         (*unsupported)++;
-        temp_PC_int[row] = -2;
+        chosen[k] = -2;
         changed = true;
         if (trace) printf("\nNo temporal interval found for %s", print_ft_name_string(p.fact, temp_name));
         continue;
       }
-      if (j != temp_PC_int[row]) {
-        temp_PC_int[row] = j;
+      if (j != chosen[k]) {
+        chosen[k] = j;
         changed = true;
       }
     }
     first_pass = false;
   }
   if (trace) {
-    for (int r = 0; r < gnum_timed_facts; r++) {
-      if (gnum_tmd_interval[r] <= 0) continue;
-      int f = gtimed_fct_vect[r][0].fact;
-      if (!is_fact_in_preconditions(action, f) && !is_fact_in_preconditions_overall(action, f) &&
-          !is_fact_in_preconditions_end(action, f))
-        continue;
-      printf("\nTemporal interval associated to %s : ", print_ft_name_string(f, temp_name));
-      int w = temp_PC_int[r];
+    for (const TimedPrec& p : prec_scratch) {
+      const int row = ginterval_idx[p.fact];
+      static const char* const kWhen[kPrecKinds] = {"at start", "over all", "at end"};
+      printf("\nTemporal interval associated to %s %s : ", print_ft_name_string(p.fact, temp_name), kWhen[p.kind]);
+      int w = chosen[(size_t)window_slot(p.kind, row)];
       if (w < 0) printf("ANY");
-      else printf("%.2f - %.2f", gtimed_fct_vect[r][w].start, gtimed_fct_vect[r][w].end);
+      else printf("%.2f - %.2f", gtimed_fct_vect[row][w].start, gtimed_fct_vect[row][w].end);
     }
     printf("\nTime for action %s level %d : %.2f", print_op_name_string(action, temp_name), level,
            *unsupported > 0 ? -1.0f : t);
@@ -280,8 +322,9 @@ void update_timed_vect_data(const int* windows, int* level, int mode) {
 
 void insert_timed_vect_data(const int* windows, int* level) {
   ActionNode* ref = &vectlevel[*level]->action;
-  for (int r = 0; r < gnum_timed_facts; r++) {
-    int w = windows[r];
+  for (int k = 0; k < timed_window_slots(); k++) {
+    const int r = slot_row(k);
+    int w = windows[k];
     if (w < 0 || w >= gnum_tmd_interval[r]) continue;
     TimedInterval& win = gtimed_fct_vect[r][w];
     if (win.act_PC == nullptr)
@@ -302,9 +345,10 @@ void insert_timed_vect_data(const int* windows, int* level) {
 
 void remove_timed_vect_data(const int* windows, int* level) {
   ActionNode* ref = &vectlevel[*level]->action;
-  for (int r = 0; r < gnum_timed_facts; r++) {
-    int w = windows[r];
-    if (w < 0 || w >= gnum_tmd_interval[r]) continue;
+  for (int k = 0; k < timed_window_slots(); k++) {
+    const int r = slot_row(k);
+    int w = windows[k];
+    if (w < 0 || w >= gnum_tmd_interval[r] || window_repeated(windows, k)) continue;
     TimedInterval& win = gtimed_fct_vect[r][w];
     if (win.num_act_PC <= 0) {
       printf("\nError : num_act_PC <= 0 for interval %d in timed fact %s", w,
@@ -369,11 +413,11 @@ void slack_fact_from_act(const Inconsistence* incons) {
         if (Lb < 0 || Lb >= RvR.curr_plan_length) continue;
         float e = win.end;
         float v;
-        if ((is_fact_in_preconditions_overall(b->position, win.fact) ||
-             is_fact_in_preconditions_end(b->position, win.fact))) {
+        const ReadAt read = window_read_at(*b, r, w);
+        if (read == ReadAt::End) {
           if (!(e - b->time_f > 0)) continue;
           v = e + slack_vect[Lb] - b->time_f;
-        } else if (is_fact_in_preconditions(b->position, win.fact)) {
+        } else if (read == ReadAt::Start) {
           if (!(e - start_of(*b) > 0)) continue;
           v = slack_vect[Lb] + e - start_of(*b);
         } else {

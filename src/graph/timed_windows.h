@@ -1,7 +1,9 @@
 // Timed windows of the action graph: an action with a timed fact among its
 // conditions must be scheduled where the fact holds (at its start, over its
 // whole execution or at its end). Each timed precondition gets one validity
-// window of its fact; the windows keep the list of plan actions that use
+// window of its fact: the conditions of one action on one fact at its start
+// and at its end may hold in two different windows (an over-all condition
+// ties them to one). The windows keep the list of plan actions that use
 // them and, for the search, a slack: how much later a repair may end before
 // some plan action falls out of the window it uses.
 #pragma once
@@ -11,6 +13,16 @@ struct Inconsistence;
 
 // Per level, the slack of the action of the level (-1 = unset).
 extern float slack_vect[];
+
+// Entries of a window choice (ActionNode::PC_interval): one per timed fact
+// and per time the action reads it (at start, over all, at end), each the
+// index of the window used or -1.
+int timed_window_slots();
+// Sets every entry of a window choice to -1.
+void clear_window_choice(int* windows);
+// The latest window of timed fact row r that the choice `windows` uses at
+// any time, -1 when none.
+int latest_window_of_row(const int* windows, int r);
 
 // Chooses the windows of a plan action from start `time` on, records them
 // and adds the action to their lists; the start time, or -1 when a timed
@@ -25,13 +37,13 @@ float check_time_interval(ActionNode* act, float time);
 // listed in exactly the windows of its last successful choice. The start,
 // or -1 (windows and lists unchanged).
 float rechoose_temporal_interval(ActionNode* act, float time);
-// Window choice for a candidate action at `level` (nothing is recorded
-// beyond temp_PC_int): the start, or -1 with `unsupported` the number of
+// Window choice for a candidate action at `level` (nothing is recorded):
+// the start, or -1 with `unsupported` the number of
 // timed preconditions without a window.
 float search_for_pc_intervals(int action, int level, int* unsupported, float time);
 // Adds (mode 1) or removes (any other mode) the action of `level` to/from
-// the lists of the windows chosen in `windows` (one entry per timed fact,
-// negative = none).
+// the lists of the windows chosen in `windows` (a window choice; an action
+// is listed once in a window it uses at two times).
 void update_timed_vect_data(const int* windows, int* level, int mode);
 void insert_timed_vect_data(const int* windows, int* level);
 void remove_timed_vect_data(const int* windows, int* level);

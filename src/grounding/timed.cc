@@ -33,7 +33,6 @@ int32_t* gnum_tmd_interval = nullptr;
 int32_t* gnum_tmd_interval_block = nullptr;
 uint32_t** gtimed_fct_bitarray = nullptr;
 int32_t* ginterval_idx = nullptr;
-int32_t* temp_PC_int = nullptr;
 
 // Relevant-fact index of `predicate` over the arguments of `f`; -1 when the
 // atom never became a relevant fact.
@@ -230,7 +229,6 @@ void build_timed_windows() {
     }
   }
 
-  temp_PC_int = tav_alloc<int32_t>(rows, kModule, __LINE__);
   RvR.bit_vect_timed_prec_actions = alloc_ef_set();
   for (int r = 0; r < rows; r++) {
     const FtConn& ft = gft_conn[row_fact[(size_t)r]];

@@ -60,7 +60,6 @@ extern int32_t* gnum_tmd_interval;        // windows of the row
 extern int32_t* gnum_tmd_interval_block;  // gnum_tmd_interval[r] / 32 + 1
 extern uint32_t** gtimed_fct_bitarray;    // zero bit set over the row's windows
 extern int32_t* ginterval_idx;            // per fact: its row, -1 if not timed
-extern int32_t* temp_PC_int;              // per row: scratch of the action graph
 
 // Derived facts that timed literals change. Called before the rule table is
 // built: the rules of derived facts that rest on timed facts alone (which no

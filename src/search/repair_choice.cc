@@ -131,7 +131,7 @@ int timed_shift_and_critical_path(FactNode* node, float* shift, int* levels, int
   if (act->position < 0) return 0;
   const int a = act->position;
   const int r = (f >= 0 && f < gnum_ft_conn) ? ginterval_idx[f] : -1;
-  const int w = (r >= 0 && act->PC_interval != nullptr) ? act->PC_interval[r] : -1;
+  const int w = (r >= 0 && act->PC_interval != nullptr) ? latest_window_of_row(act->PC_interval, r) : -1;
   if (r >= 0 && w < gnum_tmd_interval[r] - 1) {
     const float d = get_action_time(a, L);
     const float s = act->time_f - d;

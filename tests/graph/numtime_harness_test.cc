@@ -25,6 +25,7 @@
 #include "graph/graph_records.h"
 #include "graph/ordering.h"
 #include "graph/plan_change.h"
+#include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/timed.h"
 #include "model/queries.h"
@@ -131,15 +132,15 @@ std::vector<std::string> check_times() {
     }
     float d = get_action_time(n.position, l);
     // With no unsupported timed condition left, each timed condition holds
-    // in its chosen window when the action needs it.
+    // in its chosen window when the action needs it: the choice has an
+    // entry per timed fact for the start, over all and the end, in turn.
     if (n.PC_interval != nullptr && RvR.num_unsup_tmd_facts == 0) {
-      for (int row = 0; row < gnum_timed_facts; row++) {
-        int w = n.PC_interval[row];
+      for (int k = 0; k < timed_window_slots(); k++) {
+        const int row = k % gnum_timed_facts, when = k / gnum_timed_facts;
+        int w = n.PC_interval[k];
         if (w < 0) continue;
         const TimedInterval& win = gtimed_fct_vect[row][w];
-        float from = s, to = s;  // at start
-        if (is_fact_in_preconditions_overall(n.position, win.fact)) to = s + d;
-        else if (is_fact_in_preconditions_end(n.position, win.fact)) from = to = s + d;
+        const float from = when == 2 ? s + d : s, to = when == 0 ? s : s + d;
         if (from + 1e-4f < win.start || (win.end >= 0 && to > win.end + 1e-4f))
           broken.push_back(at + " is outside its window " + std::to_string(win.start) + "-" +
                            std::to_string(win.end) + " of fact " + std::to_string(win.fact));

@@ -221,6 +221,45 @@ TEST_F(DurativeTimes, OrderingBoundsOfEachKind) {
   EXPECT_EQ(n2->action_f, n1);
 }
 
+// With the separation of a written plan, an action follows the happening
+// that bounds its start by one separation: the ordering bound of each kind
+// holds it, and a condition made true by the ordered happening adds none
+// beyond it.
+TEST_F(DurativeTimes, OneSeparationAfterTheHappeningAnActionFollows) {
+  constexpr float kDelay = 0.25f;
+  int first = action({}, {1}, 5);
+  int second = action({1}, {}, 3);
+  levels(3);
+  ActionNode* n1 = place(first, 0);
+  truth(1, 1);
+  ActionNode* n2 = place(second, 1);
+  struct Case {
+    int kind;
+    float d2;
+    int advanced;
+    float condition;  // when fact 1 holds for n2
+    float start;      // without the separation
+  };
+  const Case cases[] = {
+      {ORDER_END_START, 3, 1, 0, 5},   {ORDER_END_END, 3, 1, 0, 2}, {ORDER_START_START, 3, 1, 0, 0},
+      {ORDER_SS_AND_EE, 3, 1, 0, 2},   {ORDER_END_START, 3, 0, 0, 5}, {ORDER_END_END, 3, 0, 0, 0},
+      {ORDER_END_START, 3, 1, 5, 5},   {ORDER_NONE, 3, 1, 5, 5},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE("kind " + std::to_string(t.kind) + ", advanced " + std::to_string(t.advanced) + ", condition " +
+                 std::to_string(t.condition));
+    RvR.advanced_time = t.advanced;
+    gef_conn[second].duration = t.d2;
+    vectlevel[1]->fact[1].time_f = t.condition;
+    set_ordering_kind(n1->ord_pos, n2->ord_pos, (uint8_t)t.kind);
+    n2->time_f = -1;
+    propagation_time(n2, kDelay);
+    EXPECT_GE(start(n2), t.start + kDelay);
+    EXPECT_LT(start(n2), t.start + kDelay + 1e-5f);
+  }
+  RvR.advanced_time = 1;
+}
+
 // An action that adds a fact at start which an earlier action already
 // provides at its level: while it starts first, the fact above takes its
 // start; when a re-timing moves its start past the earlier support, the

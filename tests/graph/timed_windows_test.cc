@@ -45,7 +45,7 @@ class WindowChoice : public testing::Test {
     begin_durative_model(kFacts, {kWide, kNarrow});
     RvR.time_tolerance = 0.00025;  // the default separation
     gnum_ef_conn = 0;
-    gef_conn = static_cast<EfConn*>(calloc(16, sizeof(EfConn)));
+    gef_conn = static_cast<EfConn*>(calloc(32, sizeof(EfConn)));
     RvR.bit_vect_timed_prec_actions = alloc_vect(1);
     table({{kWide, {{-1, 3}, {5, 10}, {12, -1}}}, {kNarrow, {{6, 8}}}});
     reset_constraint_matrix();
@@ -60,7 +60,6 @@ class WindowChoice : public testing::Test {
     gnum_tmd_interval = static_cast<int32_t*>(calloc(rows.size(), sizeof(int32_t)));
     gnum_tmd_interval_block = static_cast<int32_t*>(calloc(rows.size(), sizeof(int32_t)));
     gtimed_fct_bitarray = static_cast<uint32_t**>(calloc(rows.size(), sizeof(uint32_t*)));
-    temp_PC_int = static_cast<int32_t*>(calloc(rows.size(), sizeof(int32_t)));
     for (size_t r = 0; r < rows.size(); r++) {
       ginterval_idx[rows[r].first] = (int)r;
       const auto& ws = rows[r].second;
@@ -100,6 +99,15 @@ class WindowChoice : public testing::Test {
     e.timed_preconds = tp;
     set_bit(RvR.bit_vect_timed_prec_actions, (size_t)a);
     return a;
+  }
+
+  // The slacks for the repair of fact f, unsupported at `level`.
+  static void slack_of_unsupported_fact(int f, int level) {
+    Inconsistence unsupported{};
+    unsupported.fact = f;
+    unsupported.level = &vectlevel[level]->level;
+    unsupported.kind = UNSUP_FACT;
+    slack_fact_from_act(&unsupported);
   }
 
   TimedInterval& window(int fact, int w) { return gtimed_fct_vect[ginterval_idx[fact]][w]; }
@@ -144,6 +152,12 @@ TEST_F(WindowChoice, ChoiceOfWindowsForACandidate) {
       {"at end waits for the window's start minus the duration", 4, {}, {}, {kWide}, 0, 1, true, 0},
       {"at end as the window closes", 1, {}, {}, {kWide}, 9, 11, true, 0},
       {"a second pass moves the first precondition", 1, {kWide, kNarrow}, {}, {}, 0, 6, true, 0},
+      // One fact at start and at end: each time takes a window of its own,
+      // unless an over-all condition ties both to one.
+      {"at start and at end in two windows", 4, {kWide}, {}, {kWide}, 2, 2, false, 0},
+      {"at start and at end two windows apart", 10, {kWide}, {}, {kWide}, 2.5f, 2.5f, false, 0},
+      {"at end waits for a window after the start's", 4, {kWide}, {}, {kWide}, 0, 1, true, 0},
+      {"over all ties start and end to one window", 4, {kWide}, {kWide}, {kWide}, 2, 5, true, 0},
       {"no window left", 1, {kNarrow}, {}, {}, 9, -1, false, 1},
       {"no timed precondition keeps the wanted start", 1, {}, {}, {}, 3.5f, 3.5f, false, 0},
   };
@@ -183,13 +197,47 @@ TEST_F(WindowChoice, PlanActionsMoveBetweenWindowLists) {
   // Removing an action that is not in a window's list leaves the others.
   ActionNode* other = &vectlevel[2]->action;
   other->position = a;
-  int windows[2] = {1, -1};
-  remove_timed_vect_data(windows, other->level);
+  std::vector<int> windows((size_t)timed_window_slots(), -1);
+  windows[0] = 1;
+  remove_timed_vect_data(windows.data(), other->level);
   EXPECT_TRUE(listed(kWide, 1, n));
   EXPECT_EQ(window(kWide, 1).num_act_PC, 1);
   int delaying2 = 0;
   EXPECT_EQ(find_temporal_interval(n, &delaying2, 4), later);
   EXPECT_EQ(delaying2, kWide);
+}
+
+// An action that reads one fact at start in a window and at end in a later
+// one is listed in both, each window's slack counted from the happening
+// that reads it; moved into one window, it is listed there once.
+TEST_F(WindowChoice, StartAndEndInTwoWindows) {
+  int a = action(4, {kWide}, {}, {kWide}, {0});
+  create_first_levels(3);
+  ActionNode* n = &vectlevel[1]->action;
+  n->position = a;
+  n->w_is_used = 1;
+  ASSERT_EQ(find_temporal_interval(n, nullptr, 2), 2.0f);
+  n->time_f = 6;
+  EXPECT_TRUE(listed(kWide, 0, n));
+  EXPECT_TRUE(listed(kWide, 1, n));
+  EXPECT_EQ(latest_window_of_row(n->PC_interval, ginterval_idx[kWide]), 1);
+
+  slack_of_unsupported_fact(0, 1);
+  EXPECT_EQ(slack_vect[1], 2.0f);
+  EXPECT_EQ(window(kWide, 0).slack, 3.0f) << "read at the start: 2 + window end 3 - start 2";
+  EXPECT_EQ(window(kWide, 1).slack, 6.0f) << "read at the end: 2 + window end 10 - end 6";
+
+  const float later = check_time_interval(n, 4);
+  EXPECT_TRUE(just_after(later, 5)) << later;
+  EXPECT_EQ(window(kWide, 0).num_act_PC, 0);
+  EXPECT_EQ(window(kWide, 1).num_act_PC, 1) << "listed once for both times";
+  n->time_f = later + 4;
+  ASSERT_EQ(check_time_interval(n, 2), 2.0f);
+  EXPECT_EQ(window(kWide, 0).num_act_PC, 1);
+  EXPECT_EQ(window(kWide, 1).num_act_PC, 1);
+  remove_timed_vect_data(n->PC_interval, n->level);
+  EXPECT_EQ(window(kWide, 0).num_act_PC, 0);
+  EXPECT_EQ(window(kWide, 1).num_act_PC, 0);
 }
 
 TEST_F(WindowChoice, UnsupportedTimedPreconditionsOfAPlanAction) {
@@ -217,11 +265,7 @@ TEST_F(WindowChoice, SlackOfTheWindowsUsedByPlanActions) {
   n->w_is_used = 1;
   ASSERT_TRUE(just_after(find_temporal_interval(n, nullptr, 4), 5));
   n->time_f = 6;
-  Inconsistence unsupported{};
-  unsupported.fact = 0;
-  unsupported.level = &vectlevel[1]->level;
-  unsupported.kind = UNSUP_FACT;
-  slack_fact_from_act(&unsupported);
+  slack_of_unsupported_fact(0, 1);
   EXPECT_EQ(slack_vect[1], 5.0f) << "the fact is needed at the action's start";
   EXPECT_EQ(window(kWide, 1).slack, 10.0f) << "slack of the level plus the window's end minus the start";
   EXPECT_TRUE(test_bit(gtimed_fct_bitarray[ginterval_idx[kWide]], 1));
@@ -229,8 +273,7 @@ TEST_F(WindowChoice, SlackOfTheWindowsUsedByPlanActions) {
   EXPECT_FALSE(test_bit(gtimed_fct_bitarray[ginterval_idx[kWide]], 0));
   EXPECT_EQ(window(kNarrow, 0).slack, FLT_MAX);
 
-  unsupported.level = &vectlevel[0]->level;  // a level without an action
-  slack_fact_from_act(&unsupported);
+  slack_of_unsupported_fact(0, 0);  // a level without an action
   EXPECT_EQ(window(kWide, 1).slack, FLT_MAX);
 }
 
@@ -255,11 +298,7 @@ TEST_F(WindowChoice, SlackPropagatesAlongOrderings) {
   nc->ord_pos = 1;
   num_act_ord = 2;
   set_ordering_kind(0, 1, ORDER_END_START);
-  Inconsistence unsupported{};
-  unsupported.fact = 0;
-  unsupported.level = &vectlevel[1]->level;
-  unsupported.kind = UNSUP_FACT;
-  slack_fact_from_act(&unsupported);
+  slack_of_unsupported_fact(0, 1);
   EXPECT_EQ(slack_vect[1], 5.0f);
   EXPECT_EQ(slack_vect[2], 7.0f) << "gap between b's end and c's start, plus b's slack";
   EXPECT_EQ(window(kWide, 1).slack, 8.0f) << "c over all: end 10 + slack 7 - c's end 9";

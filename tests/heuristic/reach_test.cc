@@ -212,7 +212,7 @@ TEST_F(ReachWorld, ActionsWhoseTimedWindowsCannotBeMetStayUnreachable) {
     gft_conn[1].fact_type = FT_TIMED;
     static TimedInterval window;
     static TimedInterval* rows[1];
-    static int32_t windows_per_row[1], row_of_fact[3], scratch[1];
+    static int32_t windows_per_row[1], row_of_fact[3];
     static int32_t overall[1];
     window = TimedInterval{1, -1.0f, -1.0f, 5.0f, nullptr, 0, 0.0f};
     rows[0] = &window;
@@ -224,7 +224,6 @@ TEST_F(ReachWorld, ActionsWhoseTimedWindowsCannotBeMetStayUnreachable) {
     gtimed_fct_vect = rows;
     gnum_tmd_interval = windows_per_row;
     ginterval_idx = row_of_fact;
-    temp_PC_int = scratch;
     gef_conn[0].timed_preconds = static_cast<TimedPreconds*>(calloc(1, sizeof(TimedPreconds)));
     gef_conn[0].timed_preconds->PC_overall = overall;
     gef_conn[0].timed_preconds->num_PC_overall = 1;

@@ -55,9 +55,9 @@ struct Recorded {
 const Recorded kRuns[] = {
     {"zenotravel-numeric-automatic", "domain.pddl", "instance-13.pddl", "1", 70, 0x7c7fdaf3d712cd69ull},
     {"psr-middle-derived-predicates-strips", "domain-8.pddl", "instance-8.pddl", "2", 598, 0x5f1b7cb15f01c107ull},
-    {"satellite-complex-automatic", "domain.pddl", "instance-13.pddl", "1", 71, 0x2cf99df643ef235bull},
+    {"satellite-complex-automatic", "domain.pddl", "instance-13.pddl", "1", 71, 0x8d0574c296961e86ull},
     {"zenotravel-strips-automatic", "domain.pddl", "instance-8.pddl", "1", 13, 0x7b33e0f0218608c0ull},
-    {"rovers-time-automatic", "domain.pddl", "instance-13.pddl", "1", 175, 0x145b58ff1e617fbeull},
+    {"rovers-time-automatic", "domain.pddl", "instance-13.pddl", "1", 175, 0x8fcabb32ae053e7dull},
 };
 
 TEST(FixedSeedSteps, RecordedFlipsAndPlans) {

@@ -167,7 +167,6 @@ class TimedShift : public testing::Test {
     gnum_tmd_interval_block[0] = 1;
     gtimed_fct_bitarray = static_cast<uint32_t**>(calloc(1, sizeof(uint32_t*)));
     gtimed_fct_bitarray[0] = alloc_vect(1);
-    temp_PC_int = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));
     reset_constraint_matrix();
     reset_propagation_vect();
   }

@@ -1,0 +1,6 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (x) (adone) (bdone))
+ (:durative-action a :parameters () :duration (= ?duration 2)
+  :condition (over all (open)) :effect (and (at end (x)) (at end (adone))))
+ (:durative-action b :parameters () :duration (= ?duration 1)
+  :condition (and (at end (x)) (over all (open))) :effect (at end (bdone))))

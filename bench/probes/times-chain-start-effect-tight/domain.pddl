@@ -1,0 +1,6 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (x) (adone) (bdone))
+ (:durative-action a :parameters () :duration (= ?duration 2)
+  :condition (over all (open)) :effect (and (at start (x)) (at end (adone))))
+ (:durative-action b :parameters () :duration (= ?duration 2)
+  :condition (and (at start (x)) (over all (open))) :effect (at end (bdone))))

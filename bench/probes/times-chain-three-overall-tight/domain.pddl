@@ -1,0 +1,8 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (x) (y) (done))
+ (:durative-action a :parameters () :duration (= ?duration 1)
+  :condition (over all (open)) :effect (at end (x)))
+ (:durative-action b :parameters () :duration (= ?duration 1)
+  :condition (and (at start (x)) (over all (open))) :effect (at end (y)))
+ (:durative-action c :parameters () :duration (= ?duration 1)
+  :condition (and (at start (y)) (over all (open))) :effect (at end (done))))

@@ -1,0 +1,6 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (x) (done))
+ (:durative-action a :parameters () :duration (= ?duration 1)
+  :condition (at end (open)) :effect (at end (x)))
+ (:durative-action b :parameters () :duration (= ?duration 1)
+  :condition (and (at start (x)) (at end (open))) :effect (at end (done))))

@@ -1,0 +1,5 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (lit) (done))
+ (:durative-action work :parameters () :duration (= ?duration 3)
+  :condition (and (at start (open)) (over all (open)) (at end (open)))
+  :effect (at end (done))))

@@ -1,0 +1,1 @@
+(define (problem x) (:domain d) (:init (at 1 (open)) (at 3 (not (open))) (at 5 (open)) (at 7 (not (open))) (at 0.5 (lit)) (at 9 (not (lit)))) (:goal (done)))

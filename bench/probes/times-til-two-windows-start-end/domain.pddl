@@ -1,0 +1,5 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (lit) (done))
+ (:durative-action work :parameters () :duration (= ?duration 2.5)
+  :condition (and (at start (open)) (at end (open)))
+  :effect (at end (done))))

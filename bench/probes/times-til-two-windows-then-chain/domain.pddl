@@ -1,0 +1,6 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (w) (done))
+ (:durative-action work :parameters () :duration (= ?duration 3)
+  :condition (and (at start (open)) (at end (open))) :effect (at end (w)))
+ (:durative-action fin :parameters () :duration (= ?duration 1.9993)
+  :condition (and (at start (w)) (over all (open))) :effect (at end (done))))
