@@ -69,6 +69,8 @@ class WindowChoice : public testing::Test {
         gtimed_fct_vect[r][w].fact = rows[r].first;
         gtimed_fct_vect[r][w].start = ws[w].start;
         gtimed_fct_vect[r][w].end = ws[w].end;
+        gtimed_fct_vect[r][w].exact_start = ws[w].start;
+        gtimed_fct_vect[r][w].exact_end = ws[w].end;
         gtimed_fct_vect[r][w].slack = FLT_MAX;
       }
       gnum_tmd_interval[r] = (int)ws.size();

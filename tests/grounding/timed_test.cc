@@ -63,6 +63,7 @@ void set_groups(const std::vector<Group>& groups) {
   for (size_t k = 0; k < groups.size(); k++) {
     TimedLiteralGroup& g = ginitial_timed[k];
     g.time = groups[k].time;
+    g.exact_time = groups[k].time;
     g.pos_facts = ints(groups[k].pos);
     g.num_pos_facts = static_cast<int>(groups[k].pos.size());
     g.neg_facts = ints(groups[k].neg);
