@@ -171,6 +171,22 @@ TEST(TimedWindows, RowsInFactOrderWithBitSets) {
   EXPECT_FALSE(test_bit(RvR.bit_vect_timed_prec_actions, 1));
 }
 
+// The windows keep the literals' times as the problem gives them, beside
+// the float times: a plan file's times are judged against those.
+TEST(TimedWindows, WindowsKeepTheLiteralsExactTimes) {
+  empty_graph(2, 1);
+  set_groups({{1.00004f, {0}, {}}, {9.00012f, {}, {0}}});
+  ginitial_timed[0].exact_time = 1.00004;
+  ginitial_timed[1].exact_time = 9.00012;
+  testing::internal::CaptureStdout();
+  build_timed_windows();
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(gnum_tmd_interval[0], 1);
+  EXPECT_EQ(gtimed_fct_vect[0][0].exact_start, 1.00004);
+  EXPECT_EQ(gtimed_fct_vect[0][0].exact_end, 9.00012);
+  EXPECT_EQ(gtimed_fct_vect[0][0].start, 1.00004f);
+}
+
 TEST(TimedWindows, GroupOrder) {
   TimedLiteralGroup a{}, b{};
   a.time = 1;
