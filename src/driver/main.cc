@@ -94,7 +94,7 @@ static void accept_best_first_plan(State* goal, struct tms* phase) {
   // The plan file keeps interfering happenings a separation apart, which
   // can move an action out of its window: then there is nothing to write.
   if (RvR.timed_facts) retime_plan_as_written();
-  if (RvR.num_unsup_tmd_facts > 0) {
+  if (RvR.num_unsup_tmd_facts > 0 || (RvR.timed_facts && RvR.actions_split && !written_plan_times_hold())) {
     printf("\n\nThe plan of the best-first search does not fit the time windows of the timed literals once its "
            "happenings are written apart: it is not stored.\n");
     return;

@@ -1,7 +1,9 @@
 #include "graph/timed_windows.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -71,48 +73,94 @@ void collect_timed_preconds(int action) {
 // The separation kept between a timed literal and a condition that reads
 // its fact: the condition of a happening at the literal's very time would
 // interfere with it.
-float literal_separation() { return RvR.time_tolerance > 0 ? (float)RvR.time_tolerance : 0.0f; }
+double literal_separation() { return RvR.time_tolerance > 0 ? RvR.time_tolerance : 0.0; }
 
-// The first time a happening may read the fact of a window that a literal
-// opens at `start` (-1: the window is open from the beginning).
-float first_read(float start) { return start >= 0.0f ? add_separation(start, literal_separation()) : start; }
+// A plan file writes its times on a grid: with four decimals (units of
+// 0.0001), or as whole numbers where it lists instant actions alone (the
+// file of a domain without durative actions). Its checker judges those
+// times against the literals' times as the problem gives them, which may
+// fall between two grid points.
+bool whole_number_file() { return !RvR.durative_actions && RvR.xml_addition_info == 0; }
+double units_per_second() { return whole_number_file() ? 1.0 : 10000.0; }
 
-// Whether a happening at `t` reads the fact before the literal that closes
-// the window at `end` (-1: never closed), one separation before it.
-bool read_before_close(float t, float end) { return end < 0.0f || add_separation(t, literal_separation()) <= end; }
+// The grid unit a graph time is written at. "%.4f" rounds the exact binary
+// value to the nearest unit, ties to even, and t * 10000 is exact in
+// double; a file of whole numbers rounds, with "%.0f", the time rounded to
+// four decimals.
+int64_t written_units(float t) {
+  if (whole_number_file()) return (int64_t)std::nearbyint((double)round_to_four_decimals(t));
+  return (int64_t)std::nearbyint((double)t * 10000.0);
+}
+
+// The first grid unit at or after the exact time t, and the last at or
+// before it; a time a hair off a grid point (double noise of a decimal
+// written on the grid) counts as on it.
+double hair(double units) { return 1e-6 + std::fabs(units) * 1e-15; }
+int64_t units_at_or_after(double t) {
+  const double u = t * units_per_second();
+  return (int64_t)std::ceil(u - hair(u));
+}
+int64_t units_at_or_before(double t) {
+  const double u = t * units_per_second();
+  return (int64_t)std::floor(u + hair(u));
+}
+
+// The graph time nearest to grid unit u that is written at u or later.
+float time_at_or_after(int64_t u) {
+  float t = (float)((double)u / units_per_second());
+  while (written_units(t) < u) t = std::nextafter(t, HUGE_VALF);
+  return t;
+}
+
+constexpr int64_t kNoBound = INT64_MAX;
+
+// How a window's bounds go to the grid. INWARD: the opening rounds up and
+// the closing down, so every written time inside lies inside the window at
+// the literals' exact times; the plan takes these. OUTWARD: the other way,
+// so that a start that fits at the exact times has a grid point that fits
+// these bounds (whether the grid alone lost a fit).
+enum class Rounding { INWARD, OUTWARD };
+
+// The written starts, in grid units, that window w allows an action of
+// written duration `du` units holding a precondition of kind `kind`: from
+// `lo` to `hi`. At-start and at-end conditions are read by the action's
+// happenings and keep the separation from the literals that open and close
+// the window; an over-all condition is read strictly between them, so the
+// action may start as the window opens and end as it closes.
+struct StartBounds {
+  int64_t lo, hi;
+};
+StartBounds start_bounds(const TimedInterval& w, PrecKind kind, int64_t du, Rounding rounding) {
+  const double sep = kind == OVER_ALL ? 0.0 : literal_separation();
+  // The opening bounds the time the condition is first read, the closing the
+  // last: the end for an at-end condition, the end for an over-all one too.
+  const int64_t first_read = kind == AT_END ? du : 0;
+  const int64_t last_read = kind == AT_START ? 0 : du;
+  const bool inward = rounding == Rounding::INWARD;
+  StartBounds b{-kNoBound, kNoBound};
+  if (w.start >= 0.0f) {
+    const double open = w.exact_start + sep;
+    b.lo = (inward ? units_at_or_after(open) : units_at_or_before(open)) - first_read;
+  }
+  if (w.end >= 0.0f) {
+    const double close = w.exact_end - sep;
+    b.hi = (inward ? units_at_or_before(close) : units_at_or_after(close)) - last_read;
+  }
+  return b;
+}
 
 // Scans the windows of the precondition's row from `first` on with running
-// start t; the index of the window taken, or -1 when none holds it. At-start
-// and at-end conditions are read by the action's happenings and keep the
-// separation from the literals that open and close the window; an over-all
-// condition is read strictly between them, so the action may start as the
-// window opens and end as it closes.
-int scan_windows(const TimedPrec& p, float d, int first, float& t) {
+// start t; the index of the window taken, or -1 when none holds it. A start
+// before the window's first start moves up to it; the window is taken when
+// the start is not after its last.
+int scan_windows(const TimedPrec& p, float d, int first, float& t, Rounding rounding = Rounding::INWARD) {
   int row = ginterval_idx[p.fact];
   const TimedInterval* windows = gtimed_fct_vect[row];
+  const int64_t du = written_units(d);
   for (int j = first < 0 ? 0 : first; j < gnum_tmd_interval[row]; j++) {
-    float s = windows[j].start;
-    float e = windows[j].end;
-    switch (p.kind) {
-      case AT_START:
-        if (t < first_read(s)) t = first_read(s);
-        if (read_before_close(t, e)) return j;
-        break;
-      case OVER_ALL:
-        if (t < s) t = s;
-        if (e < 0 || t + d <= e) return j;
-        break;
-      case AT_END: {
-        // The end must not come before the window opens.
-        const float open = first_read(s);
-        if (t + d < open) {
-          t = open - d;
-          while (t + d < open) t = std::nextafter(t, HUGE_VALF);
-        }
-        if (read_before_close(t + d, e)) return j;
-        break;
-      }
-    }
+    const StartBounds b = start_bounds(windows[j], p.kind, du, rounding);
+    if (written_units(t) < b.lo) t = time_at_or_after(b.lo);
+    if (written_units(t) <= b.hi) return j;
   }
   return -1;
 }
@@ -127,6 +175,48 @@ bool window_repeated(const int* windows, int k) {
   for (int j = slot_row(k); j < k; j += gnum_timed_facts)
     if (windows[j] == windows[k]) return true;
   return false;
+}
+
+// The window choice of a candidate for the preconditions of prec_scratch
+// from start t, in `chosen`, one entry per slot (-2: no window holds the
+// condition's fact); the number of preconditions without a window.
+int choose_candidate_windows(float d, float& t, Rounding rounding, bool trace) {
+  chosen.assign((size_t)timed_window_slots(), -1);
+  int unsupported = 0;
+  bool first_pass = true;
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (const TimedPrec& p : prec_scratch) {
+      const size_t k = (size_t)window_slot(p.kind, ginterval_idx[p.fact]);
+      if (chosen[k] == -2) continue;
+      int j = scan_windows(p, d, first_pass ? 0 : chosen[k], t, rounding);
+      if (j < 0) {
+        unsupported++;
+        chosen[k] = -2;
+        changed = true;
+        if (trace) printf("\nNo temporal interval found for %s", print_ft_name_string(p.fact, temp_name));
+        continue;
+      }
+      if (j != chosen[k]) {
+        chosen[k] = j;
+        changed = true;
+      }
+    }
+    first_pass = false;
+  }
+  return unsupported;
+}
+
+// After a candidate found no windows from `time` on: notes whether it would
+// have found some at the literals' exact times (gwindows_fit_off_grid_only).
+// The choice in `chosen` is kept.
+void note_fit_off_grid(float d, float time) {
+  if (gwindows_fit_off_grid_only) return;
+  const std::vector<int32_t> kept = chosen;
+  float t = time;
+  if (choose_candidate_windows(d, t, Rounding::OUTWARD, false) == 0) gwindows_fit_off_grid_only = true;
+  chosen = kept;
 }
 
 bool has_timed_preconds(int action) {
@@ -231,6 +321,23 @@ float find_temporal_interval(ActionNode* act, int* delaying_fact, float time) {
   return t;
 }
 
+bool written_start_fits_windows(const ActionNode* act, long long start_units) {
+  const int a = act->position;
+  if (!has_timed_preconds(a)) return true;
+  collect_timed_preconds(a);
+  const int64_t du = written_units(get_action_time(a, *act->level));
+  for (const TimedPrec& p : prec_scratch) {
+    const int row = ginterval_idx[p.fact];
+    bool fits = false;
+    for (int j = 0; j < gnum_tmd_interval[row] && !fits; j++) {
+      const StartBounds b = start_bounds(gtimed_fct_vect[row][j], p.kind, du, Rounding::INWARD);
+      fits = b.lo <= start_units && start_units <= b.hi;
+    }
+    if (!fits) return false;
+  }
+  return true;
+}
+
 float rechoose_temporal_interval(ActionNode* act, float time) {
   if (act->PC_interval != nullptr) {
     kept_windows.assign(act->PC_interval, act->PC_interval + timed_window_slots());
@@ -272,32 +379,11 @@ float search_for_pc_intervals(int action, int level, int* unsupported, float tim
       printf("\n ----> Time : %.2f", time);
     }
   }
-  chosen.assign((size_t)timed_window_slots(), -1);
   collect_timed_preconds(action);
   float d = get_action_time(action, level);
   float t = time;
-  bool first_pass = true;
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (const TimedPrec& p : prec_scratch) {
-      const size_t k = (size_t)window_slot(p.kind, ginterval_idx[p.fact]);
-      if (chosen[k] == -2) continue;
-      int j = scan_windows(p, d, first_pass ? 0 : chosen[k], t);
-      if (j < 0) {
-        (*unsupported)++;
-        chosen[k] = -2;
-        changed = true;
-        if (trace) printf("\nNo temporal interval found for %s", print_ft_name_string(p.fact, temp_name));
-        continue;
-      }
-      if (j != chosen[k]) {
-        chosen[k] = j;
-        changed = true;
-      }
-    }
-    first_pass = false;
-  }
+  *unsupported = choose_candidate_windows(d, t, Rounding::INWARD, trace);
+  if (*unsupported > 0) note_fit_off_grid(d, time);
   if (trace) {
     for (const TimedPrec& p : prec_scratch) {
       const int row = ginterval_idx[p.fact];
@@ -505,9 +591,9 @@ float start_time_respect_to_mutex_constraint(int action, int level) {
 
 namespace {
 
-// The last timed literal on fact f: its time, and whether it makes f true
-// (an add and a delete at one time make it true). False when none.
-bool last_literal_on(int f, float* time, bool* adds) {
+// The last timed literal on fact f: its exact time, and whether it makes f
+// true (an add and a delete at one time make it true). False when none.
+bool last_literal_on(int f, double* time, bool* adds) {
   bool found = false;
   for (int k = 0; k < gnum_timed_initial; k++) {
     const TimedLiteralGroup& g = ginitial_timed[k];
@@ -515,10 +601,10 @@ bool last_literal_on(int f, float* time, bool* adds) {
     for (int i = 0; i < g.num_pos_facts; i++) pos = pos || g.pos_facts[i] == f;
     for (int i = 0; i < g.num_neg_facts; i++) neg = neg || g.neg_facts[i] == f;
     if (!pos && !neg) continue;
-    if (!found || g.time > *time) {
-      *time = g.time;
+    if (!found || g.exact_time > *time) {
+      *time = g.exact_time;
       *adds = pos;
-    } else if (g.time == *time) {
+    } else if (g.exact_time == *time) {
       *adds = *adds || pos;
     }
     found = true;
@@ -533,13 +619,14 @@ bool is_timed_goal(int f) {
 }  // namespace
 
 bool timed_goal_holds(int f) {
-  float literal = 0.0f;
+  double literal = 0.0;
   bool literal_adds = false;
   if (!is_timed_goal(f) || !last_literal_on(f, &literal, &literal_adds)) return true;
-  // The latest happening of a plan action on f, and what happens to f then.
+  // The latest happening of a plan action on f as the plan file writes it
+  // (grid units), and what happens to f then.
   bool any = false, adds = false, deletes = false;
-  float latest = 0.0f;
-  auto event = [&](float t, bool add) {
+  int64_t latest = 0;
+  auto event = [&](int64_t t, bool add) {
     if (!any || t > latest) {
       latest = t;
       adds = deletes = false;
@@ -555,16 +642,19 @@ bool timed_goal_holds(int f) {
     const ActionNode& act = lev->action;
     const int a = act.position;
     if (a < 0 || act.w_is_used <= 0) continue;
-    const float end = act.time_f;
-    const float start = end - get_action_time(a, l);
+    const float d = get_action_time(a, l);
+    const int64_t start = written_units(act.time_f - d);
+    // A file of whole numbers lists instant actions: their effects happen
+    // at the time written.
+    const int64_t end = whole_number_file() ? start : start + written_units(d);
     if (is_fact_in_additive_effects_start(a, f)) event(start, true);
     if (is_fact_in_delete_effects_start(a, f)) event(start, false);
     if (is_fact_in_additive_effects(a, f)) event(end, true);
     if (is_fact_in_delete_effects(a, f)) event(end, false);
   }
-  const float sep = literal_separation();
-  if (!any || add_separation(latest, sep) <= literal) return literal_adds;
-  if (add_separation(literal, sep) <= latest) return adds && !deletes;
+  const double sep = literal_separation();
+  if (!any || latest <= units_at_or_before(literal - sep)) return literal_adds;
+  if (latest >= units_at_or_after(literal + sep)) return adds && !deletes;
   return false;
 }
 

@@ -29,6 +29,11 @@ int latest_window_of_row(const int* windows, int r);
 // precondition has no window (it is then listed as unsupported). The first
 // precondition that delayed the start goes to `delaying_fact` when given.
 float find_temporal_interval(ActionNode* act, int* delaying_fact, float time);
+// Whether plan action `act`, written to start at `start_units` units of
+// the plan file's grid (0.0001 in a file with four decimals), holds every
+// timed precondition inside a window of its fact as the window choice
+// bounds it. The split-action writer writes starts of its own.
+bool written_start_fits_windows(const ActionNode* act, long long start_units);
 // Re-runs the choice for an action that already has times from the new
 // earliest start and moves it between window lists; the start, or -1.
 float check_time_interval(ActionNode* act, float time);

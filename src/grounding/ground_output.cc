@@ -119,7 +119,7 @@ void print_Wff(const WffNode* w, int indent) {
       print_PlNode(w->comparison, indent);
       break;
     case TIMED_FACT:
-      printf("TIMED_FACT ( %f ", static_cast<double>(w->time));
+      printf("TIMED_FACT ( %f ", w->time);
       print_Wff(w->children, indent + 4);
       if (w->children != nullptr) {
         for (const WffNode* c = w->children->next; c != nullptr; c = c->next) {

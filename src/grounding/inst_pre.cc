@@ -424,7 +424,7 @@ void clear_Timed_Fact_Nodes() {
     if (literal != nullptr && literal->next != nullptr) {
       PlNode* number = literal->next;
       const char* text = number->atom != nullptr ? number->atom->item : nullptr;
-      n->value = text != nullptr ? static_cast<float>(strtod(text, nullptr)) : 0.0f;
+      n->value = text != nullptr ? strtod(text, nullptr) : 0.0;
       literal->next = nullptr;
       free_PlNode(number);
     }

@@ -67,7 +67,7 @@ struct WffNode {
   int16_t time_spec;
   PlNode* comparison;       // BIN_COMP: copy of the parsed comparison
   VarList* substitutions;   // BIN_COMP: bindings made by quantifier expansion
-  float time;               // TIMED_FACT: time of the timed literal
+  double time;              // TIMED_FACT: time of the timed literal
 };
 
 struct Literal {

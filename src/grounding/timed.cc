@@ -33,6 +33,7 @@ int32_t* gnum_tmd_interval = nullptr;
 int32_t* gnum_tmd_interval_block = nullptr;
 uint32_t** gtimed_fct_bitarray = nullptr;
 int32_t* ginterval_idx = nullptr;
+bool gwindows_fit_off_grid_only = false;
 
 // Relevant-fact index of `predicate` over the arguments of `f`; -1 when the
 // atom never became a relevant fact.
@@ -60,7 +61,8 @@ void build_timed_initial_literals() {
   int k = 0;
   for (const WffNode* w = timed_wff; w != nullptr; w = w->next, k++) {
     TimedLiteralGroup* g = &ginitial_timed[k];
-    g->time = w->time;
+    g->time = static_cast<float>(w->time);
+    g->exact_time = w->time;
     int pos = 0, neg = 0;
     for (const WffNode* c = w->children; c != nullptr; c = c->next) {
       const WffNode* a = literal_atom(c);
@@ -110,12 +112,14 @@ int compare_time_and_position(const void* a, const void* b) {
 // a fact index (-1) are skipped by the window passes.
 static bool is_fact_entry(int f) { return f >= 0 && f < gnum_ft_conn; }
 
-static TimedInterval new_window(int f, float start, float end) {
+static TimedInterval new_window(int f, float start, double exact_start) {
   TimedInterval w{};
   w.fact = f;
   w.duration = -1.0f;
   w.start = start;
-  w.end = end;
+  w.end = -1.0f;
+  w.exact_start = exact_start;
+  w.exact_end = -1.0;
   w.slack = FLT_MAX;
   return w;
 }
@@ -158,11 +162,12 @@ void build_timed_windows() {
     gft_conn[f].fact_type = FT_TIMED;
     if (!holds[(size_t)f]) continue;
     open[(size_t)f] = gnum_timed_windows;
-    gtimed_windows[gnum_timed_windows++] = new_window(f, -1.0f, -1.0f);
+    gtimed_windows[gnum_timed_windows++] = new_window(f, -1.0f, -1.0);
   }
   for (int k = 0; k < gnum_timed_initial;) {
     // The groups of one time act together.
     const float t = ginitial_timed[k].time;
+    const double exact = ginitial_timed[k].exact_time;
     int last = k;
     while (last < gnum_timed_initial && ginitial_timed[last].time == t) last++;
     for (int j = k; j < last; j++) {
@@ -172,6 +177,7 @@ void build_timed_windows() {
         if (!is_fact_entry(f) || open[(size_t)f] < 0) continue;
         TimedInterval* x = &gtimed_windows[open[(size_t)f]];
         x->end = t;
+        x->exact_end = exact;
         if (x->start >= 0.0f) x->duration = t - x->start;
         open[(size_t)f] = -1;
       }
@@ -182,7 +188,7 @@ void build_timed_windows() {
         const int f = g->pos_facts[i];
         if (!is_fact_entry(f) || open[(size_t)f] >= 0) continue;
         open[(size_t)f] = gnum_timed_windows;
-        gtimed_windows[gnum_timed_windows++] = new_window(f, t, -1.0f);
+        gtimed_windows[gnum_timed_windows++] = new_window(f, t, exact);
       }
     }
     k = last;

@@ -18,6 +18,7 @@ struct ActionNode;
 // The literals of one timed initial literal.
 struct TimedLiteralGroup {
   float time;
+  double exact_time;   // the time as the problem file gives it
   int32_t* pos_facts;  // made true at `time`; -1 for an atom without a fact index
   int32_t num_pos_facts;
   int32_t* neg_facts;  // made false at `time`
@@ -33,6 +34,10 @@ struct TimedInterval {
   ActionNode** act_PC;  // plan actions using the window (the action graph fills it)
   int32_t num_act_PC;
   float slack;     // least slack of those actions; FLT_MAX when none
+  // `start` and `end` as the problem file gives them (-1 as there): the
+  // times of a plan file are judged against these.
+  double exact_start;
+  double exact_end;
 };
 
 // Timed facts taken out of the condition lists of an effect group.
@@ -52,6 +57,12 @@ extern TimedLiteralGroup* ginitial_timed;
 // consecutive.
 extern TimedInterval* gtimed_windows;
 extern int gnum_timed_windows;
+
+// Set by the window choice of the action graph when an action found no
+// windows at the times a plan file can write (four decimals) but would have
+// found some at the literals' exact times: goals that the model does not
+// reach then prove nothing.
+extern bool gwindows_fit_off_grid_only;
 
 // Per timed fact (row r = the r-th timed fact in ascending fact order).
 extern int gnum_timed_facts;

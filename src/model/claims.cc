@@ -282,11 +282,16 @@ bool goals_reached(const std::vector<char>& reached) {
 bool goal_test_failure_proven() {
   if (derived_facts_missed() != nullptr) return false;
   const bool left_out = any_group_left_out_by_planner();
-  if (!left_out && !reachability_may_miss_overlap() && all_act_at_one_instant()) return true;
+  // The reachability of the action graph holds actions to the windows of
+  // timed literals as a plan file can write them; the facts reached running
+  // together leave the windows aside.
+  if (!left_out && !reachability_may_miss_overlap() && !gwindows_fit_off_grid_only && all_act_at_one_instant())
+    return true;
   return !goals_reached(reached_running_together(true));
 }
 
 const char kOverlapRoundedDuration[] = "a durative action whose duration rounds to 0 in the plan file";
+const char kWindowsOffGrid[] = "windows of timed literals that only times finer than four decimals fit";
 
 void print_goals_not_reached_by_model() {
   std::string what;
@@ -302,6 +307,7 @@ void print_goals_not_reached_by_model() {
       any_group_left_out_by_planner() && !goals_reached(reached_running_together(false));
   if (!one_instant && !left_out_needed) name(kOverlapRunningTogether);
   if (any_group_left_out_by_planner() && (left_out_needed || what.empty())) name(kOverlapRoundedDuration);
+  if (gwindows_fit_off_grid_only) name(kWindowsOffGrid);
   if (what.empty()) what = kOverlapRunningTogether;
   print_goals_not_reached_in_model(what.c_str());
 }

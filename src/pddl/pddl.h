@@ -101,7 +101,7 @@ struct PlNode {
   TokenList* atom;             // ATOM and FN_HEAD words, number texts
   PlNode* children;
   PlNode* next;
-  float value;                 // time of a TIMED_FACT
+  double value;                // time of a TIMED_FACT, as the problem file gives it
   int16_t time_spec;
 };
 

@@ -50,9 +50,9 @@ void store_temporal_plan(int n, const char* problem_name, double t);
 // tells whether they still make a plan: every timed condition inside a
 // window of its fact, no other inconsistency, no start below zero. A
 // window the written times miss is left as an unsupported timed fact for
-// the search to repair. Always true where the temporal writer does not
-// recompute times (no durative actions, split actions). "-quality" writes
-// the same times.
+// the search to repair. With split actions the writer's own starts are
+// checked against the windows (nothing is left to repair); always true
+// without durative actions. "-quality" writes the same times.
 bool written_plan_times_hold();
 // "-quality" keeps its best plan in memory (RvR.temporal_plan_actions,
 // saved by save_curr_temporal_plan, with plan_info_for_quality_mode) and

@@ -32,6 +32,7 @@
 #include "graph/numeric.h"
 #include "graph/ordering.h"
 #include "graph/time.h"
+#include "graph/timed_windows.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
 #include "grounding/names.h"
@@ -510,7 +511,18 @@ bool write_plan_file(Writer w, int n, const char* problem, double t) {
 const char* last_plan_file_name() { return last_written_name.c_str(); }
 
 bool written_plan_times_hold() {
-  if (!RvR.durative_actions || RvR.actions_split) return true;
+  if (!RvR.durative_actions) return true;
+  if (RvR.actions_split) {
+    // The split-action writer puts its lines in slots after the graph's
+    // starts: the starts it writes are checked against the windows.
+    for (const TemporalLine& line : temporal_lines(RvR.curr_plan_length)) {
+      const long long start = written_time_units(line.start);
+      if (!written_start_fits_windows(line.node, start)) return false;
+      const ActionNode* own = &vectlevel[line.level]->action;
+      if (own != line.node && !written_start_fits_windows(own, start)) return false;
+    }
+    return true;
+  }
   recompute_plan_times(false);
   reset_propagation_vect();
   if (RvR.num_unsup_fact + RvR.num_treated_c_l + RvR.num_unsup_num_fact + RvR.num_unsup_tmd_facts != 0)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ class WindowChoice : public testing::Test {
         gtimed_fct_vect[r][w].fact = rows[r].first;
         gtimed_fct_vect[r][w].start = ws[w].start;
         gtimed_fct_vect[r][w].end = ws[w].end;
+        gtimed_fct_vect[r][w].exact_start = ws[w].start;
+        gtimed_fct_vect[r][w].exact_end = ws[w].end;
         gtimed_fct_vect[r][w].slack = FLT_MAX;
       }
       gnum_tmd_interval[r] = (int)ws.size();
@@ -171,6 +174,72 @@ TEST_F(WindowChoice, ChoiceOfWindowsForACandidate) {
     else EXPECT_EQ(start, c.start);
     EXPECT_EQ(unsupported, c.unsupported);
   }
+}
+
+// The grid unit a plan file writes a time at (four decimals).
+long long written(float t) { return std::llround((double)t * 10000.0); }
+
+// Literals between the grid points of the plan file: (kWide) from 1.00004
+// to 4.00016, (kNarrow) from 1.00003 on. A window opens at the first
+// written time at or after its opening (one separation later for a
+// condition a happening reads) and closes at the last one at or before its
+// closing. Where only a start between grid points fits, the choice fails
+// and says so.
+TEST_F(WindowChoice, WindowsRoundInwardToTheWrittenGrid) {
+  table({{kWide, {{1.00004f, 4.00016f}}}, {kNarrow, {{1.00003f, -1}}}});
+  window(kWide, 0).exact_start = 1.00004;
+  window(kWide, 0).exact_end = 4.00016;
+  window(kNarrow, 0).exact_start = 1.00003;
+  struct Case {
+    std::string what;
+    float duration;
+    List at_start, over_all, at_end;
+    float wanted;
+    long long start;  // written start, -1 when no window holds it
+    bool off_grid;    // a start between grid points would have fitted
+  } cases[] = {
+      {"over all opens at the next grid point", 3, {}, {kWide}, {}, 0, 10001, false},
+      {"at start one separation later, rounded up", 1, {kWide}, {}, {}, 0, 10003, false},
+      {"at end one separation later, rounded up", 1, {}, {}, {kWide}, 0, 3, false},
+      {"at start closes one separation before, rounded down", 1, {kWide}, {}, {}, 3.9999f, 39999, false},
+      {"at start past the last grid point", 1, {kWide}, {}, {}, 4.00008f, -1, false},
+      {"over all up to the last grid start", 3, {}, {kWide}, {}, 1.00012f, 10001, false},
+      {"over all only between grid points", 3, {}, {kWide}, {}, 1.00016f, -1, true},
+      // The check of a fit between grid points rounds outward: where it
+      // cannot tell, it says a fit may exist (no claim is made on it).
+      {"two windows one grid point apart", 3, {kNarrow}, {kWide}, {}, 0, -1, true},
+      {"two windows further apart", 3.0005f, {kNarrow}, {kWide}, {}, 0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gwindows_fit_off_grid_only = false;
+    int a = action(c.duration, c.at_start, c.over_all, c.at_end);
+    int unsupported = -5;
+    const float start = search_for_pc_intervals(a, 0, &unsupported, c.wanted);
+    EXPECT_EQ(unsupported, c.start < 0 ? 1 : 0);
+    if (c.start >= 0) EXPECT_EQ(written(start), c.start) << start;
+    EXPECT_EQ(gwindows_fit_off_grid_only, c.off_grid);
+  }
+  gwindows_fit_off_grid_only = false;
+}
+
+// The starts the split-action writer writes are checked against the same
+// bounds.
+TEST_F(WindowChoice, WrittenStartsAreCheckedAgainstTheWindows) {
+  table({{kWide, {{1.00004f, 4.00016f}, {6, -1}}}});
+  window(kWide, 0).exact_start = 1.00004;
+  window(kWide, 0).exact_end = 4.00016;
+  const int a = action(3, {}, {kWide});
+  create_first_levels(2);
+  ActionNode* n = &vectlevel[0]->action;
+  n->position = a;
+  EXPECT_FALSE(written_start_fits_windows(n, 10000));
+  EXPECT_TRUE(written_start_fits_windows(n, 10001));
+  EXPECT_FALSE(written_start_fits_windows(n, 10002));
+  EXPECT_TRUE(written_start_fits_windows(n, 60000)) << "the later window";
+  n->position = action(1, {});
+  gef_conn[n->position].timed_preconds = nullptr;
+  EXPECT_TRUE(written_start_fits_windows(n, 10000)) << "no timed precondition";
 }
 
 TEST_F(WindowChoice, PlanActionsMoveBetweenWindowLists) {

@@ -63,6 +63,7 @@ void set_groups(const std::vector<Group>& groups) {
   for (size_t k = 0; k < groups.size(); k++) {
     TimedLiteralGroup& g = ginitial_timed[k];
     g.time = groups[k].time;
+    g.exact_time = groups[k].time;
     g.pos_facts = ints(groups[k].pos);
     g.num_pos_facts = static_cast<int>(groups[k].pos.size());
     g.neg_facts = ints(groups[k].neg);
@@ -168,6 +169,22 @@ TEST(TimedWindows, RowsInFactOrderWithBitSets) {
   EXPECT_TRUE(test_bit(RvR.bit_vect_timed_prec_actions, 2));
   EXPECT_TRUE(test_bit(RvR.bit_vect_timed_prec_actions, 33));
   EXPECT_FALSE(test_bit(RvR.bit_vect_timed_prec_actions, 1));
+}
+
+// The windows keep the literals' times as the problem gives them, beside
+// the float times: a plan file's times are judged against those.
+TEST(TimedWindows, WindowsKeepTheLiteralsExactTimes) {
+  empty_graph(2, 1);
+  set_groups({{1.00004f, {0}, {}}, {9.00012f, {}, {0}}});
+  ginitial_timed[0].exact_time = 1.00004;
+  ginitial_timed[1].exact_time = 9.00012;
+  testing::internal::CaptureStdout();
+  build_timed_windows();
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(gnum_tmd_interval[0], 1);
+  EXPECT_EQ(gtimed_fct_vect[0][0].exact_start, 1.00004);
+  EXPECT_EQ(gtimed_fct_vect[0][0].exact_end, 9.00012);
+  EXPECT_EQ(gtimed_fct_vect[0][0].start, 1.00004f);
 }
 
 TEST(TimedWindows, GroupOrder) {

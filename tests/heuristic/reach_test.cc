@@ -214,7 +214,7 @@ TEST_F(ReachWorld, ActionsWhoseTimedWindowsCannotBeMetStayUnreachable) {
     static TimedInterval* rows[1];
     static int32_t windows_per_row[1], row_of_fact[3];
     static int32_t overall[1];
-    window = TimedInterval{1, -1.0f, -1.0f, 5.0f, nullptr, 0, 0.0f};
+    window = TimedInterval{1, -1.0f, -1.0f, 5.0f, nullptr, 0, 0.0f, -1.0, 5.0};
     rows[0] = &window;
     windows_per_row[0] = 1;
     row_of_fact[0] = row_of_fact[2] = -1;

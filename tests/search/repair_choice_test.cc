@@ -159,6 +159,8 @@ class TimedShift : public testing::Test {
       gtimed_fct_vect[0][w].fact = kTimed;
       gtimed_fct_vect[0][w].start = bounds[w][0];
       gtimed_fct_vect[0][w].end = bounds[w][1];
+      gtimed_fct_vect[0][w].exact_start = bounds[w][0];
+      gtimed_fct_vect[0][w].exact_end = bounds[w][1];
       gtimed_fct_vect[0][w].slack = FLT_MAX;
     }
     gnum_tmd_interval = static_cast<int32_t*>(calloc(1, sizeof(int32_t)));

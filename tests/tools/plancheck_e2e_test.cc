@@ -64,6 +64,17 @@ const char* kTimedProblem = R"((define (problem p) (:domain shop) (:objects a - 
  (:metric maximize (energy)))
 )";
 
+// Literals at times with five decimals: the plan's times are judged
+// against them as written, not as a plan file could round them.
+const char* kFineDomain = R"((define (domain fine) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (done))
+ (:durative-action work :parameters () :duration (= ?duration 3)
+  :condition (over all (open)) :effect (at end (done))))
+)";
+const char* kFineProblem = R"((define (problem p) (:domain fine)
+ (:init (at 1.00004 (open)) (at 4.00016 (not (open)))) (:goal (done)))
+)";
+
 // Operators with ":vars": the planner names them by their ":parameters"
 // only, and the checker binds the rest by the state.
 const char* kVarsDomain = R"((define (domain walk)
@@ -224,6 +235,12 @@ const Case kCases[] = {
      1,
      "invalid: time 20.0000: interfering happenings: timed literal (at 20.0000 (not (OPEN))) deletes (OPEN) that "
      "line 2 (WORK A) end needs\n"},
+    {"over all from before a literal between grid points", kFineDomain, kFineProblem, "1.0000: (WORK) [3.0000]\n",
+     1, "invalid: time 1.0000: over all condition of line 1 (WORK) broken: (OPEN)\n"},
+    {"over all to after a literal between grid points", kFineDomain, kFineProblem, "1.0002: (WORK) [3.0000]\n", 1,
+     "invalid: time 4.0002: over all condition of line 1 (WORK) broken: (OPEN)\n"},
+    {"over all at the grid point between the literals", kFineDomain, kFineProblem, "1.0001: (WORK) [3.0000]\n", 0,
+     "valid: length 1, makespan 4.0001\n"},
     {"wrong duration", kTimedDomain, kTimedProblem, "0: (PREPARE A) [2]\n2.01: (WORK A) [2.5]\n", 1,
      "invalid: time 2.0100: line 2 (WORK A) start: duration 2.5000 breaks (= ?duration (SPEED A)) with ?duration "
      "bound 2.0000\n"},

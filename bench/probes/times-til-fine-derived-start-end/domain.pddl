@@ -1,0 +1,6 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals :derived-predicates :negative-preconditions)
+ (:predicates (sun) (lit) (dark) (ready) (photo))
+ (:derived (lit) (sun))
+ (:derived (dark) (not (sun)))
+ (:durative-action shoot :parameters () :duration (= ?duration 1)
+  :condition (and (at start (lit)) (at end (lit))) :effect (at end (photo))))

@@ -1,0 +1,4 @@
+(define (domain d) (:requirements :strips :durative-actions :timed-initial-literals)
+ (:predicates (open) (ready) (done))
+ (:durative-action work :parameters () :duration (= ?duration 2)
+  :condition (and (at start (ready)) (over all (open))) :effect (at end (done))))

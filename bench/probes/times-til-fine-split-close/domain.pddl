@@ -1,0 +1,15 @@
+(define (domain boost)
+ (:requirements :typing :timed-initial-literals :durative-actions :fluents)
+ (:types loc)
+ (:predicates (open) (at ?l - loc) (link ?a ?b - loc) (boosted) (ready) (tuned))
+ (:functions (dist ?a ?b - loc) (speed))
+ (:durative-action boost
+  :parameters ()
+  :duration (= ?duration 10)
+  :condition (and (at start (ready)) (over all (open)))
+  :effect (and (at start (increase (speed) 2)) (at end (decrease (speed) 2)) (at end (boosted)) (at start (not (ready)))))
+ (:durative-action move
+  :parameters (?a ?b - loc)
+  :duration (= ?duration (/ (dist ?a ?b) (speed)))
+  :condition (and (at start (at ?a)) (at start (link ?a ?b)))
+  :effect (and (at start (not (at ?a))) (at end (at ?b)))))

@@ -1,0 +1,3 @@
+(define (domain d) (:requirements :strips :timed-initial-literals)
+ (:predicates (open) (ready) (done))
+ (:action work :parameters () :precondition (and (ready) (open)) :effect (done)))
