@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <set>
 #include <string>
@@ -222,6 +223,64 @@ TEST(WrittenPairsCorpus, IndexMatchesEveryPair) {
     EXPECT_NE(report, "PAIRS 0\n") << p.from;
   }
   if (run == 0) GTEST_SKIP() << "no benchmarks or fixtures";
+}
+
+// Robots patrol places whose marks are all clean: every move names one
+// atom per mark, which its lists hold. `places`, `robots` and `marks` of
+// each.
+std::string patrol_domain() {
+  return "(define (domain patrol) (:requirements :typing :universal-preconditions)"
+         " (:types robot place mark)"
+         " (:predicates (at ?r - robot ?p - place) (link ?a ?b - place) (clean ?p - place ?m - mark) (seen ?p - place))"
+         " (:action move :parameters (?r - robot ?from ?to - place)"
+         "  :precondition (and (at ?r ?from) (link ?from ?to) (forall (?m - mark) (clean ?to ?m)))"
+         "  :effect (and (at ?r ?to) (seen ?to) (not (at ?r ?from)))))";
+}
+
+std::string patrol_problem(int places, int robots, int marks) {
+  auto names = [](const char* stem, int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += std::string(" ") + stem + std::to_string(i);
+    return s;
+  };
+  std::string init, goal;
+  for (int i = 0; i < places; i++) {
+    for (int j = 0; j < places; j++)
+      if (i != j) init += " (link p" + std::to_string(i) + " p" + std::to_string(j) + ")";
+    for (int m = 0; m < marks; m++) init += " (clean p" + std::to_string(i) + " m" + std::to_string(m) + ")";
+    goal += " (seen p" + std::to_string(i) + ")";
+  }
+  for (int r = 0; r < robots; r++) init += " (at r" + std::to_string(r) + " p" + std::to_string(r) + ")";
+  return "(define (problem patrol-1) (:domain patrol) (:objects" + names("r", robots) + " - robot" +
+         names("p", places) + " - place" + names("m", marks) + " - mark) (:init" + init + ") (:goal (and" + goal +
+         ")))";
+}
+
+// The seconds a line of the run's output gives after `label`, -1 without it.
+double seconds_after(const std::string& out, const std::string& label) {
+  const size_t at = out.find(label);
+  return at == std::string::npos ? -1.0 : atof(out.c_str() + at + label.size());
+}
+
+// The atoms an operator names cost about what grounding them costs, however
+// many actions name them: on 14160 actions that name 43 atoms each, all of
+// them listed, the mutex phase between actions (without its table of
+// pairs: -lowmemory) takes well under the time of instantiating the
+// actions. Both are CPU times of the same run.
+TEST(WrittenAtomsCost, FollowsTheGrounding) {
+  TempDir dir;
+  dir.write("domain.pddl", patrol_domain());
+  dir.write("problem.pddl", patrol_problem(60, 4, 40));
+  const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-lowmemory", "-info_search", "1",
+                            "-max_num_flips", "1", "-nobestfirst", "-noout", "-seed", "1"},
+                           dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const double mutex = seconds_after(r.out, "Compute mutex between actions TOTAL TIME:");
+  const double instantiating = seconds_after(r.out, "Instantiating:");
+  ASSERT_GE(mutex, 0.0) << r.out;
+  ASSERT_GT(instantiating, 0.0) << r.out;
+  EXPECT_LE(4 * mutex, instantiating) << "mutex between actions " << mutex << " s, instantiating " << instantiating
+                                      << " s";
 }
 
 }  // namespace
