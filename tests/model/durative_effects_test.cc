@@ -3,8 +3,6 @@
 // planner runs it).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/preprocess.h"
 #include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
 #include "grounding/timed.h"
+#include "support/preprocessed.h"
 #include "support/run_tav.h"
 
 namespace {
@@ -24,18 +22,9 @@ namespace {
 // Preprocesses d.pddl and p.pddl in `dir` and runs `report` on the result;
 // returns what the child printed after the marker.
 std::string after_preprocessing(const TempDir& dir, const std::function<void()>& report) {
-  TavRun r = run_captured([&] {
-    if (chdir(dir.path.c_str()) != 0) _exit(3);
-    std::vector<std::string> args = {"tav", "-o", "d.pddl", "-f", "p.pddl", "-speed"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Preprocessed pre{};
-    preprocess_run((int)args.size(), argv.data(), &pre);
+  TavRun r = run_preprocessing(dir.path, "d.pddl", "p.pddl", {}, [&] {
     printf("\n<report>");
     report();
-    fflush(stdout);
-    _exit(0);
   });
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   size_t at = r.out.find("<report>");

@@ -5,15 +5,13 @@
 // suspected action the goal needs is planned.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "driver/preprocess.h"
 #include "grounding/connectivity.h"
 #include "grounding/records.h"
+#include "support/preprocessed.h"
 #include "support/run_tav.h"
 
 namespace {
@@ -112,14 +110,7 @@ TEST(SplitWithSuspected, NeededSuspectedActionBehindSplitPartsIsPlanned) {
 // effect's group that is not in its operator's list, a fact list entry
 // whose action does not have the fact in the matching list.
 std::string wrong_action_references(const TempDir& dir) {
-  TavRun r = run_captured([&] {
-    if (chdir(dir.path.c_str()) != 0) _exit(3);
-    std::vector<std::string> args = {"tav", "-o", "domain.pddl", "-f", "problem.pddl", "-speed"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Preprocessed pre{};
-    preprocess_run((int)args.size(), argv.data(), &pre);
+  TavRun r = run_preprocessing(dir.path, "domain.pddl", "problem.pddl", {}, [&] {
     printf("\n<report>");
     for (int j = 0; j < gnum_op_conn; j++) {
       const OpConn& o = gop_conn[j];
@@ -154,8 +145,6 @@ std::string wrong_action_references(const TempDir& dir) {
           printf("fact %d: deleter %d\n", f, ft.D[i]);
       }
     }
-    fflush(stdout);
-    _exit(0);
   });
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   size_t at = r.out.find("<report>");

@@ -2,31 +2,19 @@
 // real preprocessing of the numeric example.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "driver/preprocess.h"
+#include "support/preprocessed.h"
 #include "support/run_tav.h"
 
 namespace {
 
 TavRun preprocess_with(const std::vector<std::string>& options) {
-  return run_captured([&] {
-    const std::string dir = source_dir() + "/examples/numeric/";
-    std::vector<std::string> args = {"tav", "-o", dir + "domain.pddl", "-f", dir + "problem.pddl", "-speed"};
-    args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Preprocessed pre{};
-    preprocess_run((int)args.size(), argv.data(), &pre);
-    fflush(stdout);
-    _exit(0);
-  });
+  const std::string dir = source_dir() + "/examples/numeric/";
+  return run_preprocessing("", dir + "domain.pddl", dir + "problem.pddl", options);
 }
 
 TEST(ModelDumps, EachLevelPrintsItsOwnDump) {

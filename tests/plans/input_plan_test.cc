@@ -2,19 +2,17 @@
 // small problem in a child process.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/settings.h"
-#include "driver/preprocess.h"
 #include "grounding/connectivity.h"
 #include "grounding/names.h"
 #include "grounding/records.h"
 #include "plans/input_plan.h"
 #include "plans/output.h"
+#include "support/preprocessed.h"
 #include "support/run_tav.h"
 
 namespace {
@@ -27,19 +25,10 @@ std::string example(const std::string& which, const std::string& file) {
 // ends the child with status 0.
 TavRun in_planner(const std::string& domain, const std::string& problem, const std::vector<std::string>& extra,
                   const std::function<void()>& body) {
-  return run_captured([&] {
-    std::vector<std::string> args = {"tav", "-o", domain, "-f", problem, "-speed"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    Preprocessed pre{};
-    preprocess_run((int)args.size(), argv.data(), &pre);
+  return run_preprocessing("", domain, problem, extra, [&] {
     printf("\n<reader>");
     body();
     printf("</reader>");
-    fflush(stdout);
-    _exit(0);
   });
 }
 
