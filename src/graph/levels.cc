@@ -184,7 +184,7 @@ void correct_over_parked_run(GraphLevel* moved, const GraphLevel* first, const G
 void note_level_layout_changed() { glevel_layout_version++; }
 
 GraphLevel* allocate_level() {
-  if (RvR.num_ft_conn <= 0) graph_internal_error(__LINE__, " No facts \r\n");
+  if (RvR.num_ft_conn < 0) graph_internal_error(__LINE__, " No facts \r\n");
   GraphLevel* lev = graph_alloc_lines<GraphLevel>(1, __LINE__);
   size_t nodes = (size_t)RvR.num_ft_conn + 1;
   // The node arrays come zero-filled: the fields other than zero are

@@ -11,8 +11,8 @@
 #include "graph/graph_records.h"
 
 // A new, zeroed level record with its node arrays, bit sets and numeric
-// state (RvR.num_ft_conn facts). No facts, or exhausted memory, end the run
-// with status 1.
+// state (RvR.num_ft_conn facts; none where the actions change numbers
+// alone). A negative count, or exhausted memory, end the run with status 1.
 GraphLevel* allocate_level();
 
 // Allocates the next level: RvR.num_vectlevel grows by one (reaching

@@ -222,8 +222,12 @@ class GraphLevelAllocation : public testing::Test {
   }
 };
 
-TEST_F(GraphLevelAllocation, NoFactsEndsWithStatusOne) {
+// A problem whose actions change numbers alone has no fact: its levels
+// hold no fact nodes. A negative count is a fault of the caller.
+TEST_F(GraphLevelAllocation, NoFactsGiveALevelWithoutFactNodes) {
   RvR.num_ft_conn = 0;
+  EXPECT_NE(allocate_level(), nullptr);
+  RvR.num_ft_conn = -1;
   EXPECT_FATAL(allocate_level(), 1, "ERROR in file ActionSubgraph:[0-9]+ ;  No facts");
 }
 

@@ -82,7 +82,8 @@ TEST(GroundingEndToEnd, GoalsHoldingInitiallyWithFluents) {
  (:functions (fuel))
  (:action x :parameters () :precondition (p a) :effect (increase (fuel) 1))))";
   // An action whose only add holds initially and is never deleted: no fact
-  // is left, and an action that changes the fluent is.
+  // is left, and an action that changes the fluent is; the levels of its
+  // plans hold no fact.
   const std::string static_adds = R"((define (domain d)
  (:predicates (p ?x) (q))
  (:functions (fuel))
@@ -101,6 +102,7 @@ TEST(GroundingEndToEnd, GoalsHoldingInitiallyWithFluents) {
       {&domain, "(and (p a) (>= (fuel) 3))", 0, kUnreachable},
       {&runnable, "(and (p a) (>= (fuel) 3))", 0, nullptr},
       {&static_adds, "(and (p a) (< (fuel) 2))", 1, kTrue},
+      {&static_adds, "(and (p a) (>= (fuel) 3))", 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.goal);
