@@ -658,21 +658,41 @@ bool timed_goal_holds(int f) {
   return false;
 }
 
-bool timed_goals_hold() {
+namespace {
+
+// Calls visit(level, f) for each goal fact and each condition of a goal
+// action of the plan (a disjunct of the goal, which must hold at the end
+// of the plan as a goal fact does), with the level whose fact node holds
+// it; stops at the first call that returns false.
+template <typename Visit>
+bool for_each_goal_condition(Visit visit) {
   for (int i = 0; i < ggoal_state.num_facts; i++)
-    if (!timed_goal_holds(ggoal_state.facts[i])) return false;
+    if (!visit(RvR.curr_plan_length, ggoal_state.facts[i])) return false;
+  for (int l = 0; l < RvR.curr_plan_length && l < MAX_PLAN_LENGTH; l++) {
+    const GraphLevel* lev = vectlevel[l];
+    if (lev == nullptr) continue;
+    const int a = lev->action.position;
+    if (a < 0 || lev->action.w_is_used <= 0 || !is_artificial_action(a)) continue;
+    for (int i = 0; i < gef_conn[a].num_PC; i++)
+      if (!visit(l, gef_conn[a].PC[i])) return false;
+  }
   return true;
+}
+
+}  // namespace
+
+bool timed_goals_hold() {
+  return for_each_goal_condition([](int, int f) { return timed_goal_holds(f); });
 }
 
 int list_unheld_timed_goals() {
   if (ginitial_timed == nullptr || RvR.curr_plan_length < 0 || RvR.curr_plan_length > MAX_PLAN_LENGTH) return 0;
-  GraphLevel* goal_level = vectlevel[RvR.curr_plan_length];
-  if (goal_level == nullptr) return 0;
   int listed = 0;
-  for (int i = 0; i < ggoal_state.num_facts; i++) {
-    const int f = ggoal_state.facts[i];
-    if (!is_timed_goal(f) || timed_goal_holds(f)) continue;
-    if (insert_unheld_timed_goal(&goal_level->fact[f])) listed++;
-  }
+  for_each_goal_condition([&listed](int l, int f) {
+    GraphLevel* level = vectlevel[l];
+    if (level == nullptr || !is_timed_goal(f) || timed_goal_holds(f)) return true;
+    if (insert_unheld_timed_goal(&level->fact[f])) listed++;
+    return true;
+  });
   return listed;
 }

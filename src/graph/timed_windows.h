@@ -68,10 +68,12 @@ float start_time_respect_to_mutex_constraint(int action, int level);
 // of the plan on f closer to the last literal than one separation
 // interferes with it: f does not hold. A fact that no literal touches: true.
 bool timed_goal_holds(int f);
-// True when every goal fact of ggoal_state touched by a timed literal holds
-// at the end of the plan (timed_goal_holds).
+// True when every goal fact of ggoal_state, and every condition of a goal
+// action of the plan (the disjunct of the goal it reaches), touched by a
+// timed literal holds at the end of the plan (timed_goal_holds).
 bool timed_goals_hold();
-// Lists each goal fact touched by a timed literal that does not hold at the
-// end of the plan as unsupported at the goal level, for the search to
-// repair; the number listed. remove_unheld_timed_goals drops them again.
+// Lists each such fact that does not hold at the end of the plan as
+// unsupported, at the goal level or at the goal action's level, for the
+// search to repair; the number listed. remove_unheld_timed_goals drops them
+// again.
 int list_unheld_timed_goals();

@@ -515,10 +515,83 @@ static TimedPreconds* timed_preconds_of(EfConn* e) {
   return e->timed_preconds;
 }
 
+// A goal action's timed facts must hold at the end of the plan, after
+// every literal. A timed fact that no action or rule changes has its value
+// there fixed by the literals: true, the condition always holds and leaves
+// the list; false, the disjunct never holds and its goal action reaches
+// nothing. Timed facts that actions change stay conditions, judged once
+// the plan is complete.
+static void settle_timed_facts_of_goal_actions() {
+  bool any = false;
+  for (int e = 0; e < gnum_ef_conn && !any; e++) {
+    if (!gef_conn[e].artificial) continue;
+    for (int i = 0; i < gef_conn[e].num_PC && !any; i++) {
+      const int f = gef_conn[e].PC[i];
+      any = f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED;
+    }
+  }
+  if (!any) return;
+  std::vector<uint8_t> changed((size_t)gnum_ft_conn, 0);
+  for (int f = 0; f < gnum_ft_conn; f++)
+    changed[(size_t)f] = gft_conn[f].num_A > 0 || gft_conn[f].num_D > 0 || gft_conn[f].num_dp_A > 0 ||
+                         gft_conn[f].num_dp_D > 0;
+  for (int e = 0; e < gnum_ef_conn; e++) {
+    const SpecialFacts* sf = gef_conn[e].sf;
+    if (sf == nullptr) continue;
+    for (int i = 0; i < sf->num_A_start; i++)
+      if (is_fact_entry(sf->A_start[i])) changed[(size_t)sf->A_start[i]] = 1;
+    for (int i = 0; i < sf->num_D_start; i++)
+      if (is_fact_entry(sf->D_start[i])) changed[(size_t)sf->D_start[i]] = 1;
+  }
+  std::vector<uint8_t> true_at_end((size_t)gnum_ft_conn, 0);
+  for (int f : facts_true_after_timed_literals()) true_at_end[(size_t)f] = 1;
+  auto drop = [](int32_t* list, int32_t* count, int value) {
+    for (int i = 0; i < *count; i++) {
+      if (list[i] != value) continue;
+      std::copy(list + i + 1, list + *count, list + i);
+      (*count)--;
+      return;
+    }
+  };
+  for (int e = 0; e < gnum_ef_conn; e++) {
+    EfConn* ef = &gef_conn[e];
+    if (!ef->artificial) continue;
+    bool never = false;
+    for (int i = 0; i < ef->num_PC;) {
+      const int f = ef->PC[i];
+      if (!is_fact_entry(f) || gft_conn[f].fact_type != FT_TIMED || changed[(size_t)f]) {
+        i++;
+        continue;
+      }
+      if (!true_at_end[(size_t)f]) {
+        never = true;
+        i++;
+        continue;
+      }
+      drop(gft_conn[f].PC, &gft_conn[f].num_PC, e);
+      std::copy(ef->PC + i + 1, ef->PC + ef->num_PC, ef->PC + i);
+      ef->num_PC--;
+    }
+    if (!never) continue;
+    // No fact lists it any more: the search never places it.
+    for (int i = 0; i < ef->num_PC; i++)
+      if (is_fact_entry(ef->PC[i])) drop(gft_conn[ef->PC[i]].PC, &gft_conn[ef->PC[i]].num_PC, e);
+    for (int i = 0; i < ef->num_A; i++)
+      if (is_fact_entry(ef->A[i])) drop(gft_conn[ef->A[i]].A, &gft_conn[ef->A[i]].num_A, e);
+    ef->num_A = 0;
+    ef->level = -1;
+  }
+}
+
 void extract_timed_preconditions() {
+  settle_timed_facts_of_goal_actions();
   bool any = false;
   for (int e = 0; e < gnum_ef_conn; e++) {
     cpu_limit_poll();
+    // A goal action's conditions are goals: they must hold at the end of
+    // the plan, after every literal, not in a window. Its timed facts stay
+    // ordinary conditions, judged as timed goals are.
+    if (gef_conn[e].artificial) continue;
     for (int which = 0; which < 3; which++) {
       EfConn* ef = &gef_conn[e];
       int32_t* list = nullptr;

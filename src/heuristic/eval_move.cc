@@ -149,6 +149,10 @@ void precondition_run(int a, int l, float d, const int32_t* list, int n, int kin
   for (int i = 0; i < n && local_search.continue_eval == 1; i++) {
     const int f = list[i];
     if (kind > 0 && f >= 0 && is_fact_in_additive_effects_start(a, f)) continue;
+    // A timed fact in an ordinary list is a goal action's condition: the
+    // literals decide it at the end of the plan, which the search checks
+    // once the plan is complete.
+    if (f >= 0 && gft_conn[f].fact_type == FT_TIMED) continue;
     bool costed = false;
     if (f < 0) {
       costed = !is_num_prec_satisfied_in_common_level(f);

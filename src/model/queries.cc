@@ -7,15 +7,17 @@
 #include "model/graph_callbacks.h"
 #include "model/heuristic_callbacks.h"
 
-// A timed fact while timed literals are handled.
-static bool is_timed(int f) {
-  return RvR.timed_facts && f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED;
+// A timed fact while timed literals are handled, as a condition of group
+// `e`: its timed facts are in its windowed lists, except those of a goal
+// action, which stay in its condition list (they must hold at the end).
+static bool is_timed(const EfConn& e, int f) {
+  return RvR.timed_facts && !e.artificial && f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED;
 }
 
 int is_fact_in_preconditions(int ef, int f) {
   if (ef < 0) return 0;
   const EfConn& e = gef_conn[ef];
-  if (is_timed(f)) {
+  if (is_timed(e, f)) {
     const TimedPreconds* tp = e.timed_preconds;
     return tp == nullptr ? 0 : is_fact_in_list(tp->PC_start, tp->num_PC_start, f);
   }
@@ -25,7 +27,7 @@ int is_fact_in_preconditions(int ef, int f) {
 int is_fact_in_preconditions_overall(int ef, int f) {
   if (ef < 0) return 0;
   const EfConn& e = gef_conn[ef];
-  if (is_timed(f)) {
+  if (is_timed(e, f)) {
     const TimedPreconds* tp = e.timed_preconds;
     return tp == nullptr ? 0 : is_fact_in_list(tp->PC_overall, tp->num_PC_overall, f);
   }
@@ -35,7 +37,7 @@ int is_fact_in_preconditions_overall(int ef, int f) {
 int is_fact_in_preconditions_end(int ef, int f) {
   if (ef < 0) return 0;
   const EfConn& e = gef_conn[ef];
-  if (is_timed(f)) {
+  if (is_timed(e, f)) {
     const TimedPreconds* tp = e.timed_preconds;
     return tp == nullptr ? 0 : is_fact_in_list(tp->PC_end, tp->num_PC_end, f);
   }

@@ -77,6 +77,14 @@ float quality_deadline(float t) {
               RvR.num_unsup_fact, RvR.num_unsup_num_fact,
               RvR.num_inconsistences - RvR.num_unsup_fact - RvR.num_unsup_num_fact);
   }
+  // The schedule starts each action as early as its conditions allow; it
+  // does not keep an action that makes a goal true again after a literal
+  // made it false from moving before that literal.
+  if (RvR.timed_facts && !timed_goals_hold()) {
+    tav_fatal(stdout, 1,
+              "\n\nError: the rescheduled input plan is not a valid plan: a goal that a timed literal touches does "
+              "not hold at its end; no plan is written.\n\n");
+  }
   printf("\n Reschedule plan\n");
   // Times as a found plan gets them.
   if (!RvR.temporal_problem) compress_plan();

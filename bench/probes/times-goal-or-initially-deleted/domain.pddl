@@ -1,0 +1,8 @@
+(define (domain dc) (:requirements :typing :durative-actions :numeric-fluents :timed-initial-literals :adl)
+ (:predicates (open) (done) (p))
+ (:durative-action work :parameters () :duration (= ?duration 2)
+  :condition (over all (open))
+  :effect (and (at end (done))))
+ (:durative-action mkp :parameters () :duration (= ?duration 20)
+  :condition (at start (done))
+  :effect (and (at end (p)))))
