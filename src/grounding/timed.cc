@@ -543,8 +543,21 @@ static void settle_timed_facts_of_goal_actions() {
     for (int i = 0; i < sf->num_D_start; i++)
       if (is_fact_entry(sf->D_start[i])) changed[(size_t)sf->D_start[i]] = 1;
   }
+  // The value each timed fact keeps after its last literal, at the
+  // literals' exact times (of an add and a delete at one time the add wins).
+  std::vector<double> last((size_t)gnum_ft_conn, -DBL_MAX);
   std::vector<uint8_t> true_at_end((size_t)gnum_ft_conn, 0);
-  for (int f : facts_true_after_timed_literals()) true_at_end[(size_t)f] = 1;
+  for (int k = 0; k < gnum_timed_initial; k++) {
+    const TimedLiteralGroup* g = &ginitial_timed[k];
+    for (int i = 0; i < g->num_pos_facts + g->num_neg_facts; i++) {
+      const bool adds = i < g->num_pos_facts;
+      const int f = adds ? g->pos_facts[i] : g->neg_facts[i - g->num_pos_facts];
+      if (!is_fact_entry(f) || g->exact_time < last[(size_t)f]) continue;
+      if (g->exact_time > last[(size_t)f]) true_at_end[(size_t)f] = 0;
+      last[(size_t)f] = g->exact_time;
+      true_at_end[(size_t)f] = true_at_end[(size_t)f] || adds;
+    }
+  }
   auto drop = [](int32_t* list, int32_t* count, int value) {
     for (int i = 0; i < *count; i++) {
       if (list[i] != value) continue;
