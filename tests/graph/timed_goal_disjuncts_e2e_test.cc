@@ -74,7 +74,24 @@ INSTANTIATE_TEST_SUITE_P(Probes, TimedGoalDisjuncts,
                                          Probe{"times-goal-or-literal-keeps", MustSolve::Every},
                                          Probe{"times-goal-or-initially-deleted", MustSolve::Every},
                                          Probe{"times-goal-or-literal-readds", MustSolve::None},
-                                         Probe{"comparison-goal-or-timed", MustSolve::LocalSearch}));
+                                         Probe{"comparison-goal-or-timed", MustSolve::LocalSearch},
+                                         Probe{"comparison-goal-timed-conjunct", MustSolve::LocalSearch}));
+
+// A disjunct whose timed fact the literals leave false, which no action
+// adds, never holds at the end: with nothing else to reach the goal, the
+// problem is proven unsolvable, as with that fact for a goal of its own.
+TEST(TimedGoalDisjunctsClaim, AFactTheLiteralsLeaveFalseProvesTheGoalFalse) {
+  TempDir dir;
+  copy_probe(dir, "comparison-goal-timed-conjunct-unsolvable");
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-cputime", "2"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("The problem is unsolvable since at the fixpoint level the goals are mutex or not reachable"),
+            std::string::npos)
+      << r.out;
+  const std::vector<std::string> files = plan_files(dir.path);
+  ASSERT_EQ(files.size(), 1u) << r.out;
+  EXPECT_NE(read_file(dir.path + "/" + files[0]).find("no solution"), std::string::npos);
+}
 
 // A disjunct whose timed fact the literals leave true costs nothing: the
 // plan is the one action the other conjunct needs, in every search.

@@ -1,0 +1,6 @@
+(define (domain dc) (:requirements :typing :durative-actions :numeric-fluents :timed-initial-literals :adl)
+ (:predicates (open) (done))
+ (:functions (x))
+ (:durative-action work :parameters () :duration (= ?duration 2)
+  :condition (over all (open))
+  :effect (and (at end (increase (x) 1)) (at end (done)))))
