@@ -444,6 +444,9 @@ float condition_bounds(ActionNode* n, float d, float s, bool write_missing) {
       }
     }
   }
+  // A goal that a literal makes false last holds at the end only when the
+  // plan's last action to add it adds it after that literal.
+  if (RvR.timed_facts) s = std::max(s, timed_goal_readd_bound(n, d));
   return s;
 }
 

@@ -591,27 +591,6 @@ float start_time_respect_to_mutex_constraint(int action, int level) {
 
 namespace {
 
-// The last timed literal on fact f: its exact time, and whether it makes f
-// true (an add and a delete at one time make it true). False when none.
-bool last_literal_on(int f, double* time, bool* adds) {
-  bool found = false;
-  for (int k = 0; k < gnum_timed_initial; k++) {
-    const TimedLiteralGroup& g = ginitial_timed[k];
-    bool pos = false, neg = false;
-    for (int i = 0; i < g.num_pos_facts; i++) pos = pos || g.pos_facts[i] == f;
-    for (int i = 0; i < g.num_neg_facts; i++) neg = neg || g.neg_facts[i] == f;
-    if (!pos && !neg) continue;
-    if (!found || g.exact_time > *time) {
-      *time = g.exact_time;
-      *adds = pos;
-    } else if (g.exact_time == *time) {
-      *adds = *adds || pos;
-    }
-    found = true;
-  }
-  return found;
-}
-
 bool is_timed_goal(int f) {
   return f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED && ginitial_timed != nullptr;
 }
@@ -621,7 +600,7 @@ bool is_timed_goal(int f) {
 bool timed_goal_holds(int f) {
   double literal = 0.0;
   bool literal_adds = false;
-  if (!is_timed_goal(f) || !last_literal_on(f, &literal, &literal_adds)) return true;
+  if (!is_timed_goal(f) || !last_timed_literal_on(f, &literal, &literal_adds)) return true;
   // The latest happening of a plan action on f as the plan file writes it
   // (grid units), and what happens to f then.
   bool any = false, adds = false, deletes = false;
@@ -660,6 +639,18 @@ bool timed_goal_holds(int f) {
 
 namespace {
 
+// Whether a level above `level` holds a plan action that adds f.
+bool added_above(int f, int level) {
+  for (int l = level + 1; l < RvR.curr_plan_length && l < MAX_PLAN_LENGTH; l++) {
+    if (vectlevel[l] == nullptr) continue;
+    const ActionNode& act = vectlevel[l]->action;
+    if (act.position >= 0 && act.w_is_used > 0 &&
+        (is_fact_in_additive_effects(act.position, f) || is_fact_in_additive_effects_start(act.position, f)))
+      return true;
+  }
+  return false;
+}
+
 // Calls visit(level, f) for each goal fact and each condition of a goal
 // action of the plan (a disjunct of the goal, which must hold at the end
 // of the plan as a goal fact does), with the level whose fact node holds
@@ -679,7 +670,33 @@ bool for_each_goal_condition(Visit visit) {
   return true;
 }
 
+// Whether goal f must hold at the end of this plan: a goal fact, or a
+// condition of a goal action of the plan.
+bool needed_at_end(int f) {
+  return !for_each_goal_condition([f](int, int g) { return g != f; });
+}
+
 }  // namespace
+
+float timed_goal_readd_bound(const ActionNode* n, float d) {
+  const int a = n->position;
+  if (!RvR.timed_facts || a < 0) return 0.0f;
+  const EfConn& ef = gef_conn[a];
+  float bound = 0.0f;
+  auto consider = [&](int f, bool at_start) {
+    double literal = 0.0;
+    if (!goal_made_false_by_literal(f, &literal) || !needed_at_end(f) || added_above(f, *n->level)) return;
+    // Written one separation after the literal; an end add is written at
+    // the start plus the duration (at the start in a file of whole numbers).
+    int64_t u = units_at_or_after(literal + literal_separation());
+    if (!at_start && !whole_number_file()) u -= written_units(d);
+    bound = std::max(bound, time_at_or_after(u));
+  };
+  for (int i = 0; i < ef.num_A; i++) consider(ef.A[i], false);
+  if (ef.sf != nullptr)
+    for (int i = 0; i < ef.sf->num_A_start; i++) consider(ef.sf->A_start[i], true);
+  return bound;
+}
 
 bool timed_goals_hold() {
   return for_each_goal_condition([](int, int f) { return timed_goal_holds(f); });

@@ -68,6 +68,11 @@ float start_time_respect_to_mutex_constraint(int action, int level);
 // of the plan on f closer to the last literal than one separation
 // interferes with it: f does not hold. A fact that no literal touches: true.
 bool timed_goal_holds(int f);
+// The earliest start of plan action `n` (duration d) at which every goal it
+// adds again after a literal made it false, as the last action of the plan
+// to add it, is written one separation after that literal; 0 where it adds
+// none.
+float timed_goal_readd_bound(const ActionNode* n, float d);
 // True when every goal fact of ggoal_state, and every condition of a goal
 // action of the plan (the disjunct of the goal it reaches), touched by a
 // timed literal holds at the end of the plan (timed_goal_holds).

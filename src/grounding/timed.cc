@@ -515,49 +515,93 @@ static TimedPreconds* timed_preconds_of(EfConn* e) {
   return e->timed_preconds;
 }
 
-// A goal action's timed facts must hold at the end of the plan, after
-// every literal. A timed fact that no action or rule changes has its value
-// there fixed by the literals: true, the condition always holds and leaves
-// the list; false, the disjunct never holds and its goal action reaches
-// nothing. Timed facts that actions change stay conditions, judged once
-// the plan is complete.
-static void settle_timed_facts_of_goal_actions() {
-  bool any = false;
-  for (int e = 0; e < gnum_ef_conn && !any; e++) {
-    if (!gef_conn[e].artificial) continue;
-    for (int i = 0; i < gef_conn[e].num_PC && !any; i++) {
-      const int f = gef_conn[e].PC[i];
-      any = f >= 0 && f < gnum_ft_conn && gft_conn[f].fact_type == FT_TIMED;
-    }
+namespace {
+constexpr uint8_t kAddedByAction = 1;
+constexpr uint8_t kDeletedByAction = 2;
+constexpr uint8_t kChangedByRule = 4;
+const char kTimedConditionsAdded[] = "conditions on timed facts that actions add too";
+}  // namespace
+
+// Per fact, what can change it besides the literals: kAddedByAction,
+// kDeletedByAction (at either end of an action), kChangedByRule.
+static std::vector<uint8_t> what_changes_facts() {
+  std::vector<uint8_t> what((size_t)gnum_ft_conn, 0);
+  for (int f = 0; f < gnum_ft_conn; f++) {
+    if (gft_conn[f].num_A > 0) what[(size_t)f] |= kAddedByAction;
+    if (gft_conn[f].num_D > 0) what[(size_t)f] |= kDeletedByAction;
+    if (gft_conn[f].num_dp_A > 0 || gft_conn[f].num_dp_D > 0) what[(size_t)f] |= kChangedByRule;
   }
-  if (!any) return;
-  std::vector<uint8_t> changed((size_t)gnum_ft_conn, 0);
-  for (int f = 0; f < gnum_ft_conn; f++)
-    changed[(size_t)f] = gft_conn[f].num_A > 0 || gft_conn[f].num_D > 0 || gft_conn[f].num_dp_A > 0 ||
-                         gft_conn[f].num_dp_D > 0;
   for (int e = 0; e < gnum_ef_conn; e++) {
     const SpecialFacts* sf = gef_conn[e].sf;
     if (sf == nullptr) continue;
     for (int i = 0; i < sf->num_A_start; i++)
-      if (is_fact_entry(sf->A_start[i])) changed[(size_t)sf->A_start[i]] = 1;
+      if (is_fact_entry(sf->A_start[i])) what[(size_t)sf->A_start[i]] |= kAddedByAction;
     for (int i = 0; i < sf->num_D_start; i++)
-      if (is_fact_entry(sf->D_start[i])) changed[(size_t)sf->D_start[i]] = 1;
+      if (is_fact_entry(sf->D_start[i])) what[(size_t)sf->D_start[i]] |= kDeletedByAction;
   }
-  // The value each timed fact keeps after its last literal, at the
-  // literals' exact times (of an add and a delete at one time the add wins).
-  std::vector<double> last((size_t)gnum_ft_conn, -DBL_MAX);
-  std::vector<uint8_t> true_at_end((size_t)gnum_ft_conn, 0);
+  return what;
+}
+
+bool last_timed_literal_on(int f, double* time, bool* adds) {
+  bool found = false;
   for (int k = 0; k < gnum_timed_initial; k++) {
-    const TimedLiteralGroup* g = &ginitial_timed[k];
-    for (int i = 0; i < g->num_pos_facts + g->num_neg_facts; i++) {
-      const bool adds = i < g->num_pos_facts;
-      const int f = adds ? g->pos_facts[i] : g->neg_facts[i - g->num_pos_facts];
-      if (!is_fact_entry(f) || g->exact_time < last[(size_t)f]) continue;
-      if (g->exact_time > last[(size_t)f]) true_at_end[(size_t)f] = 0;
-      last[(size_t)f] = g->exact_time;
-      true_at_end[(size_t)f] = true_at_end[(size_t)f] || adds;
+    const TimedLiteralGroup& g = ginitial_timed[k];
+    bool pos = false, neg = false;
+    for (int i = 0; i < g.num_pos_facts; i++) pos = pos || g.pos_facts[i] == f;
+    for (int i = 0; i < g.num_neg_facts; i++) neg = neg || g.neg_facts[i] == f;
+    if (!pos && !neg) continue;
+    if (!found || g.exact_time > *time) {
+      *time = g.exact_time;
+      *adds = pos;
+    } else if (g.exact_time == *time) {
+      *adds = *adds || pos;
     }
+    found = true;
   }
+  return found;
+}
+
+// Per fact: the exact time of the literal that makes a goal false last,
+// for the goals that actions can add again; -1 for every other fact.
+static std::vector<double> goal_readd_literal;
+
+bool goal_made_false_by_literal(int f, double* time) {
+  if (f < 0 || (size_t)f >= goal_readd_literal.size() || goal_readd_literal[(size_t)f] < 0) return false;
+  *time = goal_readd_literal[(size_t)f];
+  return true;
+}
+
+// The goals (goal facts, and the conditions of goal actions) must hold at
+// the end of the plan, after every literal. A timed goal that no action or
+// rule changes has its value there fixed by the literals; one they leave
+// false that no action adds is false there. In a goal action: true, the
+// condition always holds and leaves the list; false, the disjunct never
+// holds and its goal action reaches nothing. A timed goal
+// that actions change stays a condition, judged once the plan is complete;
+// where a literal makes it false last, goal_made_false_by_literal gives
+// that literal to the schedule, which keeps the action that adds it again
+// after the literal.
+static void settle_timed_goals(const std::vector<uint8_t>& changes) {
+  goal_readd_literal.assign((size_t)gnum_ft_conn, -1.0);
+  auto timed = [](int f) { return is_fact_entry(f) && gft_conn[f].fact_type == FT_TIMED; };
+  bool any = false;
+  for (int i = 0; i < ggoal_state.num_facts && !any; i++) any = timed(ggoal_state.facts[i]);
+  for (int e = 0; e < gnum_ef_conn && !any; e++) {
+    if (!gef_conn[e].artificial) continue;
+    for (int i = 0; i < gef_conn[e].num_PC && !any; i++) any = timed(gef_conn[e].PC[i]);
+  }
+  if (!any) return;
+  // Whether the literals leave goal f true; notes a goal they leave false
+  // that an action may add again.
+  auto true_at_end = [&changes](int f) {
+    double time = 0.0;
+    bool adds = false;
+    if (!last_timed_literal_on(f, &time, &adds)) return true;
+    if (!adds && (changes[(size_t)f] & kAddedByAction)) goal_readd_literal[(size_t)f] = time;
+    return adds;
+  };
+  for (int i = 0; i < ggoal_state.num_facts; i++)
+    if (timed(ggoal_state.facts[i])) true_at_end(ggoal_state.facts[i]);
   auto drop = [](int32_t* list, int32_t* count, int value) {
     for (int i = 0; i < *count; i++) {
       if (list[i] != value) continue;
@@ -572,12 +616,14 @@ static void settle_timed_facts_of_goal_actions() {
     bool never = false;
     for (int i = 0; i < ef->num_PC;) {
       const int f = ef->PC[i];
-      if (!is_fact_entry(f) || gft_conn[f].fact_type != FT_TIMED || changed[(size_t)f]) {
+      if (!timed(f)) {
         i++;
         continue;
       }
-      if (!true_at_end[(size_t)f]) {
-        never = true;
+      const bool holds = true_at_end(f);
+      if (changes[(size_t)f] != 0 || !holds) {
+        // Left false by the literals and added by no action: never true.
+        never = never || (!holds && !(changes[(size_t)f] & kAddedByAction));
         i++;
         continue;
       }
@@ -597,7 +643,8 @@ static void settle_timed_facts_of_goal_actions() {
 }
 
 void extract_timed_preconditions() {
-  settle_timed_facts_of_goal_actions();
+  const std::vector<uint8_t> changes = what_changes_facts();
+  settle_timed_goals(changes);
   bool any = false;
   for (int e = 0; e < gnum_ef_conn; e++) {
     cpu_limit_poll();
@@ -625,6 +672,10 @@ void extract_timed_preconditions() {
       std::vector<int32_t> taken = take_timed_facts(list, count);
       if (taken.empty()) continue;
       any = true;
+      // A condition is held to the literals' windows alone: where an action
+      // can add its fact too, the model may miss plans, and proves nothing.
+      for (int f : taken)
+        if (changes[(size_t)f] & kAddedByAction) note_derived_facts_missed(kTimedConditionsAdded);
 
       const int k = static_cast<int>(taken.size());
       int32_t* arr = tav_alloc<int32_t>(k, kModule, __LINE__);

@@ -108,6 +108,16 @@ std::vector<int> facts_true_after_timed_literals();
 // literal can make the fact true again after any action has deleted it.
 std::vector<int> facts_added_by_timed_literals();
 
+// The last timed literal on fact f: its exact time, and whether it makes f
+// true (an add and a delete at one time make it true). False when none.
+bool last_timed_literal_on(int f, double* time, bool* adds);
+
+// Whether f is a goal (a goal fact or a goal action's condition) that a
+// literal makes false last and that an action can add again: then `time`
+// is that literal's exact time. Set by extract_timed_preconditions.
+bool goal_made_false_by_literal(int f, double* time);
+
 // Moves the timed facts out of every group's condition lists into its
-// TimedPreconds; RvR.timed_initial_literals tells whether any was moved.
+// TimedPreconds (a goal action keeps them: they are goals, judged at the
+// end of the plan); RvR.timed_initial_literals tells whether any was moved.
 void extract_timed_preconditions();

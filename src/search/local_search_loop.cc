@@ -77,9 +77,9 @@ float quality_deadline(float t) {
               RvR.num_unsup_fact, RvR.num_unsup_num_fact,
               RvR.num_inconsistences - RvR.num_unsup_fact - RvR.num_unsup_num_fact);
   }
-  // The schedule starts each action as early as its conditions allow; it
-  // does not keep an action that makes a goal true again after a literal
-  // made it false from moving before that literal.
+  // The schedule keeps the action that adds a goal again after the literal
+  // that made it false; a goal that an action of the plan deletes after its
+  // literal, or adds before it, still leaves the plan short of the goal.
   if (RvR.timed_facts && !timed_goals_hold()) {
     tav_fatal(stdout, 1,
               "\n\nError: the rescheduled input plan is not a valid plan: a goal that a timed literal touches does "

@@ -4,7 +4,8 @@
 // must hold then, not merely within one of its windows. The problems are
 // probes of bench/probes: a literal deletes the fact after the actions
 // end, keeps it true, deletes what held initially, or an action adds it
-// again after the literal; with and without a numeric comparison beside it.
+// again after the literal (also a goal of its own); with and without a
+// numeric comparison beside it.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,10 +33,8 @@ void copy_probe(const TempDir& dir, const std::string& probe) {
 }
 
 // Which searches must find a plan: the best-first search models no
-// comparisons, and neither search times an action that adds a goal again
-// after its literal to come after that literal (restarts find the other
-// disjunct); their plans are checked all the same.
-enum class MustSolve { Every, LocalSearch, None };
+// comparisons; its plans are checked all the same.
+enum class MustSolve { Every, LocalSearch };
 
 struct Probe {
   const char* folder;
@@ -63,8 +62,7 @@ TEST_P(TimedGoalDisjuncts, EveryModeWritesAValidPlan) {
     EXPECT_EQ(r.out.find("unsolvable"), std::string::npos) << r.out;
     const std::vector<std::string> plans = plan_files(dir.path);
     const bool best_first = mode[1] == "-onlybestfirst";
-    if (probe.must_solve == MustSolve::Every || (probe.must_solve == MustSolve::LocalSearch && !best_first))
-      EXPECT_FALSE(plans.empty()) << r.out;
+    if (probe.must_solve == MustSolve::Every || !best_first) EXPECT_FALSE(plans.empty()) << r.out;
     for (const std::string& plan : plans) expect_valid_plan(dir.path, plan);
   }
 }
@@ -73,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Probes, TimedGoalDisjuncts,
                          testing::Values(Probe{"times-goal-or-literal-deletes", MustSolve::Every},
                                          Probe{"times-goal-or-literal-keeps", MustSolve::Every},
                                          Probe{"times-goal-or-initially-deleted", MustSolve::Every},
-                                         Probe{"times-goal-or-literal-readds", MustSolve::None},
+                                         Probe{"times-goal-or-literal-readds", MustSolve::Every},
+                                         Probe{"times-goal-readded-after-literal", MustSolve::Every},
                                          Probe{"comparison-goal-or-timed", MustSolve::LocalSearch},
                                          Probe{"comparison-goal-timed-conjunct", MustSolve::LocalSearch}));
 
@@ -112,11 +111,11 @@ TEST(TimedGoalDisjunctsQuality, ADisjunctTheLiteralsKeepTrueNeedsNoAction) {
   }
 }
 
-// The schedule of an input plan starts each action as early as its
-// conditions allow, which moves the action that adds a goal again after a
-// literal deleted it to before that literal: the run says so and writes no
-// plan, for a goal of its own and for one in a disjunct.
-TEST(TimedGoalDisjunctsReschedule, AGoalAddedAgainAfterItsLiteralIsNotLost) {
+// An input plan that adds a goal again after the literal that deletes it
+// keeps that action after the literal when it is rescheduled, for a goal of
+// its own and for one in a disjunct; one that never adds it again is no
+// plan: the run says so and writes none.
+TEST(TimedGoalDisjunctsReschedule, AGoalAddedAgainAfterItsLiteralStaysAfterIt) {
   for (const char* probe : {"times-goal-readded-after-literal", "times-goal-or-literal-readds"}) {
     SCOPED_TRACE(probe);
     TempDir dir;
@@ -125,12 +124,36 @@ TEST(TimedGoalDisjunctsReschedule, AGoalAddedAgainAfterItsLiteralIsNotLost) {
     TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-input_plan", "input.txt",
                         "-reschedule_input_plan"},
                        dir.path);
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("a goal that a timed literal touches does not hold at its end; no plan is written"),
-              std::string::npos)
-        << r.out;
-    for (const std::string& plan : plan_files(dir.path)) expect_valid_plan(dir.path, plan);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<std::string> plans = plan_files(dir.path);
+    ASSERT_EQ(plans.size(), 1u) << r.out;
+    expect_valid_plan(dir.path, plans[0]);
   }
+  TempDir dir;
+  copy_probe(dir, "times-goal-readded-after-literal");
+  dir.write("input.txt", "1.0001: (WORK) [2.0000]\n");
+  TavRun r = run_tav(
+      {"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-input_plan", "input.txt", "-reschedule_input_plan"},
+      dir.path);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("a goal that a timed literal touches does not hold at its end; no plan is written"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(plan_files(dir.path).empty());
+}
+
+// A condition of an action is held to the windows of the literals alone;
+// where an action adds its fact too (REOPEN gives WORK the OPEN no literal
+// gives), the model misses the plan: no claim that none exists.
+TEST(TimedGoalDisjunctsClaim, NoClaimWhereAnActionAddsATimedCondition) {
+  TempDir dir;
+  copy_probe(dir, "times-til-condition-added-by-action");
+  TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-cputime", "2"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* claim : {"unsolvable", "can not be reached", "simplified to FALSE"})
+    EXPECT_EQ(r.out.find(claim), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("conditions on timed facts that actions add too"), std::string::npos) << r.out;
+  for (const std::string& plan : plan_files(dir.path)) expect_valid_plan(dir.path, plan);
 }
 
 }  // namespace

@@ -1,0 +1,8 @@
+(define (domain re) (:requirements :typing :durative-actions :timed-initial-literals)
+ (:predicates (open) (done) (key))
+ (:durative-action work :parameters () :duration (= ?duration 2)
+  :condition (over all (open))
+  :effect (and (at end (done))))
+ (:durative-action reopen :parameters () :duration (= ?duration 1)
+  :condition (at start (key))
+  :effect (and (at end (open)))))
