@@ -292,9 +292,10 @@ term_star:
 
 /* ---- numeric expressions --------------------------------------------- */
 
-/* An expression of a goal comparison. An operation whose first operand is
-   constant is a constant expression, so its other operand must be constant
-   too; a constant expression stands under a NUM_EXP node. */
+/* An expression of a goal comparison. An operation over constants alone
+   is a constant expression and stands under a NUM_EXP node; an operation
+   with a function term in either operand is an F_EXP, whose constant
+   operands stand under NUM_EXP nodes of their own. */
 f_exp:
   const_exp       { $$ = new_node1(NUM_EXP, $1); }
 | variable_f_exp
@@ -305,6 +306,10 @@ variable_f_exp:
 | OPEN_PAREN MINUS variable_f_exp CLOSE_PAREN           { $$ = new_node1(F_EXP, new_node1(UMINUS, $3)); }
 | OPEN_PAREN MINUS variable_f_exp f_exp CLOSE_PAREN     { $$ = new_node1(F_EXP, new_node2(MINUS, $3, $4)); }
 | OPEN_PAREN arith_op variable_f_exp f_exp CLOSE_PAREN  { $$ = new_node1(F_EXP, new_node2($2, $3, $4)); }
+| OPEN_PAREN MINUS const_exp variable_f_exp CLOSE_PAREN
+  { $$ = new_node1(F_EXP, new_node2(MINUS, new_node1(NUM_EXP, $3), $4)); }
+| OPEN_PAREN arith_op const_exp variable_f_exp CLOSE_PAREN
+  { $$ = new_node1(F_EXP, new_node2($2, new_node1(NUM_EXP, $3), $4)); }
 ;
 
 /* Numbers and arithmetic over numbers only, without F_EXP nodes. */

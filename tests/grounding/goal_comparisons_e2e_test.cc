@@ -77,7 +77,8 @@ TEST_P(GoalComparisons, PlannedAsPreconditionsAre) {
 // a comparison under a negated conjunction, under forall and exists; the
 // same shapes in preconditions (OR, implication, negated equality, forall)
 // and in durative conditions and goals; an OR whose atom and comparison are
-// both out of reach.
+// both out of reach; a number as the first operand of every operator, in
+// conjuncts, under OR, NOT and an implication, and in a durative problem.
 INSTANTIATE_TEST_SUITE_P(
     Problems, GoalComparisons,
     testing::Values(Problem{"fixtures/goal-disjunction-numeric", true}, Problem{"fixtures/goal-imply-numeric", true},
@@ -91,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Problem{"probes/comparison-precondition-forall", true},
                     Problem{"probes/comparison-durative-conditions", true},
                     Problem{"probes/comparison-durative-goal-or", true},
-                    Problem{"probes/comparison-goal-or-unreachable-unsolvable", false}));
+                    Problem{"probes/comparison-goal-or-unreachable-unsolvable", false},
+                    Problem{"fixtures/goal-number-first-operand", true},
+                    Problem{"probes/goal-number-first-every-operator", true},
+                    Problem{"probes/goal-number-first-under-connectives", true},
+                    Problem{"probes/goal-number-first-durative", true}));
 
 }  // namespace

@@ -124,6 +124,12 @@ TEST_F(ProblemGrammar, Goals) {
        "BIN_COMP(GREATER_THAN(F_EXP(MUL(FN_HEAD[F],F_EXP(MINUS(FN_HEAD[G],"
        "NUM_EXP(MUL(ATOM[2],ATOM[3])))))),NUM_EXP(ATOM[1.5])))"},
       {"(= (/ (f) (g)) (f))", "BIN_COMP(EQUAL(F_EXP(DIV(FN_HEAD[F],FN_HEAD[G])),FN_HEAD[F]))"},
+      // a constant first operand of an operation with a function term
+      {"(>= (* 2 (f)) (g))", "BIN_COMP(GREATER_OR_EQUAL(F_EXP(MUL(NUM_EXP(ATOM[2]),FN_HEAD[F])),FN_HEAD[G]))"},
+      {"(< (- 20 f) 3)", "BIN_COMP(LESS_THAN(F_EXP(MINUS(NUM_EXP(ATOM[20]),FN_HEAD[F])),NUM_EXP(ATOM[3])))"},
+      {"(> (/ (+ 1 2) (* 3 (f))) (+ 1 (- (g))))",
+       "BIN_COMP(GREATER_THAN(F_EXP(DIV(NUM_EXP(PLUS(ATOM[1],ATOM[2])),F_EXP(MUL(NUM_EXP(ATOM[3]),"
+       "FN_HEAD[F])))),F_EXP(PLUS(NUM_EXP(ATOM[1]),F_EXP(UMINUS(FN_HEAD[G]))))))"},
   };
   for (const TreeCase& c : cases) EXPECT_EQ(goal(c.text), c.tree) << c.text;
 }

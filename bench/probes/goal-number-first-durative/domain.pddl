@@ -1,0 +1,8 @@
+(define (domain durative-recipe) (:requirements :fluents :durative-actions)
+ (:predicates (baked))
+ (:functions (eggs) (flour))
+ (:durative-action add-egg :parameters () :duration (= ?duration 1)
+  :effect (at end (increase (eggs) 1)))
+ (:durative-action bake :parameters () :duration (= ?duration 2)
+  :condition (at start (>= (* 2 (eggs)) (flour)))
+  :effect (at end (baked))))

@@ -1,0 +1,6 @@
+(define (problem under-connectives) (:domain recipe)
+ (:init (= (eggs) 1) (= (flour) 10))
+ (:goal (and (or (> (- 0 (eggs)) 99) (>= (* 2 (eggs)) (flour)))
+             (not (< (* 3 (eggs)) 12))
+             (not (= (+ 1 (flour)) 11))
+             (imply (> (- 100 (flour)) 0) (>= (* 1.5 (flour)) 16)))))
