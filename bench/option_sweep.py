@@ -22,7 +22,7 @@ with the command that repeats it). The same seed gives the same runs.
 
 usage: bench/option_sweep.py [--mode options|input-plans] [-n RUNS] [--seed S]
            [-j JOBS] [-b BUILD] [-t CPU_SECONDS] [-k KEEP_DIR]
-           [--corpus DIR]... [--families REGEX]
+           [--corpus DIR]... [--families REGEX] [--record FILE]
   -n        runs (default 100)
   --seed    seed of the draws (default 1)
   -j        runs at the same time, at most 3 (default 3)
@@ -33,6 +33,9 @@ usage: bench/option_sweep.py [--mode options|input-plans] [-n RUNS] [--seed S]
   --corpus  corpus folder with instances.tsv (default ../shared/benchmarks
             and ../shared/benchmarks-wide beside the source tree)
   --families  extended regular expression on the family names
+  --record  TSV file with one line per run (index, problem, options, status,
+            plans, valid, invalid), so that two builds can be compared run
+            by run
 """
 
 import argparse
@@ -388,6 +391,7 @@ def main():
     ap.add_argument("-k", dest="keep", default=os.path.join(HERE, "sweep-failures"))
     ap.add_argument("--corpus", action="append")
     ap.add_argument("--families", default="")
+    ap.add_argument("--record")
     args = ap.parse_args()
     args.jobs = max(1, min(args.jobs, 3))
     corpora = args.corpus or [os.path.join(SOURCE, "..", "shared", d) for d in ("benchmarks", "benchmarks-wide")]
@@ -427,6 +431,12 @@ def main():
                 print("  %d runs done" % n)
                 sys.stdout.flush()
     shutil.rmtree(runner.work, ignore_errors=True)
+    if args.record:
+        with open(args.record, "w") as f:
+            for r in results:
+                f.write("\t".join([str(r["index"]), "%s/%s/%s" % (r["problem"][0], r["problem"][1], os.path.basename(r["problem"][4])),
+                                    " ".join(r["argv"][5:]), str(r["code"]), str(r["plans"]), str(r["valid"]),
+                                    str(r["invalid"])]) + "\n")
 
     total = lambda key: sum(r[key] for r in results)
     count = lambda text: sum(1 for r in results if any(x.startswith(text) for x in r["failures"]))

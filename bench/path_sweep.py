@@ -42,7 +42,7 @@ repeats it (a "-pop" run keeps its plain twin in without-pop/).
 
 usage: bench/path_sweep.py [-b BUILD] [-t SECONDS] [--pop-t SECONDS]
            [--seeds LIST] [--pop-seeds LIST] [-j JOBS] [-k KEEP_DIR]
-           [--problems REGEX]
+           [--problems REGEX] [--record FILE]
   -b           build folder with tav and plancheck (default build; a
                sanitizer build such as build-test runs without a memory limit)
   -t           "-cputime" of the search-path and feedback runs (default 10)
@@ -53,6 +53,9 @@ usage: bench/path_sweep.py [-b BUILD] [-t SECONDS] [--pop-t SECONDS]
   -k           folder for the failing runs (default bench/path-sweep-failures)
   --problems   regular expression on the problem names (fixtures/NAME,
                benchmarks/FAMILY/instance-N, benchmarks-wide/FAMILY/...)
+  --record     TSV file with one line per run (kind, problem, options or the
+               fed plan's origin, status, plan files, valid, invalid), so
+               that two builds can be compared run by run
 """
 
 import argparse
@@ -538,6 +541,8 @@ def main():
     ap.add_argument("-j", dest="jobs", type=int, default=3)
     ap.add_argument("-k", dest="keep", default=os.path.join(HERE, "path-sweep-failures"))
     ap.add_argument("--problems", default="")
+    ap.add_argument("--record", help="write one line per run (kind, problem, options, status, plans, valid, "
+                    "invalid) to this TSV file, to compare two builds run by run")
     args = ap.parse_args()
     signal.signal(signal.SIGTERM, signal.default_int_handler)
     chosen = problems(os.path.join(SOURCE, "..", "shared"), args.problems)
@@ -575,6 +580,12 @@ def main():
     kinds = ([" ".join(o) for o in SEARCH_PATHS] + ["pop " + " ".join(m) for m in POP_MODES] +
              ["plain " + " ".join(m) for m in POP_MODES] + ["feedback"])
     results.sort(key=lambda r: (kinds.index(r["kind"]), r["problem"], r["options"]))
+    if args.record:
+        with open(args.record, "w") as f:
+            for r in results:
+                what = r.get("origin", " ".join(r["options"]))
+                f.write("\t".join([r["kind"], r["problem"], what, str(r["code"]), str(len(r["plans"])),
+                                    str(len(r["valid"])), str(r["invalid"])]) + "\n")
     return report(results, sweep)
 
 
