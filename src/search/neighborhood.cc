@@ -58,6 +58,13 @@ void add_move(int action, int level, int16_t kind, int fact) {
   insert_element_in_neighb(&n);
 }
 
+// A goal action (one disjunct of a disjunctive goal) is inserted at the
+// goal level only, above every action of the plan: its disjunct must hold at
+// the end, and an action above it could undo a condition it tested.
+bool insertion_level_allowed(int a, int level) {
+  return !is_artificial_action(a) || level >= RvR.curr_plan_length;
+}
+
 // Action bit set and scratch values of the numeric moves, kept for the run.
 uint32_t* compvar_actions = nullptr;
 float* compvar_new_values = nullptr;
@@ -323,6 +330,7 @@ void insert_element_in_neighb(const Neighbor* n) {
                     (n->act_level < 0 || n->act_level >= RvR.curr_plan_length || vectlevel[n->act_level] == nullptr ||
                      vectlevel[n->act_level]->action.position != n->act_pos)))
     return;
+  if (n->constraint_type == C_T_INSERT_ACTION && !insertion_level_allowed(n->act_pos, n->act_level)) return;
   if (n->constraint_type == C_T_INSERT_ACTION && frozen_by_input_plan(n->act_level)) {
     if (trace(1))
       printf("\nDo not insert  %s in the neighborhood at level %d ", print_op_name_string(n->act_pos, name),
@@ -515,7 +523,7 @@ int define_restricted_neighborhood(FactNode* node, int top) {
     const int first = cand.count;
     float av = FLT_MAX, aw = FLT_MAX;
     for (int x = L; x >= stop && x >= reach; x--) {
-      if (x != L && !level_has_action(x)) continue;
+      if ((x != L && !level_has_action(x)) || !insertion_level_allowed(a, x)) continue;
       EvalCost rec{};
       const float v = dg_insertion_action_weight(a, x, &rec);
       const float w = weight_cost(&rec);

@@ -36,6 +36,35 @@ void check_list(const int32_t* list, int n, int level, bool at_start) {
   }
 }
 
+// Whether every condition of goal action a (its disjunct of the goal) holds
+// at level g. Conditions on timed facts are judged by the timed-goal checks.
+bool goal_disjunct_holds_at(int a, int g) {
+  const EfConn& ef = gef_conn[a];
+  for (int i = 0; i < ef.num_PC; i++) {
+    const int c = ef.PC[i];
+    if (c < 0) {
+      if (!is_num_prec_satisfied(-c, g)) return false;
+    } else if (gft_conn[c].fact_type != FT_TIMED && !fact_is_supported(c, g)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A goal action's disjunct must hold at the end of the plan, not only at
+// its own level: an action above it may have undone a condition. Such a
+// goal action is removed, which leaves the goal fact it added to repair.
+void remove_undone_goal_actions() {
+  const int g = RvR.curr_plan_length;
+  if (g < 0 || g > MAX_PLAN_LENGTH || vectlevel[g] == nullptr) return;
+  for (int l = 0; l < g; l++) {
+    const ActionNode& act = vectlevel[l]->action;
+    const int a = act.position;
+    if (a < 0 || !act.w_is_used || !is_artificial_action(a) || goal_disjunct_holds_at(a, g)) continue;
+    remove_action_through_plan_change(a, l, RvR.remove_useless_acts);
+  }
+}
+
 }  // namespace
 
 int remove_short_self_interfering_actions() {
@@ -65,6 +94,7 @@ int remove_short_self_interfering_actions() {
 
 void check_num_prec() {
   if (RvR.curr_plan_length < 0) return;
+  remove_undone_goal_actions();
   for (int l = 0; l < RvR.curr_plan_length; l++) {
     const ActionNode& act = vectlevel[l]->action;
     if (act.position < 0 || !act.w_is_used) continue;

@@ -3,7 +3,9 @@
 #pragma once
 
 // Re-examines every precondition of the plan and the goals, fact and
-// numeric, and enters the failures in the inconsistency lists.
+// numeric, and enters the failures in the inconsistency lists. A goal action
+// (a disjunct of a disjunctive goal) whose conditions do not all hold at the
+// goal level is removed first: a disjunct counts only at the end of the plan.
 void check_num_prec();
 
 // Removes from the graph every durative action (not a part of a split

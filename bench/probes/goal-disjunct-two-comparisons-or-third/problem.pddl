@@ -1,0 +1,6 @@
+(define (problem two-in-one-disjunct-or-third)
+  (:domain counters)
+  (:objects a b c - counter)
+  (:init (= (val a) 0) (= (val b) 0) (= (val c) 0) (= (total) 0))
+  (:goal (or (and (>= (val a) 2) (>= (val b) 3))
+             (>= (val c) 9))))
