@@ -215,7 +215,8 @@ std::string check(bool strict_truth) {
     if (lev->level != l) out << "level " << l << ": number " << lev->level << "\n";
     const ActionNode& act = lev->action;
     const bool holds = act.position >= 0;
-    if (holds) actions++;
+    // A goal action is no step of the plan and is not counted.
+    if (holds && !is_artificial_action(act.position)) actions++;
     if (l == g && holds) out << "goal level holds an action\n";
     if (holds != (act.w_is_used == 1) || holds != (lev->num_actions == 1))
       out << "level " << l << ": action slot counters\n";
