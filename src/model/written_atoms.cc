@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "grounding/connectivity.h"
 #include "grounding/inst_final.h"
+#include "grounding/numeric.h"
 #include "grounding/plops.h"
 #include "grounding/records.h"
 #include "pddl/pddl.h"
@@ -76,9 +77,12 @@ struct DerivedReads {
 struct WrittenAtoms {
   bool built = false;
   std::unordered_map<std::string, int> predicates;
+  std::unordered_map<std::string, int> functions;
   std::unordered_map<std::string, int> constants;
   std::unordered_map<std::string, std::vector<int>> type_objects;
-  std::vector<char> changed;           // per predicate: some operator adds or deletes it
+  // Per predicate, then per function (at gnum_predicates + its index):
+  // some operator adds or deletes it, or changes its value.
+  std::vector<char> changed;
   std::vector<char> derived_reaches;   // per derived predicate: its rules reach a changed one
   std::vector<int> complement;         // per predicate: its NOT- predicate, -1 none
   std::vector<std::vector<const PlOperator*>> rules;  // per derived predicate
@@ -110,7 +114,16 @@ struct WrittenAtoms {
 
 WrittenAtoms st;
 
-int atom_arity(int id) { return garity[st.atom_pred[(size_t)id]]; }
+// A function term takes part as an atom of its own predicate code, after
+// those of the predicates: read where a condition or an effect's value
+// names it, added where an effect increases or decreases it, added and
+// deleted where one sets it otherwise. Two increases or decreases of one
+// value commute; any other change meets every change and every read.
+int function_code(int fn) { return gnum_predicates + fn; }
+bool is_function_code(int pred) { return pred >= gnum_predicates; }
+int arity_of(int pred) { return is_function_code(pred) ? gfunarity[pred - gnum_predicates] : garity[pred]; }
+
+int atom_arity(int id) { return arity_of(st.atom_pred[(size_t)id]); }
 const int32_t* atom_args(int id) { return st.atom_args.data() + st.atom_first[(size_t)id]; }
 
 uint64_t atom_hash(int pred, const int32_t* args, int n) {
@@ -172,6 +185,14 @@ int predicate_index(const char* name) {
 }
 
 bool is_derived(int p) { return gpredicates_type[p] == 1; }
+
+// The predicate code of the function of an FN_HEAD node, -1 for another
+// node or an unknown function.
+int function_head_code(const PlNode* n) {
+  if (n == nullptr || n->connective != FN_HEAD || n->atom == nullptr || n->atom->item == nullptr) return -1;
+  auto it = st.functions.find(n->atom->item);
+  return it == st.functions.end() ? -1 : function_code(it->second);
+}
 
 int constant_index(const char* name) {
   auto it = st.constants.find(name);
@@ -273,7 +294,7 @@ void compile_atom(const PlNode* n, const Scope& scope, int pred, AtomUse use, in
     f.args.push_back(code);
   }
   const int count = (int)(f.args.size() - mark);
-  if (count != garity[pred]) {
+  if (count != arity_of(pred)) {
     f.args.resize(mark);
     return;
   }
@@ -312,6 +333,18 @@ void compile_quantifier(const PlNode* n, Scope& scope, Formula& f, Body&& body) 
   } else {
     f.steps[at].end = f.steps.size();
   }
+}
+
+// The function terms of changed functions that an expression names, each
+// read at time `side` as `use` tells.
+void compile_reads(const PlNode* n, const Scope& scope, AtomUse use, int side, Formula& f) {
+  if (n == nullptr) return;
+  const int code = function_head_code(n);
+  if (code >= 0) {
+    if (st.changed[(size_t)code]) compile_atom(n, scope, code, use, side, f);
+    return;
+  }
+  for (const PlNode* c = n->children; c != nullptr; c = c->next) compile_reads(c, scope, use, side, f);
 }
 
 // The atoms a condition read at time `side` names (-1: over all, read by
@@ -358,8 +391,11 @@ void compile_condition(const PlNode* n, Scope& scope, int side, bool positive, b
       compile_quantifier(n, scope, f, [&] { children(side, positive, plain && every); });
       return;
     }
+    case BIN_COMP:
+      if (side >= 0) compile_reads(n->children, scope, plain ? AtomUse::Needed : AtomUse::Alternative, side, f);
+      return;
     default:
-      return;  // comparisons, constants
+      return;  // constants
   }
 }
 
@@ -392,8 +428,21 @@ void compile_effect(const PlNode* n, Scope& scope, int side, Formula& f) {
         for (const PlNode* c = n->children; c != nullptr; c = c->next) compile_effect(c, scope, side, f);
       });
       return;
+    case INCREASE:
+    case DECREASE:
+    case ASSIGN:
+    case SCALE_UP:
+    case SCALE_DOWN: {
+      const PlNode* head = n->children;
+      const int code = function_head_code(head);
+      if (code < 0) return;
+      compile_atom(head, scope, code, AtomUse::Add, side, f);
+      if (n->connective != INCREASE && n->connective != DECREASE) compile_atom(head, scope, code, AtomUse::Del, side, f);
+      compile_reads(head->next, scope, AtomUse::Needed, side, f);
+      return;
+    }
     default:
-      return;  // numeric effects
+      return;
   }
 }
 
@@ -409,6 +458,12 @@ void mark_changed(const PlNode* n) {
       if (n->children != nullptr) mark_changed(n->children->next);
       continue;
     }
+    if (n->connective == INCREASE || n->connective == DECREASE || n->connective == ASSIGN ||
+        n->connective == SCALE_UP || n->connective == SCALE_DOWN) {
+      const int code = function_head_code(n->children);
+      if (code >= 0) st.changed[(size_t)code] = 1;
+      continue;
+    }
     if (n->connective == NOT || n->connective == AND || n->connective == ALL || n->connective == AT_START ||
         n->connective == AT_END)
       mark_changed(n->children);
@@ -422,6 +477,11 @@ bool reaches_change(const PlNode* n) {
     if (n->connective == ATOM) {
       const int p = n->atom != nullptr ? predicate_index(n->atom->item) : -1;
       if (p >= 0 && (is_derived(p) ? st.derived_reaches[(size_t)p] != 0 : st.changed[(size_t)p] != 0)) return true;
+      continue;
+    }
+    if (n->connective == FN_HEAD) {
+      const int code = function_head_code(n);
+      if (code >= 0 && st.changed[(size_t)code] != 0) return true;
       continue;
     }
     if (reaches_change(n->children)) return true;
@@ -585,8 +645,40 @@ TimedLists timed_lists_of(const EfConn& e) {
   return l;
 }
 
+// Whether expression node `cvar` reads variable v.
+bool node_reads(int cvar, int v) {
+  if (cvar < 0 || cvar >= gnum_comp_var) return false;
+  const CompositeNumVar& c = gcomp_var[cvar];
+  if (c.op == VARIABLE_OP) return c.first_op == v;
+  if (c.op == FIX_NUMBER || c.op == TIME_VAR_OP) return false;
+  return node_reads(c.first_op, v) || node_reads(c.second_op, v);
+}
+
+// Whether the lists hold a function term in its role (one bit) there: a
+// read in a comparison of the condition list or in the value of an effect
+// of the add list, a change by an effect of the add list.
+bool listed_function(const TimedLists& l, int role, int pred, const int32_t* args) {
+  const int v = search_numvar_in_hash_table(pred - gnum_predicates, args);
+  if (v < 0) return false;
+  const int side = (role & kAtEnd) != 0 ? 1 : 0;
+  const bool read = (role & kRead << side) != 0;
+  if (read)
+    for (int i = 0; i < l.n_pc[side]; i++)
+      if (l.pc[side][i] < 0 && node_reads(-l.pc[side][i], v)) return true;
+  for (int i = 0; i < l.n_add[side]; i++) {
+    const int k = -l.add[side][i];
+    if (k <= 0 || k > gnum_comp_var_effects) continue;
+    const CompositeNumVar& eff = gcomp_var_effects[k];
+    if (read ? node_reads(eff.second_op, v)
+             : eff.first_op >= 0 && eff.first_op < gnum_comp_var && gcomp_var[eff.first_op].first_op == v)
+      return true;
+  }
+  return false;
+}
+
 // Whether the lists hold an atom in its role (one bit) there.
 bool listed_in(const TimedLists& l, int role, int pred, const int32_t* args) {
+  if (is_function_code(pred)) return listed_function(l, role, pred, args);
   const int side = (role & kAtEnd) != 0 ? 1 : 0;
   if ((role & kRead << side) != 0) return listed_condition(l.pc[side], l.n_pc[side], pred, args);
   if ((role & kAdd << side) != 0) return lists_atom(l.add[side], l.n_add[side], pred, args);
@@ -614,7 +706,9 @@ void load_tables() {
     if (gpredicates[p] != nullptr) st.predicates.emplace(gpredicates[p], p);
   for (int c = 0; c < gnum_constants; c++)
     if (gconstants[c] != nullptr) st.constants.emplace(gconstants[c], c);
-  st.changed.assign((size_t)gnum_predicates, 0);
+  for (int fn = 0; fn < gnum_functions; fn++)
+    if (gfunctions[fn] != nullptr) st.functions.emplace(gfunctions[fn], fn);
+  st.changed.assign((size_t)(gnum_predicates + std::max(gnum_functions, 0)), 0);
   st.derived_reaches.assign((size_t)gnum_predicates, 0);
   st.complement.assign((size_t)gnum_predicates, -2);
   st.rules.assign((size_t)gnum_predicates, {});
@@ -791,7 +885,7 @@ void build_written_atoms() {
 
   // Keep those atoms.
   st.kept_index.assign(st.atom_pred.size(), -1);
-  std::vector<char> kept_predicates((size_t)gnum_predicates, 0);
+  std::vector<char> kept_predicates(st.changed.size(), 0);
   int kept = 0;
   for (size_t id = 0; id < st.atom_pred.size(); id++)
     if (unlisted[id]) {

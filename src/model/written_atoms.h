@@ -26,9 +26,16 @@
 // plan writer keeps apart happenings that meet and name the same atom in any
 // way; the orderings of derived conditions follow the facts they rest on.
 //
+// A value (a ground function term) takes part as an atom does: a condition
+// or the value of an effect that names it reads it, an increase or a
+// decrease adds it, any other change adds and deletes it. So a change meets
+// every read of the value at that time and every other change of it but an
+// increase or decrease against an increase or decrease, which commute.
+//
 // Only atoms that some action names without listing them at that time take
-// part, and only atoms of predicates that some operator changes: the pairs
-// the lists show are the other mutex rules' business.
+// part, and only atoms of predicates (values of functions) that some
+// operator changes: the pairs the lists show are the other mutex rules'
+// business; once an atom takes part, every role of it in every action does.
 #pragma once
 
 // Happening pairs of two actions a and b, as bits of the value

@@ -2,11 +2,16 @@
 // neither adds or deletes what the other's precondition names, as written:
 // also a fact grounding found never false (and so dropped from conditions
 // and adds), an atom of a disjunct or quantifier instance that such a fact
-// decided, and what a derived condition rests on. Every mode and every way
-// of answering the action mutex (the matrix, -lowmemory, -nomutex) is run;
-// the plan checker judges the steps.
+// decided, and what a derived condition rests on; and no action changes a
+// value the other's precondition or effect names as written, unless both
+// increase or decrease it. Every mode and every way of answering the action
+// mutex (the matrix, -lowmemory, -nomutex) is run; the plan checker judges
+// the steps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,6 +135,114 @@ TEST(ParallelSteps, NeighbouringShapes) {
                       {"a delete of an atom never true", nullptr, kNeverTrueDomain, kNeverTrueProblem},
                       {"an atom named through a :vars variable", nullptr, kVarsDomain, kVarsProblem}},
                      kMutexModes);
+}
+
+// The action names of each step of a plan file ("N: (NAME ...) [d]").
+std::map<int, std::multiset<std::string>> plan_steps(const std::string& plan) {
+  std::map<int, std::multiset<std::string>> steps;
+  for (const std::string& line : plan_body_lines(plan)) {
+    const size_t open = line.find('(');
+    if (open == std::string::npos) continue;
+    const size_t end = line.find_first_of(" )", open + 1);
+    steps[atoi(line.c_str())].insert(line.substr(open + 1, end - open - 1));
+  }
+  return steps;
+}
+
+// A probe whose plans must keep two actions at different steps (`first`
+// twice: never two copies at one step).
+struct ApartCase {
+  const char* probe;    // folder of bench/probes, or of ../shared/fixtures when `fixture`
+  bool fixture;
+  const char* first;
+  const char* second;
+  bool numeric_goal;    // the best-first search (also where the local search ends at once,
+                        // -restarts 0) models no numeric goal: no plan there
+};
+
+const std::vector<std::vector<std::string>> kEveryMode = {
+    {"-speed"},
+    {"-speed", "-nomutex"},
+    {"-speed", "-lowmemory"},
+    {"-speed", "-onlybestfirst"},
+    {"-speed", "-restarts", "0"},
+    {"-n", "3", "-cputime", "0.2"},
+    {"-quality", "-cputime", "1"},
+};
+
+// TAKE-PHOTO names (battery r1), which CHARGE increases, where grounding
+// decides the condition without it; a plan that puts both at one step is
+// wrong whatever the value.
+TEST(ParallelSteps, NoActionChangesAValueTheOtherNamesAsWritten) {
+  const std::vector<ApartCase> cases = {
+      {"parallel-numeric-read-in-unused-disjunct", true, "CHARGE", "TAKE-PHOTO", false},
+      {"parallel-numeric-imply-false-antecedent", false, "CHARGE", "TAKE-PHOTO", false},
+      {"parallel-numeric-not-and", false, "CHARGE", "TAKE-PHOTO", false},
+      {"parallel-numeric-exists-static-guard", false, "CHARGE", "TAKE-PHOTO", false},
+      {"parallel-numeric-exists-other-objects", false, "CHARGE", "TAKE-PHOTO", false},
+      {"parallel-numeric-forall-guard-false", false, "CHARGE", "TAKE-PHOTO", false},
+      {"parallel-numeric-or-of-ands", false, "CHARGE", "TAKE-PHOTO", false},
+      {"parallel-numeric-negated-equality", false, "CHARGE", "TAKE-PHOTO", false},
+      // BOOST names in a disjunct the value it increases.
+      {"parallel-numeric-copies-read-own-change", false, "BOOST", "BOOST", true},
+  };
+  for (const ApartCase& c : cases) {
+    SCOPED_TRACE(c.probe);
+    const std::string from = c.fixture ? fixtures_dir() + c.probe + "/" : source_dir() + "/bench/probes/" + c.probe + "/";
+    if (!file_exists(from + "problem.pddl")) {
+      ADD_FAILURE_AT(__FILE__, __LINE__) << "absent: " << from;
+      continue;
+    }
+    for (const std::vector<std::string>& mode : kEveryMode) {
+      const bool best_first = mode.size() > 1 && (mode[1] == "-onlybestfirst" || mode[1] == "-restarts");
+      if (best_first && c.numeric_goal) continue;
+      SCOPED_TRACE(mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
+      TempDir dir;
+      dir.copy_in(from + "domain.pddl", "domain.pddl");
+      dir.copy_in(from + "problem.pddl", "problem.pddl");
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", "1"};
+      args.insert(args.end(), mode.begin(), mode.end());
+      TavRun r = run_tav(args, dir.path);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+      const std::vector<std::string> plans = plan_files(dir.path);
+      ASSERT_FALSE(plans.empty()) << r.out;
+      for (const std::string& plan : plans) {
+        expect_valid_plan(dir.path, plan);
+        const std::string text = read_file(dir.path + "/" + plan);
+        for (const auto& [step, names] : plan_steps(text)) {
+          const size_t firsts = names.count(c.first);
+          EXPECT_TRUE(c.first == std::string(c.second) ? firsts <= 1 : firsts == 0 || names.count(c.second) == 0)
+              << "step " << step << " of\n" << text;
+        }
+      }
+    }
+  }
+}
+
+// LOOK names (x) in a disjunct; INC-A increases it and INC-B decreases it,
+// which commute, and INC-Y changes another value: two steps are enough.
+TEST(ParallelSteps, ChangesThatCommuteStillShareAStep) {
+  for (const std::vector<std::string>& mode : kEveryMode) {
+    SCOPED_TRACE(mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
+    TempDir dir;
+    const std::string from = source_dir() + "/bench/probes/parallel-numeric-increases-commute/";
+    dir.copy_in(from + "domain.pddl", "domain.pddl");
+    dir.copy_in(from + "problem.pddl", "problem.pddl");
+    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", "1"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    TavRun r = run_tav(args, dir.path);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<std::string> plans = plan_files(dir.path);
+    ASSERT_FALSE(plans.empty()) << r.out;
+    for (const std::string& plan : plans) {
+      expect_valid_plan(dir.path, plan);
+      const std::string text = read_file(dir.path + "/" + plan);
+      const auto steps = plan_steps(text);
+      EXPECT_EQ(steps.size(), 2u) << text;
+      for (const auto& [step, names] : steps)
+        EXPECT_TRUE(names.count("LOOK") == 0 || (names.count("INC-A") == 0 && names.count("INC-B") == 0)) << text;
+    }
+  }
 }
 
 }  // namespace

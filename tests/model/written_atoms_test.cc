@@ -180,6 +180,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "(CUT C D) ~ (CUT C D): start-end end-start\n"
                     "(CUT B C) ~ (CUT B C): start-end end-start\n"
                     "(CUT A B) ~ (CUT A B): start-end end-start\n"},
+        // A value named in a disjunct folded away, in a universal instance
+        // whose guard is false, and in a disjunct of an action that
+        // changes it (two copies at one step).
+        WrittenCase{"function_in_disjunct", "parallel-numeric-or-of-ands", nullptr, nullptr,
+                    "(TAKE-PHOTO R1 S1) ~ (CHARGE R1 S1): start-end\n"},
+        WrittenCase{"function_in_universal_instance", "parallel-numeric-forall-guard-false", nullptr, nullptr,
+                    "(TAKE-PHOTO R1 S1) ~ (CHARGE R1 S1): start-end\n"},
+        WrittenCase{"function_read_and_changed", "parallel-numeric-copies-read-own-change", nullptr, nullptr,
+                    "(BOOST) ~ (BOOST): start-end end-start\n"},
+        // Once a value takes part, every read and change of it does: a
+        // change meets every read (in a condition or in an effect's value)
+        // and any change but two increases or decreases, which commute.
+        WrittenCase{"function_changes", nullptr,
+                    "(define (domain vals) (:requirements :fluents :disjunctive-preconditions)"
+                    " (:predicates (daylight) (g1) (g2) (g3) (g4) (g5) (g6))"
+                    " (:functions (x) (y) (w))"
+                    " (:action look :parameters () :precondition (or (daylight) (>= (x) 20)) :effect (g1))"
+                    " (:action inc :parameters () :precondition (and) :effect (and (g2) (increase (x) 1)))"
+                    " (:action dec :parameters () :precondition (and) :effect (and (g3) (decrease (x) 2)))"
+                    " (:action set :parameters () :precondition (and) :effect (and (g4) (assign (x) 5)))"
+                    " (:action copy :parameters () :precondition (and) :effect (and (g5) (increase (w) (x))))"
+                    " (:action other :parameters () :precondition (>= (y) 0) :effect (and (g6) (increase (y) 1))))",
+                    "(define (problem p) (:domain vals) (:init (daylight) (= (x) 0) (= (y) 0) (= (w) 0))"
+                    " (:goal (and (g1) (g2) (g3) (g4) (g5) (g6))))",
+                    "(COPY) ~ (SET): end-end\n"
+                    "(COPY) ~ (DEC): end-end\n"
+                    "(COPY) ~ (INC): end-end\n"
+                    "(SET) ~ (SET): end-end\n"
+                    "(SET) ~ (DEC): end-end\n"
+                    "(SET) ~ (INC): end-end\n"
+                    "(SET) ~ (LOOK): end-start\n"
+                    "(DEC) ~ (LOOK): end-start\n"
+                    "(INC) ~ (LOOK): end-start\n"},
         // Durative actions: an add at start against a read at end.
         WrittenCase{"durative_start_end", "instant-start-add-end-read", nullptr, nullptr,
                     "(B) ~ (A): end-start\n"},

@@ -1,0 +1,5 @@
+(define (problem photo-exists-other-objects)
+  (:domain rover-exists-other-objects)
+  (:objects r1 r2 - rover s1 - site)
+  (:init (at r1 s1) (daylight) (lit s1) (free-charger s1) (= (battery r1) 3) (= (battery r2) 0))
+  (:goal (and (photo s1) (charged r1))))

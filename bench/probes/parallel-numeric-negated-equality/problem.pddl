@@ -1,0 +1,5 @@
+(define (problem photo-negated-equality)
+  (:domain rover-negated-equality)
+  (:objects r1 - rover s1 - site)
+  (:init (at r1 s1) (daylight) (lit s1) (free-charger s1) (= (battery r1) 3))
+  (:goal (and (photo s1) (charged r1))))
