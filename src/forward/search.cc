@@ -13,6 +13,7 @@
 #include "forward/fixpoint.h"
 #include "grounding/connectivity.h"
 #include "grounding/derived_rules.h"
+#include "grounding/timed.h"
 #include "model/mutex.h"
 #include "pddl/pddl.h"
 
@@ -410,9 +411,19 @@ bool do_best_first_search() {
   table_clear();
   gnum_plan_ops = 0;
 
-  // The root: the initial state with what its facts derive.
+  // The root: the initial state with what its facts derive. A goal that a
+  // literal makes false last holds at the end of a plan only where an
+  // action adds it again: the search starts without it, so that its plan
+  // holds such an action, which the schedule places after the literal.
   State* start = new_State(max_state_facts);
   source_to_dest(start, &ginitial_state);
+  for (int i = 0; i < start->num_facts;) {
+    double literal = 0.0;
+    if (goal_made_false_by_literal(start->facts[i], &literal))
+      start->facts[i] = start->facts[--start->num_facts];
+    else
+      i++;
+  }
   if (derived_rules_active()) {
     setup_scratch();
     derive_facts(start, scratch.in_dest);

@@ -580,8 +580,9 @@ bool goal_made_false_by_literal(int f, double* time) {
 // that actions change stays a condition, judged once the plan is complete;
 // where a literal makes it false last, goal_made_false_by_literal gives
 // that literal to the schedule, which keeps the action that adds it again
-// after the literal.
-static void settle_timed_goals(const std::vector<uint8_t>& changes) {
+// after the literal. True when such a goal is left: the plan is then
+// scheduled against the literals, as for a timed condition.
+static bool settle_timed_goals(const std::vector<uint8_t>& changes) {
   goal_readd_literal.assign((size_t)gnum_ft_conn, -1.0);
   auto timed = [](int f) { return is_fact_entry(f) && gft_conn[f].fact_type == FT_TIMED; };
   bool any = false;
@@ -590,7 +591,8 @@ static void settle_timed_goals(const std::vector<uint8_t>& changes) {
     if (!gef_conn[e].artificial) continue;
     for (int i = 0; i < gef_conn[e].num_PC && !any; i++) any = timed(gef_conn[e].PC[i]);
   }
-  if (!any) return;
+  if (!any) return false;
+  bool changed_goal = false;
   // Whether the literals leave goal f true; notes a goal they leave false
   // that an action may add again.
   auto true_at_end = [&changes](int f) {
@@ -600,8 +602,12 @@ static void settle_timed_goals(const std::vector<uint8_t>& changes) {
     if (!adds && (changes[(size_t)f] & kAddedByAction)) goal_readd_literal[(size_t)f] = time;
     return adds;
   };
-  for (int i = 0; i < ggoal_state.num_facts; i++)
-    if (timed(ggoal_state.facts[i])) true_at_end(ggoal_state.facts[i]);
+  for (int i = 0; i < ggoal_state.num_facts; i++) {
+    const int f = ggoal_state.facts[i];
+    if (!timed(f)) continue;
+    true_at_end(f);
+    changed_goal = changed_goal || changes[(size_t)f] != 0;
+  }
   auto drop = [](int32_t* list, int32_t* count, int value) {
     for (int i = 0; i < *count; i++) {
       if (list[i] != value) continue;
@@ -621,6 +627,7 @@ static void settle_timed_goals(const std::vector<uint8_t>& changes) {
         continue;
       }
       const bool holds = true_at_end(f);
+      changed_goal = changed_goal || changes[(size_t)f] != 0;
       if (changes[(size_t)f] != 0 || !holds) {
         // Left false by the literals and added by no action: never true.
         never = never || (!holds && !(changes[(size_t)f] & kAddedByAction));
@@ -640,12 +647,14 @@ static void settle_timed_goals(const std::vector<uint8_t>& changes) {
     ef->num_A = 0;
     ef->level = -1;
   }
+  return changed_goal;
 }
 
 void extract_timed_preconditions() {
   const std::vector<uint8_t> changes = what_changes_facts();
-  settle_timed_goals(changes);
-  bool any = false;
+  // A goal that both the literals and the plan change counts as a timed
+  // condition: the literals stay in use.
+  bool any = settle_timed_goals(changes);
   for (int e = 0; e < gnum_ef_conn; e++) {
     cpu_limit_poll();
     // A goal action's conditions are goals: they must hold at the end of

@@ -119,5 +119,7 @@ bool goal_made_false_by_literal(int f, double* time);
 
 // Moves the timed facts out of every group's condition lists into its
 // TimedPreconds (a goal action keeps them: they are goals, judged at the
-// end of the plan); RvR.timed_initial_literals tells whether any was moved.
+// end of the plan); RvR.timed_initial_literals tells whether any was moved
+// or a timed goal is left that actions change too (the plan is then
+// scheduled against the literals as well).
 void extract_timed_preconditions();

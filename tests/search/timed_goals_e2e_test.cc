@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/run_tav.h"
 
@@ -42,32 +43,73 @@ TEST(TimedGoals, AGoalDeletedAfterItsLiteralIsRepaired) {
   }
 }
 
-// (f) holds in a window [3, 6] only; MAKE adds it, but a plan holds (f) at
-// its end only when MAKE ends after 6, which neither search arranges: no
-// plan is written, and none that leaves (f) false. The same goal given by
-// the initial state and made false at 6 is no different.
-TEST(TimedGoals, AGoalWhoseWindowClosesIsNotTakenAsGiven) {
-  const char* domain = R"((define (domain til9b)
-  (:requirements :typing :durative-actions :timed-initial-literals)
-  (:predicates (f))
-  (:durative-action make :parameters () :duration (= ?duration 1) :effect (at end (f))))
-)";
-  for (const char* init : {"(at 3 (f)) (at 6 (not (f)))", "(f) (at 6 (not (f)))"}) {
-    SCOPED_TRACE(init);
-    TempDir dir;
-    dir.write("domain.pddl", domain);
-    dir.write("problem.pddl", std::string("(define (problem p9b) (:domain til9b) (:init ") + init +
-                                  ") (:goal (and (f))))");
-    const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-seed", "1", "-cputime", "1"},
-                             dir.path);
-    EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out.find("Solution found"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n\nThe plan of the best-first search leaves a goal false that a timed literal touches: it "
-                         "is not stored.\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_FALSE(file_exists(dir.path + "/plan_problem.pddl.SOL")) << read_file(dir.path + "/plan_problem.pddl.SOL");
+// A goal that a literal makes false last and an action adds again: the
+// plan holds that action, ending after the literal, in every mode. The
+// fault fixture til-goal-deleted-readded (given initially, a literal
+// deletes it, RESTOCK adds it) and the times-goal-* probes: a second
+// action, an extra goal, instant actions, a negated goal that a literal
+// makes false, a condition that reads the goal, a goal true only in a
+// window.
+const std::vector<std::vector<std::string>> kReaddModes = {
+    {"-speed"}, {"-n", "3"}, {"-quality"}, {"-speed", "-onlybestfirst"}, {"-speed", "-restarts", "0"},
+};
+
+class GoalReadded : public testing::TestWithParam<std::string> {};
+
+// Copies a "fixtures/NAME" or "probes/NAME" problem with its valid plan into
+// `dir`; false when the fixtures are absent.
+bool copy_problem(const TempDir& dir, const std::string& folder) {
+  const std::vector<std::string> files = {"domain.pddl", "problem.pddl", "valid-plan.txt"};
+  if (folder.rfind("fixtures/", 0) == 0) return copy_fixture(dir, folder.substr(9), files);
+  for (const std::string& f : files) dir.copy_in(source_dir() + "/bench/" + folder + "/" + f, f);
+  return true;
+}
+
+TEST_P(GoalReadded, PlannedAfterTheLiteralInEveryMode) {
+  const std::string& folder = GetParam();
+  for (const std::vector<std::string>& mode : kReaddModes) {
+    for (const char* seed : {"1", "2", "3"}) {
+      std::string name;
+      for (const std::string& m : mode) name += m + " ";
+      SCOPED_TRACE(name + "seed " + seed);
+      TempDir dir;
+      if (!copy_problem(dir, folder)) GTEST_SKIP() << "fixtures absent";
+      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", seed, "-cputime", "1"};
+      args.insert(args.end(), mode.begin(), mode.end());
+      const TavRun r = run_tav(args, dir.path);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      const std::vector<std::string> plans = plan_files(dir.path);
+      ASSERT_FALSE(plans.empty()) << r.out;
+      for (const std::string& plan : plans) {
+        EXPECT_FALSE(plan_body_lines(read_file(dir.path + "/" + plan)).empty()) << plan;
+        expect_valid_plan(dir.path, plan);
+      }
+    }
   }
 }
+
+// The planner's own schedule of the valid plan keeps the re-adding action
+// after the literal too.
+TEST_P(GoalReadded, RescheduledInputPlanStaysValid) {
+  const std::string& folder = GetParam();
+  TempDir dir;
+  if (!copy_problem(dir, folder)) GTEST_SKIP() << "fixtures absent";
+  const TavRun r = run_tav({"-o", "domain.pddl", "-f", "problem.pddl", "-speed", "-input_plan", "valid-plan.txt",
+                            "-reschedule_input_plan"},
+                           dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> plans = plan_files(dir.path);
+  ASSERT_EQ(plans.size(), 1u) << r.out;
+  expect_valid_plan(dir.path, plans[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Problems, GoalReadded,
+                         testing::Values("fixtures/til-goal-deleted-readded",
+                                         "probes/times-goal-deleted-readded-other-action",
+                                         "probes/times-goal-deleted-readded-extra-goal",
+                                         "probes/times-goal-deleted-readded-instant",
+                                         "probes/times-goal-negated-added-by-literal",
+                                         "probes/times-goal-deleted-readded-condition-reads",
+                                         "probes/times-goal-window-closes-readded"));
 
 }  // namespace

@@ -1,0 +1,1 @@
+(define (problem fx) (:domain fixed) (:init (at 3 (f))) (:goal (and (f) (g))))
