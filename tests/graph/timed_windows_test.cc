@@ -223,6 +223,45 @@ TEST_F(WindowChoice, WindowsRoundInwardToTheWrittenGrid) {
   gwindows_fit_off_grid_only = false;
 }
 
+// A condition a happening reads keeps the separation from both literals of
+// its window as written: the file rounds the planner's times to the nearest
+// four-decimal point, so a written time may come up to half a unit closer
+// to a literal, never onto it. A window that holds no such time fails, and
+// the choice says a fit may exist at the literals' exact times.
+TEST_F(WindowChoice, NarrowWindowsKeepTheSeparationAsWritten) {
+  struct Case {
+    std::string what;
+    double open, close;  // the window of kNarrow
+    float duration;
+    bool at_end;         // read at end, else at start
+    float wanted;
+    long long start;     // written start, -1 when no window holds it
+  } cases[] = {
+      {"opening and closing between grid points", 1.123456, 1.124, 2, false, 0, 11237},
+      {"the last start before the closing", 1.123456, 1.124, 2, false, 1.1238f, 11238},
+      {"read at end, literals between grid points", 7.123456, 7.12399, 2.5f, true, 0, 46237},
+      {"literals on the grid", 1, 2, 1, false, 0, 10002},
+      {"two units before a closing on the grid", 1, 2, 1, false, 1.9998f, 19998},
+      {"one unit before a closing on the grid", 1, 2, 1, false, 1.9999f, -1},
+      {"no grid point inside", 1.12341, 1.12349, 2, false, 0, -1},
+      {"grid points inside, none clear of both literals", 1, 1.0003, 2, false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table({{kWide, {{-1, -1}}}, {kNarrow, {{(float)c.open, (float)c.close}}}});
+    window(kNarrow, 0).exact_start = c.open;
+    window(kNarrow, 0).exact_end = c.close;
+    gwindows_fit_off_grid_only = false;
+    const int a = c.at_end ? action(c.duration, {}, {}, {kNarrow}) : action(c.duration, {kNarrow});
+    int unsupported = -5;
+    const float start = search_for_pc_intervals(a, 0, &unsupported, c.wanted);
+    EXPECT_EQ(unsupported, c.start < 0 ? 1 : 0);
+    if (c.start >= 0) EXPECT_EQ(written(start), c.start) << start;
+    EXPECT_EQ(gwindows_fit_off_grid_only, c.start < 0);
+  }
+  gwindows_fit_off_grid_only = false;
+}
+
 // The starts the split-action writer writes are checked against the same
 // bounds.
 TEST_F(WindowChoice, WrittenStartsAreCheckedAgainstTheWindows) {
