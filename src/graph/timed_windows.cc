@@ -114,11 +114,24 @@ float time_at_or_after(int64_t u) {
 
 constexpr int64_t kNoBound = INT64_MAX;
 
+// The separation a written time that a happening reads a timed fact at
+// keeps from the literals of the fact's window. The planner keeps its
+// separation on its own times and the file rounds them to the nearest
+// four-decimal point, half a unit closer at most: a separation above that
+// half unit is kept less it, one below it whole.
+double written_literal_separation() {
+  constexpr double kHalfUnit = 0.00005;
+  const double sep = literal_separation();
+  return sep > kHalfUnit ? sep - kHalfUnit : sep;
+}
+
 // How a window's bounds go to the grid. INWARD: the opening rounds up and
 // the closing down, so every written time inside lies inside the window at
-// the literals' exact times; the plan takes these. OUTWARD: the other way,
-// so that a start that fits at the exact times has a grid point that fits
-// these bounds (whether the grid alone lost a fit).
+// the literals' exact times, clear of them by the written separation; the
+// plan takes these. OUTWARD: the literals' exact times rounded the other
+// way, without the separation, so that a start that fits between them has
+// a grid point that fits these bounds (whether the written times alone lost
+// a fit).
 enum class Rounding { INWARD, OUTWARD };
 
 // The written starts, in grid units, that window w allows an action of
@@ -131,7 +144,7 @@ struct StartBounds {
   int64_t lo, hi;
 };
 StartBounds start_bounds(const TimedInterval& w, PrecKind kind, int64_t du, Rounding rounding) {
-  const double sep = kind == OVER_ALL ? 0.0 : literal_separation();
+  const double sep = kind == OVER_ALL || rounding == Rounding::OUTWARD ? 0.0 : written_literal_separation();
   // The opening bounds the time the condition is first read, the closing the
   // last: the end for an at-end condition, the end for an over-all one too.
   const int64_t first_read = kind == AT_END ? du : 0;

@@ -59,9 +59,10 @@ extern TimedInterval* gtimed_windows;
 extern int gnum_timed_windows;
 
 // Set by the window choice of the action graph when an action found no
-// windows at the times a plan file can write (four decimals) but would have
-// found some at the literals' exact times: goals that the model does not
-// reach then prove nothing.
+// windows at the times a plan file can write (four decimals, clear of the
+// literals by the separation) but would have found some between the
+// literals' exact times: goals that the model does not reach then prove
+// nothing.
 extern bool gwindows_fit_off_grid_only;
 
 // Per timed fact (row r = the r-th timed fact in ascending fact order).

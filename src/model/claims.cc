@@ -291,7 +291,9 @@ bool goal_test_failure_proven() {
 }
 
 const char kOverlapRoundedDuration[] = "a durative action whose duration rounds to 0 in the plan file";
-const char kWindowsOffGrid[] = "windows of timed literals that only times finer than four decimals fit";
+const char kWindowsOffGrid[] =
+    "windows of timed literals holding no time a plan file can write clear of their literals by the planner's "
+    "separation";
 
 void print_goals_not_reached_by_model() {
   std::string what;

@@ -125,9 +125,12 @@ class WindowChoice : public testing::Test {
 // The separation the planner keeps between dependent happenings.
 constexpr float kSep = 0.00025f;
 
-// A start that a literal at time `t` delays: at least one separation after
-// it, and not much more.
-bool just_after(float start, float t) { return start >= t + kSep && start < t + 2 * kSep; }
+// A start that a literal at time `t` delays: as written, at least one
+// separation after it less the half unit of four decimals the file rounds
+// by, and not much more.
+bool just_after(float start, float t) {
+  return std::llround((double)start * 10000.0) >= std::llround((double)t * 10000.0) + 2 && start < t + 2 * kSep;
+}
 
 TEST_F(WindowChoice, ChoiceOfWindowsForACandidate) {
   struct Case {
@@ -181,10 +184,10 @@ long long written(float t) { return std::llround((double)t * 10000.0); }
 
 // Literals between the grid points of the plan file: (kWide) from 1.00004
 // to 4.00016, (kNarrow) from 1.00003 on. A window opens at the first
-// written time at or after its opening (one separation later for a
-// condition a happening reads) and closes at the last one at or before its
-// closing. Where only a start between grid points fits, the choice fails
-// and says so.
+// written time at or after its opening and closes at the last one at or
+// before its closing; a condition a happening reads keeps the written
+// separation from both. Where only a start between grid points or within
+// the separation fits, the choice fails and says so.
 TEST_F(WindowChoice, WindowsRoundInwardToTheWrittenGrid) {
   table({{kWide, {{1.00004f, 4.00016f}}}, {kNarrow, {{1.00003f, -1}}}});
   window(kWide, 0).exact_start = 1.00004;
@@ -196,13 +199,14 @@ TEST_F(WindowChoice, WindowsRoundInwardToTheWrittenGrid) {
     List at_start, over_all, at_end;
     float wanted;
     long long start;  // written start, -1 when no window holds it
-    bool off_grid;    // a start between grid points would have fitted
+    bool off_grid;    // a start between the literals would have fitted
   } cases[] = {
       {"over all opens at the next grid point", 3, {}, {kWide}, {}, 0, 10001, false},
-      {"at start one separation later, rounded up", 1, {kWide}, {}, {}, 0, 10003, false},
-      {"at end one separation later, rounded up", 1, {}, {}, {kWide}, 0, 3, false},
-      {"at start closes one separation before, rounded down", 1, {kWide}, {}, {}, 3.9999f, 39999, false},
-      {"at start past the last grid point", 1, {kWide}, {}, {}, 4.00008f, -1, false},
+      {"at start a separation later, rounded up", 1, {kWide}, {}, {}, 0, 10003, false},
+      {"at end a separation later, rounded up", 1, {}, {}, {kWide}, 0, 3, false},
+      {"at start closes a separation before, rounded down", 1, {kWide}, {}, {}, 3.9999f, 39999, false},
+      // Before the closing literal, but within the separation of it.
+      {"at start past the last grid point", 1, {kWide}, {}, {}, 4.00008f, -1, true},
       {"over all up to the last grid start", 3, {}, {kWide}, {}, 1.00012f, 10001, false},
       {"over all only between grid points", 3, {}, {kWide}, {}, 1.00016f, -1, true},
       // The check of a fit between grid points rounds outward: where it
@@ -219,6 +223,45 @@ TEST_F(WindowChoice, WindowsRoundInwardToTheWrittenGrid) {
     EXPECT_EQ(unsupported, c.start < 0 ? 1 : 0);
     if (c.start >= 0) EXPECT_EQ(written(start), c.start) << start;
     EXPECT_EQ(gwindows_fit_off_grid_only, c.off_grid);
+  }
+  gwindows_fit_off_grid_only = false;
+}
+
+// A condition a happening reads keeps the separation from both literals of
+// its window as written: the file rounds the planner's times to the nearest
+// four-decimal point, so a written time may come up to half a unit closer
+// to a literal, never onto it. A window that holds no such time fails, and
+// the choice says a fit may exist at the literals' exact times.
+TEST_F(WindowChoice, NarrowWindowsKeepTheSeparationAsWritten) {
+  struct Case {
+    std::string what;
+    double open, close;  // the window of kNarrow
+    float duration;
+    bool at_end;         // read at end, else at start
+    float wanted;
+    long long start;     // written start, -1 when no window holds it
+  } cases[] = {
+      {"opening and closing between grid points", 1.123456, 1.124, 2, false, 0, 11237},
+      {"the last start before the closing", 1.123456, 1.124, 2, false, 1.1238f, 11238},
+      {"read at end, literals between grid points", 7.123456, 7.12399, 2.5f, true, 0, 46237},
+      {"literals on the grid", 1, 2, 1, false, 0, 10002},
+      {"two units before a closing on the grid", 1, 2, 1, false, 1.9998f, 19998},
+      {"one unit before a closing on the grid", 1, 2, 1, false, 1.9999f, -1},
+      {"no grid point inside", 1.12341, 1.12349, 2, false, 0, -1},
+      {"grid points inside, none clear of both literals", 1, 1.0003, 2, false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table({{kWide, {{-1, -1}}}, {kNarrow, {{(float)c.open, (float)c.close}}}});
+    window(kNarrow, 0).exact_start = c.open;
+    window(kNarrow, 0).exact_end = c.close;
+    gwindows_fit_off_grid_only = false;
+    const int a = c.at_end ? action(c.duration, {}, {}, {kNarrow}) : action(c.duration, {kNarrow});
+    int unsupported = -5;
+    const float start = search_for_pc_intervals(a, 0, &unsupported, c.wanted);
+    EXPECT_EQ(unsupported, c.start < 0 ? 1 : 0);
+    if (c.start >= 0) EXPECT_EQ(written(start), c.start) << start;
+    EXPECT_EQ(gwindows_fit_off_grid_only, c.start < 0);
   }
   gwindows_fit_off_grid_only = false;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,6 +30,12 @@ enum class Expect {
 struct Problem {
   const char* folder;  // "fixtures/NAME" or "probes/NAME"
   Expect expect;
+  // Where given (close > 0): the window of the plan's sole condition on a
+  // timed fact, read `read_after` after the written start; the read time
+  // must lie strictly between the literals.
+  double open = 0, close = 0, read_after = 0;
+  // NO_PLAN: what the message on the goals the model does not reach names.
+  const char* gap = nullptr;
 };
 
 void PrintTo(const Problem& p, std::ostream* os) { *os << p.folder; }
@@ -47,6 +54,9 @@ const std::vector<std::vector<std::string>> kModes = {
     {"-speed"}, {"-n", "3"}, {"-quality"}, {"-speed", "-onlybestfirst"}, {"-speed", "-restarts", "0"},
 };
 
+// What the message names where the windows leave no written time.
+constexpr const char* kGap = "windows of timed literals holding no time a plan file can write";
+
 class WrittenGrid : public testing::TestWithParam<Problem> {};
 
 TEST_P(WrittenGrid, EveryModeWritesTimesInsideTheWindows) {
@@ -63,10 +73,18 @@ TEST_P(WrittenGrid, EveryModeWritesTimesInsideTheWindows) {
       const TavRun r = run_tav(args, dir.path);
       ASSERT_EQ(r.status, 0) << r.out << r.err;
       const std::vector<std::string> plans = plan_files(dir.path);
-      for (const std::string& plan : plans) expect_valid_plan(dir.path, plan);
+      for (const std::string& plan : plans) {
+        expect_valid_plan(dir.path, plan);
+        if (p.close <= 0) continue;
+        const std::vector<std::string> lines = plan_body_lines(read_file(dir.path + "/" + plan));
+        ASSERT_EQ(lines.size(), 1u);
+        const double read = std::strtod(lines[0].c_str(), nullptr) + p.read_after;
+        EXPECT_TRUE(p.open < read && read < p.close) << lines[0];
+      }
       if (p.expect == Expect::PLAN) EXPECT_FALSE(plans.empty()) << r.out;
       if (p.expect == Expect::NO_PLAN)
         EXPECT_TRUE(plans.empty()) << "written: " << (plans.empty() ? "" : read_file(dir.path + "/" + plans[0]));
+      if (p.gap != nullptr) EXPECT_NE(r.out.find(p.gap), std::string::npos) << r.out;
       if (p.expect != Expect::PLAN) {
         EXPECT_EQ(r.out.find("unsolvable"), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("can not be reached"), std::string::npos) << r.out;
@@ -128,6 +146,15 @@ INSTANTIATE_TEST_SUITE_P(
         Problem{"probes/times-til-fine-split-close", Expect::ANY_VALID},
         // (open) from 1.00004 to 1.00019, WORK 0.0001 long over all: only
         // starts between grid points fit.
-        Problem{"probes/times-til-fine-no-grid-point", Expect::NO_PLAN}));
+        Problem{"probes/times-til-fine-no-grid-point", Expect::NO_PLAN, 0, 0, 0, kGap},
+        // Windows a little wider than two separations, with literals
+        // between grid points: (lit) from 1.123456 to 1.124, read at start;
+        // (berth) from 7.123456 to 7.12399, read at the end of DOCK, 2.5
+        // long. The written times keep the separation from both literals up
+        // to the file's rounding.
+        Problem{"fixtures/til-narrow-window-fine-times", Expect::PLAN, 1.123456, 1.124, 0},
+        Problem{"fixtures/til-narrow-window-fine-times-at-end", Expect::PLAN, 7.123456, 7.12399, 2.5},
+        // (lit) from 1.12341 to 1.12349: no written time clear of both.
+        Problem{"probes/times-til-fine-too-narrow", Expect::NO_PLAN, 0, 0, 0, kGap}));
 
 }  // namespace
