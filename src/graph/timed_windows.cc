@@ -114,24 +114,34 @@ float time_at_or_after(int64_t u) {
 
 constexpr int64_t kNoBound = INT64_MAX;
 
-// The separation a written time that a happening reads a timed fact at
-// keeps from the literals of the fact's window. The planner keeps its
-// separation on its own times and the file rounds them to the nearest
-// four-decimal point, half a unit closer at most: a separation above that
-// half unit is kept less it, one below it whole.
-double written_literal_separation() {
-  constexpr double kHalfUnit = 0.00005;
+// The first written time, in grid units, at which a happening may read the
+// fact of a window that a literal opens at `open`, and the last before the
+// literal that closes it at `close`. The planner keeps its separation from
+// the literals on its own times, and the file rounds those to the nearest
+// four-decimal point, half a unit closer at most: a written time keeps more
+// than the separation less that half unit, where the separation is the
+// larger, and the whole separation otherwise.
+constexpr double kHalfUnit = 0.00005;
+int64_t first_read_unit(double open) {
   const double sep = literal_separation();
-  return sep > kHalfUnit ? sep - kHalfUnit : sep;
+  if (sep <= kHalfUnit) return units_at_or_after(open + sep);
+  const double u = (open + sep - kHalfUnit) * units_per_second();
+  return (int64_t)std::floor(u + hair(u)) + 1;
+}
+int64_t last_read_unit(double close) {
+  const double sep = literal_separation();
+  if (sep <= kHalfUnit) return units_at_or_before(close - sep);
+  const double u = (close - sep + kHalfUnit) * units_per_second();
+  return (int64_t)std::ceil(u - hair(u)) - 1;
 }
 
 // How a window's bounds go to the grid. INWARD: the opening rounds up and
 // the closing down, so every written time inside lies inside the window at
-// the literals' exact times, clear of them by the written separation; the
-// plan takes these. OUTWARD: the literals' exact times rounded the other
-// way, without the separation, so that a start that fits between them has
-// a grid point that fits these bounds (whether the written times alone lost
-// a fit).
+// the literals' exact times, clear of them by the separation as written;
+// the plan takes these. OUTWARD: the literals' exact times rounded the
+// other way, without the separation, so that a start that fits between
+// them has a grid point that fits these bounds (whether the written times
+// alone lost a fit).
 enum class Rounding { INWARD, OUTWARD };
 
 // The written starts, in grid units, that window w allows an action of
@@ -144,20 +154,23 @@ struct StartBounds {
   int64_t lo, hi;
 };
 StartBounds start_bounds(const TimedInterval& w, PrecKind kind, int64_t du, Rounding rounding) {
-  const double sep = kind == OVER_ALL || rounding == Rounding::OUTWARD ? 0.0 : written_literal_separation();
   // The opening bounds the time the condition is first read, the closing the
   // last: the end for an at-end condition, the end for an over-all one too.
   const int64_t first_read = kind == AT_END ? du : 0;
   const int64_t last_read = kind == AT_START ? 0 : du;
-  const bool inward = rounding == Rounding::INWARD;
+  const bool separated = kind != OVER_ALL && rounding == Rounding::INWARD;
   StartBounds b{-kNoBound, kNoBound};
   if (w.start >= 0.0f) {
-    const double open = w.exact_start + sep;
-    b.lo = (inward ? units_at_or_after(open) : units_at_or_before(open)) - first_read;
+    const int64_t open = separated                       ? first_read_unit(w.exact_start)
+                         : rounding == Rounding::INWARD ? units_at_or_after(w.exact_start)
+                                                        : units_at_or_before(w.exact_start);
+    b.lo = open - first_read;
   }
   if (w.end >= 0.0f) {
-    const double close = w.exact_end - sep;
-    b.hi = (inward ? units_at_or_before(close) : units_at_or_after(close)) - last_read;
+    const int64_t close = separated                       ? last_read_unit(w.exact_end)
+                          : rounding == Rounding::INWARD ? units_at_or_before(w.exact_end)
+                                                         : units_at_or_after(w.exact_end);
+    b.hi = close - last_read;
   }
   return b;
 }

@@ -125,12 +125,9 @@ class WindowChoice : public testing::Test {
 // The separation the planner keeps between dependent happenings.
 constexpr float kSep = 0.00025f;
 
-// A start that a literal at time `t` delays: as written, at least one
-// separation after it less the half unit of four decimals the file rounds
-// by, and not much more.
-bool just_after(float start, float t) {
-  return std::llround((double)start * 10000.0) >= std::llround((double)t * 10000.0) + 2 && start < t + 2 * kSep;
-}
+// A start that a literal at time `t` delays: at least one separation after
+// it, and not much more.
+bool just_after(float start, float t) { return start >= t + kSep && start < t + 2 * kSep; }
 
 TEST_F(WindowChoice, ChoiceOfWindowsForACandidate) {
   struct Case {
@@ -229,9 +226,9 @@ TEST_F(WindowChoice, WindowsRoundInwardToTheWrittenGrid) {
 
 // A condition a happening reads keeps the separation from both literals of
 // its window as written: the file rounds the planner's times to the nearest
-// four-decimal point, so a written time may come up to half a unit closer
-// to a literal, never onto it. A window that holds no such time fails, and
-// the choice says a fit may exist at the literals' exact times.
+// four-decimal point, so a written time keeps more than the separation less
+// half a unit (0.0002). A window that holds no such time fails, and the
+// choice says a fit may exist at the literals' exact times.
 TEST_F(WindowChoice, NarrowWindowsKeepTheSeparationAsWritten) {
   struct Case {
     std::string what;
@@ -242,11 +239,11 @@ TEST_F(WindowChoice, NarrowWindowsKeepTheSeparationAsWritten) {
     long long start;     // written start, -1 when no window holds it
   } cases[] = {
       {"opening and closing between grid points", 1.123456, 1.124, 2, false, 0, 11237},
-      {"the last start before the closing", 1.123456, 1.124, 2, false, 1.1238f, 11238},
+      {"0.0002 before the closing", 1.123456, 1.124, 2, false, 1.1238f, -1},
       {"read at end, literals between grid points", 7.123456, 7.12399, 2.5f, true, 0, 46237},
-      {"literals on the grid", 1, 2, 1, false, 0, 10002},
-      {"two units before a closing on the grid", 1, 2, 1, false, 1.9998f, 19998},
-      {"one unit before a closing on the grid", 1, 2, 1, false, 1.9999f, -1},
+      {"literals on the grid", 1, 2, 1, false, 0, 10003},
+      {"three units before a closing on the grid", 1, 2, 1, false, 1.9997f, 19997},
+      {"two units before a closing on the grid", 1, 2, 1, false, 1.9998f, -1},
       {"no grid point inside", 1.12341, 1.12349, 2, false, 0, -1},
       {"grid points inside, none clear of both literals", 1, 1.0003, 2, false, 0, -1},
   };
