@@ -120,17 +120,19 @@ constexpr int64_t kNoBound = INT64_MAX;
 // the literals on its own times, and the file rounds those to the nearest
 // four-decimal point, half a unit closer at most: a written time keeps more
 // than the separation less that half unit, where the separation is the
-// larger, and the whole separation otherwise.
+// larger, and the whole separation otherwise (and in a file of whole
+// numbers).
 constexpr double kHalfUnit = 0.00005;
+bool whole_separation(double sep) { return sep <= kHalfUnit || whole_number_file(); }
 int64_t first_read_unit(double open) {
   const double sep = literal_separation();
-  if (sep <= kHalfUnit) return units_at_or_after(open + sep);
+  if (whole_separation(sep)) return units_at_or_after(open + sep);
   const double u = (open + sep - kHalfUnit) * units_per_second();
   return (int64_t)std::floor(u + hair(u)) + 1;
 }
 int64_t last_read_unit(double close) {
   const double sep = literal_separation();
-  if (sep <= kHalfUnit) return units_at_or_before(close - sep);
+  if (whole_separation(sep)) return units_at_or_before(close - sep);
   const double u = (close - sep + kHalfUnit) * units_per_second();
   return (int64_t)std::ceil(u - hair(u)) - 1;
 }
