@@ -173,6 +173,26 @@ const std::vector<std::vector<std::string>> kEveryMode = {
 // TAKE-PHOTO names (battery r1), which CHARGE increases, where grounding
 // decides the condition without it; a plan that puts both at one step is
 // wrong whatever the value.
+// Runs tav at seed 1 in `mode` on the problem in folder `from`, expects a
+// plan, checks every plan file and gives the texts of the plans.
+std::vector<std::string> valid_plans_in_mode(const std::string& from, const std::vector<std::string>& mode) {
+  TempDir dir;
+  dir.copy_in(from + "domain.pddl", "domain.pddl");
+  dir.copy_in(from + "problem.pddl", "problem.pddl");
+  std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", "1"};
+  args.insert(args.end(), mode.begin(), mode.end());
+  TavRun r = run_tav(args, dir.path);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::string> plans = plan_files(dir.path);
+  EXPECT_FALSE(plans.empty()) << r.out;
+  std::vector<std::string> texts;
+  for (const std::string& plan : plans) {
+    expect_valid_plan(dir.path, plan);
+    texts.push_back(read_file(dir.path + "/" + plan));
+  }
+  return texts;
+}
+
 TEST(ParallelSteps, NoActionChangesAValueTheOtherNamesAsWritten) {
   const std::vector<ApartCase> cases = {
       {"parallel-numeric-read-in-unused-disjunct", true, "CHARGE", "TAKE-PHOTO", false},
@@ -197,18 +217,7 @@ TEST(ParallelSteps, NoActionChangesAValueTheOtherNamesAsWritten) {
       const bool best_first = mode.size() > 1 && (mode[1] == "-onlybestfirst" || mode[1] == "-restarts");
       if (best_first && c.numeric_goal) continue;
       SCOPED_TRACE(mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
-      TempDir dir;
-      dir.copy_in(from + "domain.pddl", "domain.pddl");
-      dir.copy_in(from + "problem.pddl", "problem.pddl");
-      std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", "1"};
-      args.insert(args.end(), mode.begin(), mode.end());
-      TavRun r = run_tav(args, dir.path);
-      ASSERT_EQ(r.status, 0) << r.out << r.err;
-      const std::vector<std::string> plans = plan_files(dir.path);
-      ASSERT_FALSE(plans.empty()) << r.out;
-      for (const std::string& plan : plans) {
-        expect_valid_plan(dir.path, plan);
-        const std::string text = read_file(dir.path + "/" + plan);
+      for (const std::string& text : valid_plans_in_mode(from, mode)) {
         for (const auto& [step, names] : plan_steps(text)) {
           const size_t firsts = names.count(c.first);
           EXPECT_TRUE(c.first == std::string(c.second) ? firsts <= 1 : firsts == 0 || names.count(c.second) == 0)
@@ -224,19 +233,8 @@ TEST(ParallelSteps, NoActionChangesAValueTheOtherNamesAsWritten) {
 TEST(ParallelSteps, ChangesThatCommuteStillShareAStep) {
   for (const std::vector<std::string>& mode : kEveryMode) {
     SCOPED_TRACE(mode[0] + (mode.size() > 1 ? " " + mode[1] : ""));
-    TempDir dir;
     const std::string from = source_dir() + "/bench/probes/parallel-numeric-increases-commute/";
-    dir.copy_in(from + "domain.pddl", "domain.pddl");
-    dir.copy_in(from + "problem.pddl", "problem.pddl");
-    std::vector<std::string> args = {"-o", "domain.pddl", "-f", "problem.pddl", "-seed", "1"};
-    args.insert(args.end(), mode.begin(), mode.end());
-    TavRun r = run_tav(args, dir.path);
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::vector<std::string> plans = plan_files(dir.path);
-    ASSERT_FALSE(plans.empty()) << r.out;
-    for (const std::string& plan : plans) {
-      expect_valid_plan(dir.path, plan);
-      const std::string text = read_file(dir.path + "/" + plan);
+    for (const std::string& text : valid_plans_in_mode(from, mode)) {
       const auto steps = plan_steps(text);
       EXPECT_EQ(steps.size(), 2u) << text;
       for (const auto& [step, names] : steps)
